@@ -1,0 +1,25 @@
+// Pictures compiled into the program. They are generated at build time by the
+// project's own tools (tools/), never read from disk at run time.
+#pragma once
+
+#include <cstdint>
+
+// Number of text pictures compiled in (ids 0 ... 22); id 23 has no picture.
+constexpr int kTextPictureCount = 23;
+// Number of texts (ids 0 ... 23), the last one without a picture.
+constexpr int kTextNameCount = 24;
+
+// Blob k (k = 0 ... 22) holds the text picture of TextImageId k in the
+// EmbeddedImage layout: width, height, bytesPerPixel as little-endian unsigned
+// 32-bit words, then width*height*bytesPerPixel bytes (rows top to bottom,
+// R, G, B per pixel), then one zero byte.
+extern const unsigned char* const textPictureBlobs[kTextPictureCount];
+
+// The texts shown by the pictures, in TextImageId order; entry 23 is the last
+// greeting, which has no picture.
+extern const char* const textImageNames[kTextNameCount];
+
+// The two 128 x 128 grey portraits as NibbleImage data: 8192 bytes each, two
+// pixels per byte, high nibble first; nibble 0 is white, 15 the darkest grey.
+extern const unsigned char portraitNibblesA[8192];
+extern const unsigned char portraitNibblesB[8192];

@@ -1,0 +1,33 @@
+// Text images: the pre-rendered credits and greetings lines, uploaded once at
+// start-up and drawn in screen space or in the current 3D modelview.
+#pragma once
+
+#include <cstdint>
+
+// An index 0 ... 23 into textImages; 23 is the last greeting, which has no picture.
+using TextImageId = int;
+constexpr TextImageId kTextImageSlots = 24;
+constexpr TextImageId kMissingTextImage = 23;
+
+struct TextImageEntry {
+    std::uint32_t glName = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+};
+
+extern TextImageEntry textImages[kTextImageSlots];
+extern int textImageCount;
+
+// Uploads the compiled-in pictures (ids 0 ... 22) as textures, in id order.
+void uploadTextImages();
+// The id of the first text equal to `text`; 23 when none matches.
+TextImageId lookupTextImage(const char* text);
+// Draws the picture in screen space: (0, 0) puts its lower left corner at the
+// screen centre, -0.5 ... 0.5 spans the screen.
+void drawTextImageScreen(const char* text, float x, float y);
+// Draws the picture in the current modelview, one unit per pixel, lower left at the origin.
+void drawTextImage(const char* text);
+
+// The same two drawings addressed by id (ids outside 0 ... 23 draw id 23).
+void drawTextImageScreen(TextImageId id, float x, float y);
+void drawTextImage(TextImageId id);

@@ -1,0 +1,48 @@
+#include "runtime/driver.h"
+
+#include <cstring>
+
+#include "engine/gl.h"
+#include "engine/text_images.h"
+#include "engine/textures.h"
+#include "runtime/gl_state.h"
+
+void scanSmoothingOption(int argc, const char* const* argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--no-smooth") == 0) smoothingEnabled = false;
+    }
+}
+
+int runDemo(Platform& platform, Clock& clock, const DemoProgram& program) {
+    // Start-up.
+    if (!platform.openDisplay()) return 1;
+    platform.openMusic();
+    platform.registerShutdown();
+    clearColor = Vector3(1, 1, 1);
+    setFixedGlState();
+    buildSharedTextures();
+    uploadTextImages();
+    for (int i = 0; i < program.moduleCount; ++i) program.modules[i].init();
+    platform.startMusic();
+    const std::uint32_t startTicks = clock.start();
+
+    // Frame loop.
+    for (;;) {
+        glClearColor(clearColor.x, clearColor.y, clearColor.z, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glLoadIdentity();
+        const bool quit = platform.pollEvent() == InputEvent::Quit;
+        // Unsigned difference, so a tick counter that wraps still gives the right time.
+        demoTimeMs = static_cast<std::int32_t>(clock.frame() - startTicks);
+        drawTimelineFrame(demoTimeMs, program.timeline, program.timelineLength);
+        platform.swapBuffers();
+        if (demoTimeMs > kLastFrameTimeMs || quit) break;
+    }
+
+    // Shutdown.
+    platform.warpMouse(600, 400);
+    for (int i = 0; i < program.moduleCount; ++i) program.modules[i].free();
+    releaseSharedTextures();
+    platform.closeMusic();
+    return 0;
+}

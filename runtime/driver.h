@@ -1,0 +1,65 @@
+// The demo driver: start-up, the frame loop and shutdown, written against a
+// small platform interface so the same loop runs on SDL, in capture and in tests.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/timeline.h"
+
+enum class InputEvent {
+    None,   // no event was pending
+    Quit,   // Escape pressed, window closed, or a termination signal
+    Other,  // any other event: ignored
+};
+
+// The outside world as the driver sees it: display, music, input and buffer swaps.
+class Platform {
+public:
+    virtual ~Platform() = default;
+    // Opens the display; on failure says why on stderr and returns false.
+    virtual bool openDisplay() = 0;
+    virtual void openMusic() = 0;
+    // Arranges for the windowing library's shutdown at program exit.
+    virtual void registerShutdown() = 0;
+    virtual void startMusic() = 0;
+    virtual void closeMusic() = 0;
+    // Takes exactly one event from the queue.
+    virtual InputEvent pollEvent() = 0;
+    virtual void swapBuffers() = 0;
+    virtual void warpMouse(int x, int y) = 0;
+};
+
+// Where the frame times come from: the millisecond tick in play, a fixed step
+// in tests and capture.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    // Tick count when the loop starts.
+    virtual std::uint32_t start() = 0;
+    // Tick count for the next frame.
+    virtual std::uint32_t frame() = 0;
+};
+
+// Advances by a fixed number of milliseconds per frame; the first frame is at 0.
+class FixedStepClock : public Clock {
+public:
+    explicit FixedStepClock(std::uint32_t stepMs) : stepMs_(stepMs) {}
+    std::uint32_t start() override { return 0; }
+    std::uint32_t frame() override {
+        const std::uint32_t t = next_;
+        next_ += stepMs_;
+        return t;
+    }
+
+private:
+    std::uint32_t stepMs_;
+    std::uint32_t next_ = 0;
+};
+
+// Scans the arguments after the program name: each exact "--no-smooth" clears
+// smoothingEnabled; every other argument is ignored.
+void scanSmoothingOption(int argc, const char* const* argv);
+
+// Runs the demo from start-up to shutdown. Returns the exit status: 0 after a
+// normal run, 1 when the display could not be opened.
+int runDemo(Platform& platform, Clock& clock, const DemoProgram& program);

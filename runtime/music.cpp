@@ -1,0 +1,53 @@
+#include "runtime/music.h"
+
+#include <unistd.h>
+
+#include <SDL/SDL.h>
+#include <SDL/SDL_mixer.h>
+#include <climits>
+#include <cstdio>
+
+namespace {
+
+Mix_Music* music = nullptr;
+bool audioOpen = false;
+
+constexpr int kRate = 22050;
+constexpr int kChannels = 2;
+constexpr int kChunkFrames = 4096;
+
+}  // namespace
+
+std::string executableDirectory() {
+    char path[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    if (n <= 0) return std::string();
+    std::string full(path, static_cast<std::size_t>(n));
+    const std::size_t slash = full.rfind('/');
+    if (slash == std::string::npos) return std::string();
+    return full.substr(0, slash + 1);
+}
+
+void openMusic(const std::string& path) {
+    if (Mix_OpenAudio(kRate, AUDIO_S16MSB, kChannels, kChunkFrames) != 0) {
+        std::printf("Unable to initialize audio: %s\n", SDL_GetError());
+        std::fflush(stdout);
+        return;
+    }
+    audioOpen = true;
+    // A missing or unreadable file leaves music empty: the demo runs silent.
+    music = Mix_LoadMUS(path.c_str());
+}
+
+void startMusic() {
+    if (music != nullptr) Mix_PlayMusic(music, -1);
+}
+
+void closeMusic() {
+    if (!audioOpen) return;
+    Mix_HaltMusic();
+    if (music != nullptr) Mix_FreeMusic(music);
+    music = nullptr;
+    Mix_CloseAudio();
+    audioOpen = false;
+}

@@ -1,0 +1,15 @@
+// The soundtrack: a FastTracker 2 module played in an endless loop by SDL_mixer.
+#pragma once
+
+#include <string>
+
+// The directory that holds the running executable (its own path resolved, not
+// the working directory), with a trailing slash; empty if it cannot be found.
+std::string executableDirectory();
+
+// Opens the audio device and loads the module at `path`. On an audio failure
+// prints "Unable to initialize audio: ..." and the demo runs silent.
+void openMusic(const std::string& path);
+void startMusic();
+// Halts and frees the music, then closes the audio.
+void closeMusic();

@@ -1,0 +1,70 @@
+#include "runtime/sdl_platform.h"
+
+#include <SDL/SDL.h>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+#include "runtime/music.h"
+
+namespace {
+
+volatile std::sig_atomic_t quitSignalled = 0;
+
+void onQuitSignal(int) { quitSignalled = 1; }
+
+}  // namespace
+
+void installQuitSignals() {
+    struct sigaction action = {};
+    action.sa_handler = onQuitSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+bool SdlPlatform::openDisplay() {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) != 0) {
+        std::fprintf(stderr, "nimbus-vale: cannot open the display: %s\n", SDL_GetError());
+        return false;
+    }
+    // SDL installs its own SIGINT/SIGTERM handlers; ours replace them so a
+    // signal is seen in the very next frame, whatever is queued.
+    installQuitSignals();
+    SDL_ShowCursor(SDL_DISABLE);
+    if (SDL_SetVideoMode(640, 480, 0, SDL_OPENGL | SDL_FULLSCREEN) == nullptr) {
+        std::fprintf(stderr, "nimbus-vale: cannot open the display: %s\n", SDL_GetError());
+        SDL_Quit();
+        return false;
+    }
+    SDL_WM_SetCaption("Nimbus Vale", nullptr);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    return true;
+}
+
+void SdlPlatform::openMusic() { ::openMusic(executableDirectory() + "music.xm"); }
+
+void SdlPlatform::registerShutdown() { std::atexit(SDL_Quit); }
+
+void SdlPlatform::startMusic() { ::startMusic(); }
+
+void SdlPlatform::closeMusic() { ::closeMusic(); }
+
+InputEvent SdlPlatform::pollEvent() {
+    SDL_Event event;
+    InputEvent result = InputEvent::None;
+    if (SDL_PollEvent(&event) != 0) {
+        const bool escape = event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE;
+        result = escape || event.type == SDL_QUIT ? InputEvent::Quit : InputEvent::Other;
+    }
+    if (quitSignalled != 0) result = InputEvent::Quit;
+    return result;
+}
+
+void SdlPlatform::swapBuffers() { SDL_GL_SwapBuffers(); }
+
+void SdlPlatform::warpMouse(int x, int y) { SDL_WarpMouse(static_cast<Uint16>(x), static_cast<Uint16>(y)); }
+
+std::uint32_t SdlClock::start() { return SDL_GetTicks(); }
+
+std::uint32_t SdlClock::frame() { return SDL_GetTicks(); }

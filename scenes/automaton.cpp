@@ -1,0 +1,6 @@
+#include "scenes/automaton.h"
+
+// Filled in by the scene's own change.
+void automatonInit() {}
+void automatonRender(float /*progress*/) {}
+void automatonFree() {}

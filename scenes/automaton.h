@@ -1,0 +1,6 @@
+// Cell automaton grid (window 7).
+#pragma once
+
+void automatonInit();
+void automatonRender(float progress);
+void automatonFree();

@@ -1,0 +1,7 @@
+#include "scenes/credits_cluster.h"
+
+// Filled in by the scene's own change.
+void creditsClusterInit() {}
+void renderCredits(float /*progress*/) {}
+void renderCluster(float /*progress*/) {}
+void creditsClusterFree() {}

@@ -1,0 +1,6 @@
+// Greetings galaxy (window 14).
+#pragma once
+
+void galaxyInit();
+void galaxyRender(float progress);
+void galaxyFree();

@@ -1,0 +1,6 @@
+// Floating portraits (window 13).
+#pragma once
+
+void portraitsInit();
+void portraitsRender(float progress);
+void portraitsFree();

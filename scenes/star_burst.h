@@ -1,0 +1,6 @@
+// Star burst (window 1).
+#pragma once
+
+void starBurstInit();
+void starBurstRender(float progress);
+void starBurstFree();
