@@ -23,6 +23,7 @@ int runDemo(Platform& platform, Clock& clock, const DemoProgram& program) {
     buildSharedTextures();
     uploadTextImages();
     for (int i = 0; i < program.moduleCount; ++i) program.modules[i].init();
+    platform.trace("scenes built");
     platform.startMusic();
     const std::uint32_t startTicks = clock.start();
 
@@ -43,6 +44,8 @@ int runDemo(Platform& platform, Clock& clock, const DemoProgram& program) {
     platform.warpMouse(600, 400);
     for (int i = 0; i < program.moduleCount; ++i) program.modules[i].free();
     releaseSharedTextures();
+    platform.trace("scenes freed");
     platform.closeMusic();
+    platform.trace("music closed");
     return 0;
 }

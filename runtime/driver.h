@@ -27,6 +27,8 @@ public:
     virtual InputEvent pollEvent() = 0;
     virtual void swapBuffers() = 0;
     virtual void warpMouse(int x, int y) = 0;
+    // A note on the run's progress through start-up and shutdown.
+    virtual void trace(const char* /*what*/) {}
 };
 
 // Where the frame times come from: the millisecond tick in play, a fixed step

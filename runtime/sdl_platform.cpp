@@ -24,7 +24,9 @@ void installQuitSignals() {
 }
 
 bool SdlPlatform::openDisplay() {
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) != 0) {
+    // Without a usable audio device SDL refuses the combined start; the
+    // display alone is enough, and the music then reports the audio failure.
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) != 0 && SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "nimbus-vale: cannot open the display: %s\n", SDL_GetError());
         return false;
     }
@@ -59,6 +61,14 @@ InputEvent SdlPlatform::pollEvent() {
     }
     if (quitSignalled != 0) result = InputEvent::Quit;
     return result;
+}
+
+void SdlPlatform::trace(const char* what) {
+    static const bool enabled = [] {
+        const char* v = std::getenv("NIMBUS_VALE_TRACE");
+        return v != nullptr && *v != '\0' && *v != '0';
+    }();
+    if (enabled) std::fprintf(stderr, "nimbus-vale: %s\n", what);
 }
 
 void SdlPlatform::swapBuffers() { SDL_GL_SwapBuffers(); }

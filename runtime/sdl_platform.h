@@ -13,6 +13,8 @@ public:
     InputEvent pollEvent() override;
     void swapBuffers() override;
     void warpMouse(int x, int y) override;
+    // Lifecycle notes on stderr when NIMBUS_VALE_TRACE is set.
+    void trace(const char* what) override;
 };
 
 // The tick counter of the windowing library.

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# End-to-end checks of the built program, headless: binary_test.sh BINARY CASE
+set -u
+bin=$1
+case_name=$2
+export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+export NIMBUS_VALE_TRACE=1
+out=$(mktemp)
+trap 'rm -f "$out"' EXIT
+
+fail() { echo "FAIL: $*"; echo "--- output:"; cat "$out"; exit 1; }
+
+case "$case_name" in
+full_run)
+    # The whole timeline on a fixed step, then a clean exit.
+    timeout 600 "$bin" --fixed-step 100 >"$out" 2>&1
+    rc=$?
+    [ $rc -eq 0 ] || fail "exit status $rc"
+    grep -q "scenes freed" "$out" || fail "scenes not freed"
+    grep -q "music closed" "$out" || fail "music not closed"
+    ;;
+quit_signal)
+    # SIGTERM part way ends the run through the normal shutdown.
+    for sig in TERM INT; do
+        "$bin" --fixed-step 1 >"$out" 2>&1 &
+        pid=$!
+        for _ in $(seq 100); do grep -q "scenes built" "$out" && break; sleep 0.1; done
+        sleep 0.5
+        kill -s $sig $pid
+        wait $pid
+        rc=$?
+        [ $rc -eq 0 ] || fail "SIG$sig: exit status $rc"
+        grep -q "scenes freed" "$out" || fail "SIG$sig: scenes not freed"
+        grep -q "music closed" "$out" || fail "SIG$sig: music not closed"
+    done
+    ;;
+no_display)
+    # A display that cannot be opened: one clear line, a failure status.
+    SDL_VIDEODRIVER=dummy timeout 60 "$bin" >"$out" 2>&1
+    rc=$?
+    [ $rc -ne 0 ] || fail "exit status 0 without a display"
+    [ $rc -ne 124 ] || fail "hung"
+    grep -q "^nimbus-vale: cannot open the display: " "$out" || fail "no message"
+    grep -q "scenes built" "$out" && fail "ran without a display"
+    ;;
+no_audio)
+    # No audio device: the message, then a silent but complete run.
+    SDL_AUDIODRIVER=no-such-driver timeout 120 "$bin" --fixed-step 5000 >"$out" 2>&1
+    rc=$?
+    [ $rc -eq 0 ] || fail "exit status $rc"
+    grep -q "^Unable to initialize audio: " "$out" || fail "no audio message"
+    grep -q "music closed" "$out" || fail "no clean shutdown"
+    ;;
+other_arguments)
+    # Unknown arguments never stop the demo.
+    timeout 120 "$bin" --no-smooth hello --fast -x --fixed-step 5000 >"$out" 2>&1
+    rc=$?
+    [ $rc -eq 0 ] || fail "exit status $rc"
+    grep -q "music closed" "$out" || fail "no clean shutdown"
+    ;;
+*)
+    echo "unknown case $case_name"
+    exit 2
+    ;;
+esac
+echo "ok: $case_name"

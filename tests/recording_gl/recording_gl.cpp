@@ -1,0 +1,447 @@
+#include "tests/recording_gl/recording_gl.h"
+
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <sstream>
+
+namespace rgl {
+namespace {
+
+std::vector<Call> log;
+State st;
+Mode mode = Mode::Record;
+std::uint64_t totalCalls = 0;
+std::uint64_t totalVertices = 0;
+
+void error(const std::string& what) {
+    if (st.errors++ == 0) st.firstError = what;
+}
+
+void record(const char* name, std::initializer_list<double> args) {
+    ++totalCalls;
+    if (mode != Mode::Record) return;
+    Call c;
+    c.name = name;
+    for (double v : args) {
+        if (c.argc < static_cast<int>(c.a.size())) c.a[static_cast<std::size_t>(c.argc++)] = v;
+    }
+    log.push_back(c);
+}
+
+// State calls are not allowed between glBegin and glEnd.
+void outsideBeginOnly(const char* name) {
+    if (st.insideBegin) error(std::string(name) + " inside glBegin/glEnd");
+}
+
+std::vector<Mat4>& stack() {
+    switch (st.matrixMode) {
+        case GL_PROJECTION: return st.projection;
+        case GL_TEXTURE: return st.texture;
+        default: return st.modelview;
+    }
+}
+
+std::size_t stackLimit() { return st.matrixMode == GL_MODELVIEW ? 32 : 4; }
+
+void multiplyTop(const Mat4& m) {
+    Mat4& top = stack().back();
+    top = multiply(top, m);
+}
+
+}  // namespace
+
+bool Call::is(const char* n) const { return std::strcmp(name, n) == 0; }
+
+bool State::isEnabled(GLenum cap) const {
+    return std::find(enabled.begin(), enabled.end(), cap) != enabled.end();
+}
+
+const Mat4& State::top(GLenum m) const {
+    switch (m) {
+        case GL_PROJECTION: return projection.back();
+        case GL_TEXTURE: return texture.back();
+        default: return modelview.back();
+    }
+}
+
+void reset() {
+    log.clear();
+    log.reserve(1u << 16);
+    st = State();
+    st.modelview = {identity()};
+    st.projection = {identity()};
+    st.texture = {identity()};
+    st.enabled.reserve(32);
+    // GL enables dithering and multisampling by default; nothing else.
+    st.enabled = {GL_DITHER, GL_MULTISAMPLE};
+    totalCalls = 0;
+    totalVertices = 0;
+}
+
+void setMode(Mode m) { mode = m; }
+
+const std::vector<Call>& calls() { return log; }
+State& state() { return st; }
+std::uint64_t callCount() { return totalCalls; }
+std::uint64_t vertexCount() { return totalVertices; }
+
+std::vector<Call> callsNamed(const char* name) {
+    std::vector<Call> out;
+    for (const Call& c : log) {
+        if (c.is(name)) out.push_back(c);
+    }
+    return out;
+}
+
+int countCalls(const char* name) {
+    return static_cast<int>(std::count_if(log.begin(), log.end(), [&](const Call& c) { return c.is(name); }));
+}
+
+std::vector<Vertex> vertices() {
+    std::vector<Vertex> out;
+    for (const Call& c : log) {
+        if (c.is("glVertex3f")) {
+            out.push_back({static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2])});
+        }
+    }
+    return out;
+}
+
+std::string dump(std::size_t maxLines) {
+    std::ostringstream out;
+    std::size_t n = 0;
+    for (const Call& c : log) {
+        if (n++ == maxLines) {
+            out << "... (" << log.size() << " calls)\n";
+            break;
+        }
+        out << c.name << '(';
+        for (int i = 0; i < c.argc; ++i) out << (i ? ", " : "") << c[i];
+        out << ")\n";
+    }
+    return out.str();
+}
+
+Mat4 identity() { return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; }
+
+Mat4 multiply(const Mat4& a, const Mat4& b) {
+    Mat4 r{};
+    for (int col = 0; col < 4; ++col) {
+        for (int row = 0; row < 4; ++row) {
+            float sum = 0;
+            for (int k = 0; k < 4; ++k) sum += a[static_cast<std::size_t>(k * 4 + row)] * b[static_cast<std::size_t>(col * 4 + k)];
+            r[static_cast<std::size_t>(col * 4 + row)] = sum;
+        }
+    }
+    return r;
+}
+
+std::array<float, 4> transform(const Mat4& m, float x, float y, float z) {
+    std::array<float, 4> r{};
+    for (std::size_t row = 0; row < 4; ++row) r[row] = m[row] * x + m[4 + row] * y + m[8 + row] * z + m[12 + row];
+    return r;
+}
+
+}  // namespace rgl
+
+using namespace rgl;
+
+// ------------------------------------------------------------------ GL 1.x
+extern "C" {
+
+void glBegin(GLenum m) {
+    record("glBegin", {static_cast<double>(m)});
+    if (st.insideBegin) error("nested glBegin");
+    st.insideBegin = true;
+    st.primitive = m;
+}
+
+void glEnd() {
+    record("glEnd", {});
+    if (!st.insideBegin) error("glEnd without glBegin");
+    st.insideBegin = false;
+}
+
+void glVertex3f(GLfloat x, GLfloat y, GLfloat z) {
+    record("glVertex3f", {x, y, z});
+    ++totalVertices;
+    if (!st.insideBegin) error("glVertex3f outside glBegin/glEnd");
+}
+
+void glVertex2f(GLfloat x, GLfloat y) {
+    record("glVertex2f", {x, y});
+    ++totalVertices;
+    if (!st.insideBegin) error("glVertex2f outside glBegin/glEnd");
+}
+
+void glColor4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
+    record("glColor4f", {r, g, b, a});
+    st.color = {r, g, b, a};
+}
+
+void glTexCoord2f(GLfloat s, GLfloat t) {
+    record("glTexCoord2f", {s, t});
+    st.texCoord = {s, t};
+}
+
+void glEnable(GLenum cap) {
+    record("glEnable", {static_cast<double>(cap)});
+    outsideBeginOnly("glEnable");
+    if (!st.isEnabled(cap)) st.enabled.push_back(cap);
+}
+
+void glDisable(GLenum cap) {
+    record("glDisable", {static_cast<double>(cap)});
+    outsideBeginOnly("glDisable");
+    st.enabled.erase(std::remove(st.enabled.begin(), st.enabled.end(), cap), st.enabled.end());
+}
+
+GLboolean glIsEnabled(GLenum cap) {
+    record("glIsEnabled", {static_cast<double>(cap)});
+    return st.isEnabled(cap) ? GL_TRUE : GL_FALSE;
+}
+
+void glBlendFunc(GLenum s, GLenum d) {
+    record("glBlendFunc", {static_cast<double>(s), static_cast<double>(d)});
+    outsideBeginOnly("glBlendFunc");
+    st.blendSrc = s;
+    st.blendDst = d;
+}
+
+void glDepthMask(GLboolean flag) {
+    record("glDepthMask", {static_cast<double>(flag)});
+    outsideBeginOnly("glDepthMask");
+    st.depthMask = flag != GL_FALSE;
+}
+
+void glPointSize(GLfloat size) {
+    record("glPointSize", {size});
+    outsideBeginOnly("glPointSize");
+    st.pointSize = size;
+}
+
+void glLineWidth(GLfloat width) {
+    record("glLineWidth", {width});
+    outsideBeginOnly("glLineWidth");
+    st.lineWidth = width;
+}
+
+void glHint(GLenum target, GLenum m) {
+    record("glHint", {static_cast<double>(target), static_cast<double>(m)});
+}
+
+void glClearColor(GLclampf r, GLclampf g, GLclampf b, GLclampf a) {
+    record("glClearColor", {r, g, b, a});
+    st.clearColor = {r, g, b, a};
+}
+
+void glClear(GLbitfield mask) {
+    record("glClear", {static_cast<double>(mask)});
+    outsideBeginOnly("glClear");
+}
+
+void glViewport(GLint x, GLint y, GLsizei w, GLsizei h) {
+    record("glViewport", {static_cast<double>(x), static_cast<double>(y), static_cast<double>(w), static_cast<double>(h)});
+    st.viewport = {x, y, w, h};
+}
+
+void glMatrixMode(GLenum m) {
+    record("glMatrixMode", {static_cast<double>(m)});
+    outsideBeginOnly("glMatrixMode");
+    st.matrixMode = m;
+}
+
+void glLoadIdentity() {
+    record("glLoadIdentity", {});
+    outsideBeginOnly("glLoadIdentity");
+    stack().back() = identity();
+}
+
+void glPushMatrix() {
+    record("glPushMatrix", {});
+    outsideBeginOnly("glPushMatrix");
+    std::vector<Mat4>& s = stack();
+    if (s.size() >= stackLimit()) {
+        error("matrix stack overflow");
+        return;
+    }
+    s.push_back(s.back());
+}
+
+void glPopMatrix() {
+    record("glPopMatrix", {});
+    outsideBeginOnly("glPopMatrix");
+    std::vector<Mat4>& s = stack();
+    if (s.size() <= 1) {
+        error("matrix stack underflow");
+        return;
+    }
+    s.pop_back();
+}
+
+void glMultMatrixf(const GLfloat* m) {
+    record("glMultMatrixf", {m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8], m[9]});
+    Mat4 f;
+    std::copy(m, m + 16, f.begin());
+    multiplyTop(f);
+}
+
+void glTranslatef(GLfloat x, GLfloat y, GLfloat z) {
+    record("glTranslatef", {x, y, z});
+    outsideBeginOnly("glTranslatef");
+    Mat4 t = identity();
+    t[12] = x;
+    t[13] = y;
+    t[14] = z;
+    multiplyTop(t);
+}
+
+void glScalef(GLfloat x, GLfloat y, GLfloat z) {
+    record("glScalef", {x, y, z});
+    outsideBeginOnly("glScalef");
+    Mat4 s = identity();
+    s[0] = x;
+    s[5] = y;
+    s[10] = z;
+    multiplyTop(s);
+}
+
+void glRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z) {
+    record("glRotatef", {angle, x, y, z});
+    outsideBeginOnly("glRotatef");
+    // The rotation by `angle` degrees about the normalised axis (x, y, z).
+    const float len = std::sqrt(x * x + y * y + z * z);
+    Mat4 r = identity();
+    if (len > 0) {
+        x /= len, y /= len, z /= len;
+        const double radians = static_cast<double>(angle) * 3.14159265358979323846 / 180.0;
+        const auto c = static_cast<float>(std::cos(radians));
+        const auto s = static_cast<float>(std::sin(radians));
+        const float k = 1 - c;
+        r = {x * x * k + c,     y * x * k + z * s, x * z * k - y * s, 0,
+             x * y * k - z * s, y * y * k + c,     y * z * k + x * s, 0,
+             x * z * k + y * s, y * z * k - x * s, z * z * k + c,     0,
+             0,                 0,                 0,                 1};
+    }
+    multiplyTop(r);
+}
+
+void glOrtho(GLdouble l, GLdouble r, GLdouble b, GLdouble t, GLdouble n, GLdouble f) {
+    record("glOrtho", {l, r, b, t, n, f});
+    outsideBeginOnly("glOrtho");
+    Mat4 o = identity();
+    o[0] = static_cast<float>(2 / (r - l));
+    o[5] = static_cast<float>(2 / (t - b));
+    o[10] = static_cast<float>(-2 / (f - n));
+    o[12] = static_cast<float>(-(r + l) / (r - l));
+    o[13] = static_cast<float>(-(t + b) / (t - b));
+    o[14] = static_cast<float>(-(f + n) / (f - n));
+    multiplyTop(o);
+}
+
+void glGetFloatv(GLenum pname, GLfloat* params) {
+    record("glGetFloatv", {static_cast<double>(pname)});
+    switch (pname) {
+        case GL_MODELVIEW_MATRIX: std::copy(st.modelview.back().begin(), st.modelview.back().end(), params); break;
+        case GL_PROJECTION_MATRIX: std::copy(st.projection.back().begin(), st.projection.back().end(), params); break;
+        case GL_CURRENT_COLOR: std::copy(st.color.begin(), st.color.end(), params); break;
+        case GL_COLOR_CLEAR_VALUE: std::copy(st.clearColor.begin(), st.clearColor.end(), params); break;
+        case GL_POINT_SIZE: params[0] = st.pointSize; break;
+        case GL_LINE_WIDTH: params[0] = st.lineWidth; break;
+        default: error("glGetFloatv of an unsupported parameter"); break;
+    }
+}
+
+void glGetIntegerv(GLenum pname, GLint* params) {
+    record("glGetIntegerv", {static_cast<double>(pname)});
+    switch (pname) {
+        case GL_MATRIX_MODE: params[0] = static_cast<GLint>(st.matrixMode); break;
+        case GL_TEXTURE_BINDING_2D: params[0] = static_cast<GLint>(st.boundTexture); break;
+        case GL_BLEND_SRC: params[0] = static_cast<GLint>(st.blendSrc); break;
+        case GL_BLEND_DST: params[0] = static_cast<GLint>(st.blendDst); break;
+        case GL_VIEWPORT: std::copy(st.viewport.begin(), st.viewport.end(), params); break;
+        case GL_MODELVIEW_STACK_DEPTH: params[0] = static_cast<GLint>(st.modelview.size()); break;
+        case GL_PROJECTION_STACK_DEPTH: params[0] = static_cast<GLint>(st.projection.size()); break;
+        default: error("glGetIntegerv of an unsupported parameter"); break;
+    }
+}
+
+void glGenTextures(GLsizei n, GLuint* names) {
+    record("glGenTextures", {static_cast<double>(n)});
+    for (GLsizei i = 0; i < n; ++i) names[i] = st.nextTextureName++;
+}
+
+void glBindTexture(GLenum target, GLuint name) {
+    record("glBindTexture", {static_cast<double>(target), static_cast<double>(name)});
+    outsideBeginOnly("glBindTexture");
+    st.boundTexture = name;
+}
+
+void glTexParameteri(GLenum target, GLenum pname, GLint param) {
+    record("glTexParameteri", {static_cast<double>(target), static_cast<double>(pname), static_cast<double>(param)});
+}
+
+void glPixelStorei(GLenum pname, GLint param) {
+    record("glPixelStorei", {static_cast<double>(pname), static_cast<double>(param)});
+}
+
+// ------------------------------------------------------------------ GLU
+void gluPerspective(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFar) {
+    record("gluPerspective", {fovy, aspect, zNear, zFar});
+    // As GLU builds it: cot(fovy / 2) scaled by the aspect, depth mapped to -1 ... 1.
+    const double radians = fovy / 2 * 3.14159265358979323846 / 180;
+    const double deltaZ = zFar - zNear;
+    const double cotangent = std::cos(radians) / std::sin(radians);
+    Mat4 p{};
+    p[0] = static_cast<float>(cotangent / aspect);
+    p[5] = static_cast<float>(cotangent);
+    p[10] = static_cast<float>(-(zFar + zNear) / deltaZ);
+    p[11] = -1;
+    p[14] = static_cast<float>(-2 * zNear * zFar / deltaZ);
+    multiplyTop(p);
+}
+
+void gluLookAt(GLdouble ex, GLdouble ey, GLdouble ez, GLdouble cx, GLdouble cy, GLdouble cz, GLdouble ux, GLdouble uy,
+               GLdouble uz) {
+    record("gluLookAt", {ex, ey, ez, cx, cy, cz, ux, uy, uz});
+    // As GLU builds it, in single precision: forward, side = forward x up, up = side x forward.
+    auto normalize = [](float v[3]) {
+        const float r = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        if (r == 0.0f) return;
+        v[0] /= r, v[1] /= r, v[2] /= r;
+    };
+    auto cross = [](const float a[3], const float b[3], float out[3]) {
+        out[0] = a[1] * b[2] - a[2] * b[1];
+        out[1] = a[2] * b[0] - a[0] * b[2];
+        out[2] = a[0] * b[1] - a[1] * b[0];
+    };
+    float forward[3] = {static_cast<float>(cx - ex), static_cast<float>(cy - ey), static_cast<float>(cz - ez)};
+    float up[3] = {static_cast<float>(ux), static_cast<float>(uy), static_cast<float>(uz)};
+    float side[3];
+    normalize(forward);
+    cross(forward, up, side);
+    normalize(side);
+    cross(side, forward, up);
+    Mat4 m = identity();
+    m[0] = side[0], m[4] = side[1], m[8] = side[2];
+    m[1] = up[0], m[5] = up[1], m[9] = up[2];
+    m[2] = -forward[0], m[6] = -forward[1], m[10] = -forward[2];
+    multiplyTop(m);
+    Mat4 t = identity();
+    t[12] = static_cast<float>(-ex);
+    t[13] = static_cast<float>(-ey);
+    t[14] = static_cast<float>(-ez);
+    multiplyTop(t);
+}
+
+GLint gluBuild2DMipmaps(GLenum target, GLint components, GLint width, GLint height, GLenum format, GLenum type,
+                        const void*) {
+    record("gluBuild2DMipmaps", {static_cast<double>(target), static_cast<double>(components), static_cast<double>(width),
+                                 static_cast<double>(height), static_cast<double>(format), static_cast<double>(type)});
+    return 0;
+}
+
+}  // extern "C"

@@ -1,0 +1,83 @@
+// The recording GL: a stand-in for the GL and GLU entry points the demo calls.
+// It logs every call with its arguments in order and keeps the state that code
+// reads back or that later calls depend on (matrix stacks computed as GL
+// defines them, enables, blend function, depth mask, bound texture, current
+// colour, point size, line width).
+#pragma once
+
+#include <GL/gl.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace rgl {
+
+using Mat4 = std::array<float, 16>;  // column-major, as GL keeps it
+
+struct Call {
+    const char* name = "";
+    std::array<double, 10> a{};
+    int argc = 0;
+
+    double operator[](int i) const { return a[static_cast<std::size_t>(i)]; }
+    bool is(const char* n) const;
+};
+
+enum class Mode {
+    Record,     // log every call and keep the state
+    CountOnly,  // keep the state and count calls and vertices, log nothing
+};
+
+struct State {
+    GLenum matrixMode = GL_MODELVIEW;
+    std::vector<Mat4> modelview, projection, texture;
+    std::vector<GLenum> enabled;  // capabilities currently enabled
+    GLenum blendSrc = GL_ONE, blendDst = GL_ZERO;
+    bool depthMask = true;
+    GLuint boundTexture = 0;
+    std::array<float, 4> color{1, 1, 1, 1};
+    std::array<float, 2> texCoord{0, 0};
+    float pointSize = 1, lineWidth = 1;
+    std::array<float, 4> clearColor{0, 0, 0, 0};
+    std::array<int, 4> viewport{0, 0, 0, 0};
+    GLenum primitive = 0;  // inside glBegin when insideBegin
+    bool insideBegin = false;
+    GLuint nextTextureName = 1;
+    // Misuse a real GL would flag: stack over/underflow, nested or unbalanced
+    // glBegin/glEnd, state calls between glBegin and glEnd.
+    int errors = 0;
+    std::string firstError;
+
+    bool isEnabled(GLenum cap) const;
+    const Mat4& top(GLenum mode) const;
+};
+
+// Clears the log and counters and puts the state back to GL's defaults.
+void reset();
+void setMode(Mode mode);
+
+const std::vector<Call>& calls();
+State& state();
+std::uint64_t callCount();
+std::uint64_t vertexCount();
+
+// Calls with this name, in order.
+std::vector<Call> callsNamed(const char* name);
+int countCalls(const char* name);
+// Arguments of every glVertex3f, in order.
+struct Vertex {
+    float x, y, z;
+};
+std::vector<Vertex> vertices();
+// The call stream as text, one call per line (for failure messages).
+std::string dump(std::size_t maxLines = 200);
+
+// Column-major matrix helpers, handy for expectations.
+Mat4 identity();
+Mat4 multiply(const Mat4& a, const Mat4& b);
+// The point (x, y, z, 1) transformed by m.
+std::array<float, 4> transform(const Mat4& m, float x, float y, float z);
+
+}  // namespace rgl

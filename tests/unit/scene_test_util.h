@@ -1,0 +1,30 @@
+// Helpers shared by the scene tests.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/random.h"
+#include "tests/unit/alloc_counter.h"
+#include "tests/unit/gl_fixture.h"
+
+// The generator state after n draws from state s, derived independently of any init.
+inline std::uint32_t advanceRandom(std::uint32_t s, std::uint64_t n) {
+    const std::uint32_t saved = randomState;
+    seedRandom(s);
+    for (std::uint64_t i = 0; i < n; ++i) nextRandom();
+    const std::uint32_t result = randomState;
+    seedRandom(saved);
+    return result;
+}
+
+// Renders once on the recording GL in count-only mode and returns how many
+// heap allocations the render made.
+template <typename Render>
+std::uint64_t allocationsDuring(Render render) {
+    rgl::setMode(rgl::Mode::CountOnly);
+    const std::uint64_t before = allocationCount();
+    render();
+    const std::uint64_t after = allocationCount();
+    rgl::setMode(rgl::Mode::Record);
+    return after - before;
+}
