@@ -38,6 +38,12 @@ struct Vec2 {
     float x, y;
 };
 
+// Intersection of two distance shapes with the corner rounded over about k pixels.
+float smoothMax(float a, float b, float k) {
+    const float h = clamp01(0.5f - 0.5f * (b - a) / k);
+    return mix(b, a, h) + k * h * (1.0f - h);
+}
+
 // Approximate signed distance to an axis-aligned ellipse.
 float ellipseDistance(Vec2 p, Vec2 c, float rx, float ry) {
     const float nx = (p.x - c.x) / rx;
@@ -87,6 +93,7 @@ struct Person {
     bool glasses;
     float lipTone;     // how dark the lips are (0 = like skin)
     float browTilt;    // eyebrow slope, positive raises the outer end
+    float browWeight;  // eyebrow thickness in pixels
 };
 
 // The light comes from the upper left, a little in front.
@@ -128,7 +135,11 @@ private:
         // Pale studio backdrop, brightest behind the lit side of the head.
         const float dx = (p.x - 40.0f) / 128.0f, dy = (p.y - 40.0f) / 128.0f;
         const float glow = std::exp(-(dx * dx + dy * dy) * 4.0f);
-        return 0.80f + 0.17f * glow;
+        const float ground = 0.80f + 0.17f * glow;
+        // Soft shadow of the figure thrown to the lower right.
+        const Vec2 q{p.x - 5.0f, p.y - 3.0f};
+        const float figure = std::min(ellipseDistance(q, s_.face, s_.faceRx + 6.0f, s_.faceRy + 4.0f), torsoDistance(q));
+        return ground * (1.0f - 0.10f * inside(figure, 10.0f));
     }
 
     // Half width of the head oval at height y: narrows towards the chin.
@@ -235,6 +246,10 @@ private:
         v += 0.08f * (1.0f - smoothstep(0.0f, 4.0f, lapel)) * (x < 0 ? 1.0f : 0.4f);
         const float lapelEdge = std::fabs(ax - vHalf);
         v *= 1.0f - 0.5f * (1.0f - smoothstep(0.0f, 1.2f, lapelEdge));
+        // Shirt collar standing round the neck above the jacket.
+        const float collarTop = shoulderTop(0.0f) - 5.0f + 0.02f * x * x;
+        const float band = std::max(std::max(collarTop - p.y, p.y - (collarTop + 6.0f)), ax - (s_.neckHalf + 5.0f));
+        v = mix(v, 0.90f * (0.72f + 0.3f * shade) * (x > 4.0f ? 0.85f : 1.0f), inside(band, 0.8f));
         if (ax < vHalf) {
             float shirt = 0.93f * (0.75f + 0.3f * shade);
             // Collar points either side of the knot.
@@ -344,9 +359,9 @@ private:
         const float outerHalf = (rx + 5.0f) * std::sqrt(std::min(1.0f, t * 2.2f)) + 6.0f * t * t;
         const float lockEnd = s_.face.y + ry * 1.0f + 3.0f * std::sin(x * 0.5f);
         const float outer = std::max(ax - outerHalf, std::max(crown - p.y, p.y - lockEnd));
-        const float fringe = s_.face.y - ry * 0.40f - 0.14f * x + 1.5f * std::sin(x * 0.45f) + 0.004f * x * x;
+        const float fringe = s_.face.y - ry * 0.48f - 0.16f * x + 1.2f * std::sin(x * 0.5f) + 0.003f * x * x;
         const float inner = std::max(headHalfWidth(p.y) * 0.86f + 1.2f * std::sin(p.y * 0.35f), s_.neckHalf + 2.0f);
-        const float window = std::max(ax - inner, fringe - p.y);
+        const float window = smoothMax(ax - inner, fringe - p.y, 5.0f);
         const float d = std::max(outer, -window);
         float v = hairValue(p, 1.0f);
         // Shadow where the fringe meets the forehead.
@@ -371,7 +386,7 @@ private:
             // Eyebrow: a thick arc above the eye.
             const float bx = (p.x - ex) * static_cast<float>(side);
             const float browY = ey - 7.0f - 1.5f * std::cos(bx * 0.22f) + s_.browTilt * -bx * 0.08f;
-            const float browHalf = 1.4f * (1.0f - smoothstep(2.0f, 7.5f, std::fabs(bx + 1.0f)) * 0.5f);
+            const float browHalf = s_.browWeight * (1.0f - smoothstep(2.0f, 7.5f, std::fabs(bx + 1.0f)) * 0.5f);
             const float brow = std::max(std::fabs(p.y - browY) - browHalf, std::fabs(bx + 0.5f) - 7.0f);
             c = mix(c, s_.hairTone * 0.6f + 0.05f, 0.85f * inside(brow, 0.8f));
             // Almond-shaped eye: white, iris, pupil, a catch light, the upper lid line.
@@ -393,7 +408,9 @@ private:
         const float ridgeT = clamp01((p.y - noseTop) / (noseTip - noseTop));
         const float sideShadow = std::exp(-std::pow((nx - 2.8f - ridgeT * 0.8f) / 1.6f, 2.0f)) * smoothstep(0.0f, 0.4f, ridgeT) *
                                  (p.y < noseTip + 1.0f ? 1.0f : 0.0f);
-        c *= 1.0f - 0.25f * sideShadow;
+        c *= 1.0f - 0.38f * sideShadow;
+        // Highlight down the lit side of the ridge.
+        c += 0.07f * std::exp(-std::pow((nx + 1.2f) / 1.0f, 2.0f)) * smoothstep(0.2f, 0.6f, ridgeT) * (p.y < noseTip ? 1.0f : 0.0f);
         const float tip = ellipseDistance(p, {s_.face.x - 0.5f, noseTip - 1.0f}, 3.0f, 2.2f);
         c += 0.06f * (1.0f - smoothstep(-2.0f, 1.0f, tip));
         const float under = ellipseDistance(p, {s_.face.x + 0.5f, noseTip + 1.8f}, 5.5f, 1.6f);
@@ -402,20 +419,24 @@ private:
             const float nostril = ellipseDistance(p, {s_.face.x + static_cast<float>(side) * 2.6f, noseTip + 0.8f}, 1.4f, 0.9f);
             c = mix(c, 0.2f, 0.7f * inside(nostril, 0.7f));
         }
-        // Mouth: darker lips, a parting line curving into a slight smile.
+        // Mouth: the parting line curves up into a slight smile; the upper lip
+        // has a bow and lies in shadow, the lower lip is fuller and catches light.
         const float my = ey + s_.faceRy * 0.64f;
-        const float mw = s_.faceRx * 0.34f;
+        const float mw = s_.faceRx * 0.36f;
         const float mx = p.x - s_.face.x;
-        const float curve = my - 0.03f * (mw * mw - mx * mx) * 0.12f;
-        const float lipsUpper = std::max(std::fabs(mx) - mw, std::max(curve - 2.6f + 0.9f * std::exp(-mx * mx / 4.0f) - p.y, p.y - curve));
-        const float lipsLower = ellipseDistance(p, {s_.face.x, curve + 1.6f}, mw * 0.82f, 2.5f);
-        const float lips = std::min(lipsUpper, lipsLower);
-        c = mix(c, c * (1.0f - s_.lipTone), inside(lips, 0.9f));
-        c += 0.05f * inside(ellipseDistance(p, {s_.face.x - 1.0f, curve + 1.8f}, 2.5f, 0.9f), 1.0f) * s_.lipTone;
-        const float parting = std::max(std::fabs(p.y - curve) - 0.45f, std::fabs(mx) - mw - 0.5f);
-        c = mix(c, 0.18f, 0.85f * inside(parting, 0.7f));
+        const float u = clamp01(std::fabs(mx) / mw);
+        const float curve = my - 1.2f * u * u;
+        const float upperTop = curve - (2.4f - 0.8f * std::exp(-mx * mx / 3.0f)) * (1.0f - u * u) - 0.3f;
+        const float lowerBottom = curve + 3.2f * std::sqrt(std::max(0.0f, 1.0f - u * u * 1.1f));
+        const float upperLip = std::max(std::fabs(mx) - mw, std::max(upperTop - p.y, p.y - curve));
+        const float lowerLip = std::max(std::fabs(mx) - mw, std::max(curve - p.y, p.y - lowerBottom));
+        c = mix(c, c * (1.0f - s_.lipTone * 1.3f), inside(upperLip, 0.8f));
+        c = mix(c, c * (1.0f - s_.lipTone * 0.8f), inside(lowerLip, 0.8f));
+        c += 0.08f * s_.lipTone * inside(ellipseDistance(p, {s_.face.x - 1.5f, curve + 1.6f}, 3.0f, 0.8f), 1.2f);
+        const float parting = std::max(std::fabs(p.y - curve) - 0.5f, std::fabs(mx) - mw - 0.8f);
+        c = mix(c, 0.15f, 0.9f * inside(parting, 0.7f));
         // Shadow under the lower lip and the chin's roundness.
-        const float underLip = ellipseDistance(p, {s_.face.x, curve + 5.0f}, mw * 0.6f, 1.5f);
+        const float underLip = ellipseDistance(p, {s_.face.x, lowerBottom + 1.8f}, mw * 0.6f, 1.3f);
         c *= 1.0f - 0.12f * inside(underLip, 2.0f);
         a = base.alpha;
         v = c;
@@ -476,14 +497,14 @@ std::vector<std::uint8_t> paint(const Person& person) {
 // A man with short dark parted hair, glasses, a broad squarish face, suit and tie.
 const Person kPersonA{
     {64.0f, 53.0f}, 26.0f, 33.0f, 0.22f, 2.8f, 0.88f, Hair::ShortParted, 0.20f,
-    Clothes::SuitAndTie, 0.30f, 12.0f, true, 0.12f, 0.3f,
+    Clothes::SuitAndTie, 0.30f, 12.0f, true, 0.16f, 0.3f, 1.5f,
 };
 
 // A woman with long wavy lighter hair, a narrower face with a pointed chin,
 // a light top with a round neckline and a necklace.
 const Person kPersonB{
     {64.0f, 51.0f}, 22.0f, 31.0f, 0.42f, 2.0f, 0.97f, Hair::LongWavy, 0.48f,
-    Clothes::ScoopTop, 0.74f, 9.0f, false, 0.30f, -0.2f,
+    Clothes::ScoopTop, 0.74f, 9.0f, false, 0.38f, 0.5f, 0.9f,
 };
 
 [[noreturn]] void fail(const std::string& message) {
