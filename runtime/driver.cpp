@@ -5,6 +5,7 @@
 #include "engine/gl.h"
 #include "engine/text_images.h"
 #include "engine/textures.h"
+#include "runtime/fast_forward.h"
 #include "runtime/gl_state.h"
 
 void scanSmoothingOption(int argc, const char* const* argv) {
@@ -13,7 +14,7 @@ void scanSmoothingOption(int argc, const char* const* argv) {
     }
 }
 
-int runDemo(Platform& platform, Clock& clock, const DemoProgram& program) {
+int runDemo(Platform& platform, Clock& clock, const DemoProgram& program, const RunStart& start) {
     // Start-up.
     if (!platform.openDisplay()) return 1;
     platform.openMusic();
@@ -24,7 +25,8 @@ int runDemo(Platform& platform, Clock& clock, const DemoProgram& program) {
     uploadTextImages();
     for (int i = 0; i < program.moduleCount; ++i) program.modules[i].init();
     platform.trace("scenes built");
-    platform.startMusic();
+    if (start.startMs > 0) fastForward(start.startMs, start.historyFps, program.timeline, program.timelineLength);
+    platform.startMusic(start.startMs);
     const std::uint32_t startTicks = clock.start();
 
     // Frame loop.
@@ -37,7 +39,7 @@ int runDemo(Platform& platform, Clock& clock, const DemoProgram& program) {
         demoTimeMs = static_cast<std::int32_t>(clock.frame() - startTicks);
         drawTimelineFrame(demoTimeMs, program.timeline, program.timelineLength);
         platform.swapBuffers();
-        if (demoTimeMs > kLastFrameTimeMs || quit) break;
+        if (demoTimeMs > kLastFrameTimeMs || quit || clock.finished()) break;
     }
 
     // Shutdown.

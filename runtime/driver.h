@@ -21,7 +21,8 @@ public:
     virtual void openMusic() = 0;
     // Arranges for the windowing library's shutdown at program exit.
     virtual void registerShutdown() = 0;
-    virtual void startMusic() = 0;
+    // Starts the music at demo time startMs (0: from the beginning).
+    virtual void startMusic(std::int32_t startMs) = 0;
     virtual void closeMusic() = 0;
     // Takes exactly one event from the queue.
     virtual InputEvent pollEvent() = 0;
@@ -40,12 +41,15 @@ public:
     virtual std::uint32_t start() = 0;
     // Tick count for the next frame.
     virtual std::uint32_t frame() = 0;
+    // True once the frame last returned is the final one (a capture's end).
+    virtual bool finished() const { return false; }
 };
 
-// Advances by a fixed number of milliseconds per frame; the first frame is at 0.
+// Advances by a fixed number of milliseconds per frame; the first frame is at startMs.
 class FixedStepClock : public Clock {
 public:
-    explicit FixedStepClock(std::uint32_t stepMs) : stepMs_(stepMs) {}
+    explicit FixedStepClock(std::uint32_t stepMs, std::int32_t startMs = 0)
+        : stepMs_(stepMs), next_(static_cast<std::uint32_t>(startMs)) {}
     std::uint32_t start() override { return 0; }
     std::uint32_t frame() override {
         const std::uint32_t t = next_;
@@ -62,6 +66,13 @@ private:
 // smoothingEnabled; every other argument is ignored.
 void scanSmoothingOption(int argc, const char* const* argv);
 
+// Where a run begins: at startMs, with the history of the frames before it
+// played on a grid of historyFps frames per second.
+struct RunStart {
+    std::int32_t startMs = 0;
+    int historyFps = 60;
+};
+
 // Runs the demo from start-up to shutdown. Returns the exit status: 0 after a
 // normal run, 1 when the display could not be opened.
-int runDemo(Platform& platform, Clock& clock, const DemoProgram& program);
+int runDemo(Platform& platform, Clock& clock, const DemoProgram& program, const RunStart& start = RunStart());

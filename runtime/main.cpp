@@ -1,35 +1,36 @@
 // Nimbus Vale: entry point.
-#include <cstdlib>
-#include <cstring>
+#include <cstdio>
 
+#include "runtime/capture.h"
 #include "runtime/driver.h"
+#include "runtime/options.h"
 #include "runtime/sdl_platform.h"
 
-namespace {
-
-// "--fixed-step MS" advances the clock by MS per frame instead of reading the
-// tick counter: the whole timeline then runs as fast as the machine draws.
-std::uint32_t fixedStepOption(int argc, const char* const* argv) {
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--fixed-step") == 0) {
-            char* end = nullptr;
-            const long step = std::strtol(argv[i + 1], &end, 10);
-            if (end != argv[i + 1] && *end == '\0' && step > 0 && step <= 300000) {
-                return static_cast<std::uint32_t>(step);
-            }
-        }
-    }
-    return 0;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-    scanSmoothingOption(argc, argv);
+    const ParseResult parsed = parseOptions(argc, argv);
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "nimbus-vale: %s\n", parsed.error.c_str());
+        return 2;
+    }
+    const Options& o = parsed.options;
+    if (o.help) {
+        std::fputs(usageText().c_str(), stdout);
+        return 0;
+    }
+    if (o.version) {
+        std::printf("nimbus-vale %s\n", NV_VERSION);
+        return 0;
+    }
+    smoothingEnabled = o.smoothing;
+    if (o.capture != CaptureKind::None) return runCapture(o);
+
     SdlPlatform platform;
-    SdlClock realClock;
-    const std::uint32_t step = fixedStepOption(argc, argv);
-    FixedStepClock fixedClock(step);
-    Clock& clock = step > 0 ? static_cast<Clock&>(fixedClock) : realClock;
-    return runDemo(platform, clock, kDemoProgram);
+    platform.fullscreen = !o.window;
+    SdlClock realClock(o.startMs);
+    FixedStepClock fixedClock(o.fixedStepMs, o.startMs);
+    Clock& clock = o.fixedStepMs > 0 ? static_cast<Clock&>(fixedClock) : realClock;
+    RunStart start;
+    start.startMs = o.startMs;
+    start.historyFps = o.fps;
+    return runDemo(platform, clock, kDemoProgram, start);
 }

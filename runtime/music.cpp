@@ -39,8 +39,10 @@ void openMusic(const std::string& path) {
     music = Mix_LoadMUS(path.c_str());
 }
 
-void startMusic() {
-    if (music != nullptr) Mix_PlayMusic(music, -1);
+void startMusic(std::int32_t startMs) {
+    if (music == nullptr) return;
+    Mix_PlayMusic(music, -1);
+    (void)startMs;
 }
 
 void closeMusic() {

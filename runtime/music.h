@@ -10,6 +10,7 @@ std::string executableDirectory();
 // Opens the audio device and loads the module at `path`. On an audio failure
 // prints "Unable to initialize audio: ..." and the demo runs silent.
 void openMusic(const std::string& path);
-void startMusic();
+// Plays the music in an endless loop, from as close to startMs as the mixer can seek.
+void startMusic(std::int32_t startMs);
 // Halts and frees the music, then closes the audio.
 void closeMusic();

@@ -34,7 +34,7 @@ bool SdlPlatform::openDisplay() {
     // signal is seen in the very next frame, whatever is queued.
     installQuitSignals();
     SDL_ShowCursor(SDL_DISABLE);
-    if (SDL_SetVideoMode(640, 480, 0, SDL_OPENGL | SDL_FULLSCREEN) == nullptr) {
+    if (SDL_SetVideoMode(640, 480, 0, fullscreen ? SDL_OPENGL | SDL_FULLSCREEN : SDL_OPENGL) == nullptr) {
         std::fprintf(stderr, "nimbus-vale: cannot open the display: %s\n", SDL_GetError());
         SDL_Quit();
         return false;
@@ -48,7 +48,9 @@ void SdlPlatform::openMusic() { ::openMusic(executableDirectory() + "music.xm");
 
 void SdlPlatform::registerShutdown() { std::atexit(SDL_Quit); }
 
-void SdlPlatform::startMusic() { ::startMusic(); }
+void SdlPlatform::startMusic(std::int32_t startMs) { ::startMusic(startMs); }
+
+bool SdlPlatform::interrupted() const { return quitSignalled != 0; }
 
 void SdlPlatform::closeMusic() { ::closeMusic(); }
 
@@ -75,6 +77,7 @@ void SdlPlatform::swapBuffers() { SDL_GL_SwapBuffers(); }
 
 void SdlPlatform::warpMouse(int x, int y) { SDL_WarpMouse(static_cast<Uint16>(x), static_cast<Uint16>(y)); }
 
-std::uint32_t SdlClock::start() { return SDL_GetTicks(); }
+// Unsigned arithmetic: frame() - start() is the elapsed time plus startMs.
+std::uint32_t SdlClock::start() { return SDL_GetTicks() - static_cast<std::uint32_t>(startMs_); }
 
 std::uint32_t SdlClock::frame() { return SDL_GetTicks(); }

@@ -5,10 +5,15 @@
 
 class SdlPlatform : public Platform {
 public:
+    // Full screen, or a 640 x 480 window.
+    bool fullscreen = true;
+    // True once SIGINT or SIGTERM arrived.
+    bool interrupted() const;
+
     bool openDisplay() override;
     void openMusic() override;
     void registerShutdown() override;
-    void startMusic() override;
+    void startMusic(std::int32_t startMs) override;
     void closeMusic() override;
     InputEvent pollEvent() override;
     void swapBuffers() override;
@@ -18,10 +23,15 @@ public:
 };
 
 // The tick counter of the windowing library.
+// The tick counter of the windowing library; the run's clock starts at startMs.
 class SdlClock : public Clock {
 public:
+    explicit SdlClock(std::int32_t startMs = 0) : startMs_(startMs) {}
     std::uint32_t start() override;
     std::uint32_t frame() override;
+
+private:
+    std::int32_t startMs_;
 };
 
 // SIGINT and SIGTERM end the run through the normal shutdown, as a window close does.

@@ -4,3 +4,5 @@
 void automatonInit() {}
 void automatonRender(float /*progress*/) {}
 void automatonFree() {}
+void automatonAdvance(float /*progress*/) {}
+void automatonReset() {}

@@ -6,7 +6,8 @@ packages=(
     build-essential cmake pkg-config            # compiler and build
     libsdl1.2-compat-dev libsdl-mixer1.2-dev    # display, events, clock; module playback
     libgl-dev libglu1-mesa-dev libgl1-mesa-dri  # OpenGL and GLU; Mesa's llvmpipe for headless runs
-    libfreetype-dev fonts-dejavu-core libpng-dev  # text and portrait generators
+    libfreetype-dev fonts-dejavu-core           # text picture generator
+    libpng-dev libsndfile1-dev                  # capture: PNG frames, WAV soundtrack
     googletest libgtest-dev                     # unit tests
     libxmp-dev xmp openmpt123 sox               # music checks: independent module players
     ffmpeg                                      # video capture

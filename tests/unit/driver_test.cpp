@@ -24,7 +24,9 @@ public:
     }
     void openMusic() override { events.push_back("openMusic"); }
     void registerShutdown() override { events.push_back("registerShutdown"); }
-    void startMusic() override { events.push_back("startMusic"); }
+    void startMusic(std::int32_t startMs) override {
+        events.push_back(startMs == 0 ? "startMusic" : "startMusic " + std::to_string(startMs));
+    }
     void closeMusic() override { events.push_back("closeMusic"); }
     InputEvent pollEvent() override {
         if (queue.empty()) return InputEvent::None;

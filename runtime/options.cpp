@@ -1,0 +1,175 @@
+#include "runtime/options.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr std::int32_t kRunEndMs = 300000;
+
+bool endsWith(const std::string& s, const char* suffix) {
+    const std::size_t n = std::strlen(suffix);
+    if (s.size() < n) return false;
+    for (std::size_t i = 0; i < n; ++i) {
+        const char a = s[s.size() - n + i];
+        const char lower = (a >= 'A' && a <= 'Z') ? static_cast<char>(a - 'A' + 'a') : a;
+        if (lower != suffix[i]) return false;
+    }
+    return true;
+}
+
+// A whole non-negative decimal number no larger than `limit`.
+bool parseCount(const char* text, long limit, long& out) {
+    if (text == nullptr || *text < '0' || *text > '9') return false;
+    errno = 0;
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (errno != 0 || *end != '\0' || v > limit) return false;
+    out = v;
+    return true;
+}
+
+std::string directoryOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+bool isDirectory(const std::string& path) {
+    struct stat st = {};
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// What OUT names, and whether it can be written; an empty string when fine.
+std::string classifyOutput(Options& o) {
+    const std::string& out = o.captureOut;
+    if (out.empty()) return "--capture needs a file or directory name";
+    if (endsWith(out, ".mp4") || endsWith(out, ".mkv") || endsWith(out, ".webm")) {
+        o.capture = CaptureKind::Video;
+    } else if (endsWith(out, ".png")) {
+        o.capture = CaptureKind::Shot;
+    } else if (isDirectory(out) || out.back() == '/') {
+        o.capture = CaptureKind::Directory;
+    } else {
+        return "--capture " + out + ": give a .mp4, .mkv, .webm or .png file, or a directory";
+    }
+    if (o.capture == CaptureKind::Directory) {
+        if (isDirectory(out)) {
+            if (access(out.c_str(), W_OK | X_OK) != 0) return "--capture " + out + ": directory is not writable";
+        } else {
+            const std::string parent = directoryOf(out.substr(0, out.size() - 1));
+            if (!isDirectory(parent) || access(parent.c_str(), W_OK | X_OK) != 0) {
+                return "--capture " + out + ": cannot create the directory";
+            }
+        }
+        return "";
+    }
+    if (isDirectory(out)) return "--capture " + out + ": is a directory";
+    const std::string parent = directoryOf(out);
+    if (!isDirectory(parent) || access(parent.c_str(), W_OK | X_OK) != 0) {
+        return "--capture " + out + ": cannot write there";
+    }
+    if (access(out.c_str(), F_OK) == 0 && access(out.c_str(), W_OK) != 0) {
+        return "--capture " + out + ": file is not writable";
+    }
+    return "";
+}
+
+}  // namespace
+
+ParseResult parseOptions(int argc, const char* const* argv) {
+    ParseResult r;
+    Options& o = r.options;
+    bool strict = false;  // set once a seeking or capture option was seen
+    bool endGiven = false;
+    bool captureGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        long n = 0;
+        if (a == "--no-smooth") {
+            o.smoothing = false;
+        } else if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
+        } else if (a == "--window") {
+            o.window = true;
+        } else if (a == "--start" || a == "--end") {
+            strict = true;
+            if (!parseCount(value, kRunEndMs, n)) {
+                r.error = a + " needs a time in milliseconds from 0 to 300000";
+                return r;
+            }
+            (a == "--start" ? o.startMs : o.endMs) = static_cast<std::int32_t>(n);
+            endGiven = endGiven || a == "--end";
+            ++i;
+        } else if (a == "--fps") {
+            strict = true;
+            if (!parseCount(value, 1000, n) || n == 0) {
+                r.error = "--fps needs a whole number of frames per second from 1 to 1000";
+                return r;
+            }
+            o.fps = static_cast<int>(n);
+            ++i;
+        } else if (a == "--capture") {
+            strict = true;
+            if (value == nullptr) {
+                r.error = "--capture needs a file or directory name";
+                return r;
+            }
+            o.captureOut = value;
+            captureGiven = true;
+            ++i;
+        } else if (a == "--fixed-step") {
+            if (!parseCount(value, kRunEndMs, n) || n == 0) {
+                r.error = "--fixed-step needs a step in milliseconds from 1 to 300000";
+                return r;
+            }
+            o.fixedStepMs = static_cast<std::uint32_t>(n);
+            ++i;
+        } else if (strict && a.size() > 1 && a[0] == '-') {
+            r.error = "unknown option " + a + " (see --help)";
+            return r;
+        }
+    }
+    if (endGiven && o.endMs < o.startMs) {
+        r.error = "--end must not come before --start";
+        return r;
+    }
+    if (endGiven && !captureGiven) {
+        r.error = "--end needs --capture";
+        return r;
+    }
+    if (captureGiven) {
+        r.error = classifyOutput(o);
+        if (r.error.empty() && o.capture == CaptureKind::Shot && endGiven) {
+            r.error = "--capture " + o.captureOut + ": a screenshot takes --start only, not --end";
+        }
+    }
+    return r;
+}
+
+std::string usageText() {
+    return "Usage: nimbus-vale [OPTION]...\n"
+           "Plays the Nimbus Vale demo: five minutes of real-time 3D scenes and music.\n"
+           "\n"
+           "  --no-smooth       switch point and line smoothing off\n"
+           "  --window          play in a 640x480 window instead of full screen\n"
+           "  --start MS        begin at MS milliseconds into the demo\n"
+           "  --capture OUT     render offline, with no display: OUT.mp4, .mkv or .webm is a\n"
+           "                    video with the soundtrack (needs ffmpeg), OUT.png one screenshot\n"
+           "                    of the --start moment, a directory PNG frames plus a WAV\n"
+           "  --end MS          with --capture: stop after MS milliseconds (default 300000)\n"
+           "  --fps N           with --capture: frames per second (default 60)\n"
+           "  --fixed-step MS   advance the clock by MS per frame instead of reading it\n"
+           "  --help            show this help and exit\n"
+           "  --version         show the version and exit\n"
+           "\n"
+           "Escape or closing the window ends the demo. Other arguments are ignored.\n";
+}

@@ -1,0 +1,38 @@
+// The command line: the demo's own options and the capture and seeking options.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+enum class CaptureKind {
+    None,       // play on the display
+    Video,      // .mp4, .mkv or .webm through ffmpeg
+    Shot,       // one .png of the --start moment
+    Directory,  // PNG frames and a WAV of the soundtrack
+};
+
+struct Options {
+    bool smoothing = true;        // "--no-smooth" clears it
+    bool window = false;          // --window: a 640x480 window instead of full screen
+    bool help = false;            // --help
+    bool version = false;         // --version
+    std::int32_t startMs = 0;     // --start MS
+    std::int32_t endMs = -1;      // --end MS; -1: the end of the run
+    int fps = 60;                 // --fps N, for capture and the seek's history
+    std::uint32_t fixedStepMs = 0;  // --fixed-step MS; 0: the real clock
+    CaptureKind capture = CaptureKind::None;
+    std::string captureOut;       // --capture OUT
+};
+
+struct ParseResult {
+    Options options;
+    std::string error;  // empty when the command line is usable
+};
+
+// Reads the arguments after the program name. Arguments the demo does not know
+// are ignored, as the demo always did, unless they look like options and come
+// after one of the seeking or capture options: then they are an error.
+ParseResult parseOptions(int argc, const char* const* argv);
+
+// The text of --help.
+std::string usageText();

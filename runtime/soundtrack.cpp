@@ -1,0 +1,166 @@
+#include "runtime/soundtrack.h"
+
+#include <SDL/SDL.h>
+#include <SDL/SDL_mixer.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr int kRate = 22050;
+constexpr int kChannels = 2;
+constexpr int kChunkFrames = 4096;
+
+struct Capture {
+    std::vector<std::int16_t>* samples = nullptr;
+    std::size_t wanted = 0;  // samples (not frames) to collect
+    bool swapBytes = false;
+    std::atomic<bool> on{false};
+    std::atomic<bool> full{false};
+};
+Capture capture;
+
+// Runs on the audio thread after every chunk is mixed.
+void collect(void*, Uint8* stream, int len) {
+    if (!capture.on.load() || capture.full.load()) return;
+    const std::size_t n = static_cast<std::size_t>(len) / 2;
+    std::vector<std::int16_t>& out = *capture.samples;
+    for (std::size_t i = 0; i < n && out.size() < capture.wanted; ++i) {
+        std::uint16_t v;
+        std::memcpy(&v, stream + 2 * i, 2);
+        if (capture.swapBytes) v = static_cast<std::uint16_t>((v >> 8) | (v << 8));
+        out.push_back(static_cast<std::int16_t>(v));
+    }
+    if (out.size() >= capture.wanted) capture.full.store(true);
+}
+
+std::size_t framesAt(std::int32_t ms, int rate) {
+    return static_cast<std::size_t>(static_cast<std::int64_t>(ms) * rate / 1000);
+}
+
+}  // namespace
+
+bool renderSoundtrack(const std::string& path, std::int32_t startMs, std::int32_t endMs, RenderedAudio& out,
+                      std::string& error) {
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+    setenv("SDL_DISKAUDIODELAY", "0", 1);
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        error = std::string("cannot start the audio renderer: ") + SDL_GetError();
+        return false;
+    }
+    if (Mix_OpenAudio(kRate, AUDIO_S16MSB, kChannels, kChunkFrames) != 0) {
+        error = std::string("cannot start the audio renderer: ") + SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&rate, &format, &channels);
+    Mix_Music* music = Mix_LoadMUS(path.c_str());
+    if (music == nullptr || channels != 2 || (format != AUDIO_S16MSB && format != AUDIO_S16LSB)) {
+        error = music == nullptr ? path + ": cannot be loaded" : "unexpected audio format";
+        if (music != nullptr) Mix_FreeMusic(music);
+        Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+
+    std::vector<std::int16_t> all;
+    all.reserve(framesAt(endMs, rate) * 2 + 2 * kChunkFrames);
+    capture.samples = &all;
+    capture.wanted = framesAt(endMs, rate) * 2;
+    capture.swapBytes = (format == AUDIO_S16MSB) != (SDL_BYTEORDER == SDL_BIG_ENDIAN);
+    capture.full.store(capture.wanted == 0);
+    // The music and the collection start within the same lock, so the first
+    // chunk collected is the first chunk of the music.
+    SDL_LockAudio();
+    Mix_SetPostMix(collect, nullptr);
+    Mix_PlayMusic(music, -1);
+    capture.on.store(true);
+    SDL_UnlockAudio();
+    while (!capture.full.load()) SDL_Delay(2);
+    SDL_LockAudio();
+    capture.on.store(false);
+    Mix_SetPostMix(nullptr, nullptr);
+    SDL_UnlockAudio();
+    Mix_HaltMusic();
+    Mix_FreeMusic(music);
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+
+    out.rate = rate;
+    const std::size_t from = std::min(framesAt(startMs, rate) * 2, all.size());
+    out.frames.assign(all.begin() + static_cast<std::ptrdiff_t>(from), all.end());
+    return true;
+}
+
+namespace {
+
+// libsndfile's virtual I/O onto a byte vector.
+struct Buffer {
+    std::vector<unsigned char> bytes;
+    sf_count_t pos = 0;
+};
+sf_count_t vLength(void* u) { return static_cast<sf_count_t>(static_cast<Buffer*>(u)->bytes.size()); }
+sf_count_t vSeek(sf_count_t offset, int whence, void* u) {
+    auto* b = static_cast<Buffer*>(u);
+    const sf_count_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? b->pos : vLength(u);
+    b->pos = base + offset;
+    return b->pos;
+}
+sf_count_t vRead(void* ptr, sf_count_t count, void* u) {
+    auto* b = static_cast<Buffer*>(u);
+    const sf_count_t n = std::max<sf_count_t>(0, std::min(count, vLength(u) - b->pos));
+    std::memcpy(ptr, b->bytes.data() + b->pos, static_cast<std::size_t>(n));
+    b->pos += n;
+    return n;
+}
+sf_count_t vWrite(const void* ptr, sf_count_t count, void* u) {
+    auto* b = static_cast<Buffer*>(u);
+    const auto end = static_cast<std::size_t>(b->pos + count);
+    if (b->bytes.size() < end) b->bytes.resize(end);
+    std::memcpy(b->bytes.data() + b->pos, ptr, static_cast<std::size_t>(count));
+    b->pos += count;
+    return count;
+}
+sf_count_t vTell(void* u) { return static_cast<Buffer*>(u)->pos; }
+
+SF_INFO wavInfo(const RenderedAudio& audio) {
+    SF_INFO info = {};
+    info.samplerate = audio.rate;
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    return info;
+}
+
+}  // namespace
+
+std::vector<unsigned char> wavBytes(const RenderedAudio& audio) {
+    Buffer buffer;
+    SF_VIRTUAL_IO io = {vLength, vSeek, vRead, vWrite, vTell};
+    SF_INFO info = wavInfo(audio);
+    SNDFILE* f = sf_open_virtual(&io, SFM_WRITE, &info, &buffer);
+    if (f == nullptr) return {};
+    sf_writef_short(f, audio.frames.data(), static_cast<sf_count_t>(audio.frames.size() / 2));
+    sf_close(f);
+    return buffer.bytes;
+}
+
+bool writeWav(const std::string& path, const RenderedAudio& audio, std::string& error) {
+    SF_INFO info = wavInfo(audio);
+    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (f == nullptr) {
+        error = path + ": " + sf_strerror(nullptr);
+        return false;
+    }
+    const auto frames = static_cast<sf_count_t>(audio.frames.size() / 2);
+    const bool ok = sf_writef_short(f, audio.frames.data(), frames) == frames;
+    sf_close(f);
+    if (!ok) error = path + ": cannot write the soundtrack";
+    return ok;
+}
