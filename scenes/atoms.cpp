@@ -20,7 +20,7 @@ constexpr float kElectronHalfSize = 0.1f;
 constexpr float kNucleonRadius = 0.06f;
 constexpr float kNucleonRingRadius = 0.1f;
 
-struct AtomSpec {
+struct AtomLayout {
     std::uint32_t seed;
     std::int32_t orbits;
     std::int32_t nucleons;
@@ -29,7 +29,7 @@ struct AtomSpec {
 };
 
 // Built and drawn in this order.
-constexpr AtomSpec kAtomSpecs[kAtomCount] = {
+constexpr AtomLayout kAtomLayouts[kAtomCount] = {
     {146011160u, 16, 31, 0.0f, 0.0f, 0.0f, 1.0f},
     {69137629u, 3, 8, 5.3f, 1.6f, 3.0f, 0.35f},
     {11134u, 6, 14, 5.7f, -2.8f, 4.0f, 0.3f},
@@ -183,7 +183,7 @@ void destroyAtom(Atom& atom) {
 void atomsInit() {
     // Each atom reseeds the generator; the last atom's draws are left for the next init.
     for (int n = 0; n < kAtomCount; ++n) {
-        const AtomSpec& s = kAtomSpecs[n];
+        const AtomLayout& s = kAtomLayouts[n];
         buildAtom(state.atoms[n], s.seed, s.orbits, s.nucleons, Vector3(s.x, s.y, s.z), s.scale);
     }
 }
