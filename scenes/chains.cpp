@@ -1,6 +1,148 @@
+// Random-walk chains: thirty chains of dots grow point by point, joined by a
+// dark red line whose tip slides towards the next dot, while the chains drift
+// outward and the whole group turns.
 #include "scenes/chains.h"
 
-// Filled in by the scene's own change.
-void chainsInit() {}
-void chainsRender(float /*progress*/) {}
-void chainsFree() {}
+#include <cstdint>
+
+#include "engine/gl.h"
+#include "engine/math.h"
+#include "engine/random.h"
+#include "engine/textures.h"
+#include "geometry/geometry.h"
+
+// ---------------------------------------------------------------- constants
+namespace {
+
+constexpr int kChainCount = 30;
+constexpr float kPi = 3.141592f;
+constexpr float kDotHalfSize = 0.05f;
+
+// ------------------------------------------------------------- module state
+struct Chains {
+    std::int32_t* chainLengths = nullptr;  // points per chain, 20 ... 61
+    Vector3** chainPoints = nullptr;       // per chain its walk, in walk order
+    Vector3* chainDrifts = nullptr;        // per chain its drift over the whole window
+};
+Chains state;
+
+}  // namespace
+
+// --------------------------------------------------------------------- init
+// Continues the generator where the atoms' init left it.
+void chainsInit() {
+    state.chainLengths = new std::int32_t[kChainCount];
+    state.chainPoints = new Vector3*[kChainCount];
+    state.chainDrifts = new Vector3[kChainCount];
+    for (int n = 0; n < kChainCount; ++n) {
+        // drift: a random direction in the unit cube around 0, scaled by 0 ... 2.5
+        const float d = nextRandom() * 2.5f;
+        float x = nextRandom();
+        float y = nextRandom();
+        float z = nextRandom();
+        state.chainDrifts[n] = Vector3(x - 0.5f, y - 0.5f, z - 0.5f) * d;
+
+        const std::int32_t length = 20 + static_cast<std::int32_t>(nextRandom() * 41);
+        state.chainLengths[n] = length;
+        Vector3* points = new Vector3[static_cast<std::size_t>(length)];
+        state.chainPoints[n] = points;
+
+        // the walker starts in the cube around 0 scaled by 1 ... 5
+        const float s = nextRandom() * 4 + 1;
+        x = nextRandom();
+        y = nextRandom();
+        z = nextRandom();
+        Vector3 w = Vector3(x - 0.5f, y - 0.5f, z - 0.5f) * s;
+        for (std::int32_t i = 0; i < length; ++i) {
+            const float theta = nextRandom() * kPi;
+            const float phi = 2 * (nextRandom() * kPi);
+            const float r = nextRandom() * 0.05f + 0.2f;
+            points[i] = w;
+            // step 0.2 ... 0.25 in a random direction
+            w += sphericalPoint(r, theta, phi);
+        }
+    }
+}
+
+// ------------------------------------------------------------------- render
+void chainsRender(float p) {
+    const float fade = sineWindow(p, 0, 1, 7);
+
+    glLoadIdentity();
+    glLineWidth(1);
+    glScalef(1, 1, 1);
+    glLoadIdentity();
+    glTranslatef(0, 0, -5);
+    glRotatef(100 * p, 1, 1, 0.2f);
+
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+    Vector3 right, up, back;
+    getViewAxes(right, up, back);
+
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glBindTexture(GL_TEXTURE_2D, dotRingTexture->glName);
+
+    // Dots: chain n shows L = length p of its points; the head dot k fades in with f.
+    for (int n = 0; n < kChainCount; ++n) {
+        const std::int32_t length = state.chainLengths[n];
+        const Vector3* points = state.chainPoints[n];
+        const float l = static_cast<float>(length) * p;
+        const auto k = static_cast<std::int32_t>(l);
+        const float f = l - static_cast<float>(k);
+        const Vector3 offset = state.chainDrifts[n] * p;
+        // no head dot once the whole chain is shown (p = 1)
+        if (k < length) {
+            glColor4f(0, 0, 0, fade * f);
+            drawBillboardQuad(points[k] + offset, right, up, kDotHalfSize);
+        }
+        glColor4f(0, 0, 0, fade);
+        for (std::int32_t j = 0; j < k; ++j) drawBillboardQuad(points[j] + offset, right, up, kDotHalfSize);
+    }
+
+    glDisable(GL_TEXTURE_2D);
+
+    // Lines: the strip through the reached points and a tip segment from the
+    // last reached point towards the next. The tip takes whatever colour is
+    // current: the dots' black, or the red of the last strip that had a point.
+    for (int n = 0; n < kChainCount; ++n) {
+        const std::int32_t length = state.chainLengths[n];
+        const Vector3* points = state.chainPoints[n];
+        const float l = static_cast<float>(length) * p;
+        const auto k = static_cast<std::int32_t>(l);
+        const float f = l - static_cast<float>(k);
+        const Vector3 offset = state.chainDrifts[n] * p;
+
+        glBegin(GL_LINES);
+        if (k > 0) {
+            const Vector3 tip = k < length ? lerpVector(points[k - 1], points[k], f) : points[k - 1];
+            const Vector3 from = points[k - 1] + offset;
+            const Vector3 to = tip + offset;
+            glVertex3f(from.x, from.y, from.z);
+            glVertex3f(to.x, to.y, to.z);
+        }
+        glEnd();
+
+        glBegin(GL_LINE_STRIP);
+        for (std::int32_t j = 0; j < k; ++j) {
+            const Vector3 v = points[j] + offset;
+            glColor4f(0.7f, 0, 0, fade);
+            glVertex3f(v.x, v.y, v.z);
+        }
+        glEnd();
+    }
+}
+
+// --------------------------------------------------------------------- free
+void chainsFree() {
+    if (state.chainPoints != nullptr) {
+        for (int n = 0; n < kChainCount; ++n) delete[] state.chainPoints[n];
+    }
+    delete[] state.chainPoints;
+    delete[] state.chainLengths;
+    delete[] state.chainDrifts;
+    state = Chains();
+}

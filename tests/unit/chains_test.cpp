@@ -1,0 +1,252 @@
+// The random-walk chains scene on the recording GL.
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "engine/gl.h"
+#include "engine/math.h"
+#include "engine/textures.h"
+#include "scenes/chains.h"
+#include "tests/unit/scene_test_util.h"
+
+namespace {
+
+constexpr int kChains = 30;
+// Where the atoms' init leaves the generator: seeded with 11234, then 60 draws.
+const std::uint32_t kStartState = advanceRandom(11234u, 60);
+
+struct ColouredVertex {
+    rgl::Vertex v;
+    std::array<float, 4> colour;  // current colour when the vertex was issued
+};
+struct Block {
+    GLenum primitive;
+    std::vector<ColouredVertex> vertices;
+};
+
+std::vector<Block> blocks() {
+    std::vector<Block> result;
+    std::array<float, 4> colour{1, 1, 1, 1};
+    for (const rgl::Call& c : rgl::calls()) {
+        if (c.is("glColor4f"))
+            colour = {static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2]), static_cast<float>(c[3])};
+        if (c.is("glBegin")) result.push_back({static_cast<GLenum>(c[0]), {}});
+        if (c.is("glVertex3f"))
+            result.back().vertices.push_back(
+                {{static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2])}, colour});
+    }
+    return result;
+}
+
+// The frame split into its dot quads and, per chain, its tip segment and its strip.
+struct Frame {
+    std::vector<Block> quads;
+    std::vector<Block> tips, strips;
+};
+
+Frame frame() {
+    Frame f;
+    for (Block& b : blocks()) {
+        if (b.primitive == GL_QUADS) f.quads.push_back(b);
+        if (b.primitive == GL_LINES) f.tips.push_back(b);
+        if (b.primitive == GL_LINE_STRIP) f.strips.push_back(b);
+    }
+    return f;
+}
+
+float distance(const rgl::Vertex& a, const rgl::Vertex& b) {
+    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+}
+rgl::Vertex quadCentre(const Block& q) {
+    return {(q.vertices[0].v.x + q.vertices[2].v.x) / 2, (q.vertices[0].v.y + q.vertices[2].v.y) / 2,
+            (q.vertices[0].v.z + q.vertices[2].v.z) / 2};
+}
+
+class Chains : public RecordingGlTest {
+protected:
+    void SetUp() override {
+        RecordingGlTest::SetUp();
+        buildSharedTextures();
+        seedRandom(kStartState);
+        chainsInit();
+        afterInit = randomState;
+        // At p = 1 every strip runs through the whole chain: that gives the lengths.
+        rgl::reset();
+        chainsRender(1);
+        for (const Block& s : frame().strips) lengths.push_back(static_cast<int>(s.vertices.size()));
+        rgl::reset();
+    }
+    void TearDown() override {
+        chainsFree();
+        releaseSharedTextures();
+        RecordingGlTest::TearDown();
+    }
+    std::uint32_t afterInit = 0;
+    std::vector<int> lengths;
+};
+
+TEST_F(Chains, InitContinuesTheGeneratorWithNinePlusThreeDrawsPerPoint) {
+    ASSERT_EQ(lengths.size(), static_cast<std::size_t>(kChains));
+    std::uint64_t draws = 0;
+    for (int l : lengths) {
+        EXPECT_GE(l, 20);
+        EXPECT_LE(l, 61);
+        // drift 4, length 1, start 4, then theta, phi and r per point
+        draws += 9 + 3 * static_cast<std::uint64_t>(l);
+    }
+    EXPECT_EQ(afterInit, advanceRandom(kStartState, draws));
+}
+
+TEST_F(Chains, StartsWithInvisibleHeadDotsAndNoLines) {
+    chainsRender(0);
+    const Frame start = frame();
+    ASSERT_EQ(start.quads.size(), static_cast<std::size_t>(kChains));
+    for (const Block& q : start.quads) EXPECT_EQ(q.vertices[0].colour[3], 0.0f);
+    ASSERT_EQ(start.tips.size(), static_cast<std::size_t>(kChains));
+    for (const Block& b : start.tips) EXPECT_TRUE(b.vertices.empty());
+    for (const Block& b : start.strips) EXPECT_TRUE(b.vertices.empty());
+
+    // By p = 1 each chain has drifted as a whole by at most 2.5 * 0.5 * sqrt(3), and some do drift.
+    rgl::reset();
+    chainsRender(1);
+    const Frame end = frame();
+    EXPECT_TRUE(end.quads.size() > 0);
+    float longest = 0;
+    for (std::size_t n = 0; n < static_cast<std::size_t>(kChains); ++n) {
+        const float d = distance(quadCentre(start.quads[n]), end.strips[n].vertices[0].v);
+        EXPECT_LE(d, 2.5f * 0.5f * std::sqrt(3.0f) + 1e-4f);
+        longest = std::max(longest, d);
+    }
+    EXPECT_GT(longest, 0.1f);
+}
+
+TEST_F(Chains, AtTheEndEveryPointIsShownAndThereAreNoHeadDots) {
+    chainsRender(1);
+    const Frame end = frame();
+    int total = 0;
+    for (int l : lengths) total += l;
+    EXPECT_EQ(end.quads.size(), static_cast<std::size_t>(total));
+    for (std::size_t n = 0; n < static_cast<std::size_t>(kChains); ++n) {
+        // the tip is the last point: a segment of zero length on the strip's end
+        ASSERT_EQ(end.tips[n].vertices.size(), 2u);
+        EXPECT_EQ(distance(end.tips[n].vertices[0].v, end.tips[n].vertices[1].v), 0.0f);
+        EXPECT_EQ(distance(end.tips[n].vertices[0].v, end.strips[n].vertices.back().v), 0.0f);
+    }
+}
+
+TEST_F(Chains, HalfwayEachChainShowsHalfItsDotsAndItsTipSlidesToTheNext) {
+    const float p = 0.5f;
+    chainsRender(p);
+    const Frame half = frame();
+    std::size_t quad = 0;
+    for (std::size_t n = 0; n < static_cast<std::size_t>(kChains); ++n) {
+        const float l = static_cast<float>(lengths[n]) * p;
+        const auto k = static_cast<std::size_t>(l);
+        const float f = l - static_cast<float>(k);
+        // head dot k at alpha fade f, then dots 0 ... k - 1 at the full fade (1 here)
+        EXPECT_FLOAT_EQ(half.quads[quad].vertices[0].colour[3], f) << n;
+        for (std::size_t j = 1; j <= k; ++j) EXPECT_EQ(half.quads[quad + j].vertices[0].colour[3], 1.0f);
+        const rgl::Vertex head = quadCentre(half.quads[quad]);
+        quad += k + 1;
+
+        const auto& strip = half.strips[n].vertices;
+        ASSERT_EQ(strip.size(), k);
+        for (const auto& v : strip) EXPECT_EQ(v.colour, (std::array<float, 4>{0.7f, 0, 0, 1}));
+        // the tip runs from the last reached point the fraction f of the way to the head dot
+        const auto& tip = half.tips[n].vertices;
+        ASSERT_EQ(tip.size(), 2u);
+        EXPECT_EQ(distance(tip[0].v, strip.back().v), 0.0f);
+        const float step = distance(strip.back().v, head);
+        EXPECT_GE(step, 0.2f - 1e-4f);
+        EXPECT_LE(step, 0.25f + 1e-4f);
+        EXPECT_NEAR(distance(tip[0].v, tip[1].v), f * step, 1e-4);
+        EXPECT_NEAR(distance(tip[1].v, head), (1 - f) * step, 1e-4);
+        // an even chain has no fraction left: its head dot is invisible and its tip has no length
+        if (lengths[n] % 2 == 0) {
+            EXPECT_EQ(f, 0.0f);
+        }
+    }
+    EXPECT_EQ(quad, half.quads.size());
+}
+
+TEST_F(Chains, TipSegmentInheritsTheCurrentColour) {
+    // Red once an earlier chain's strip had a point, otherwise still the dots' black.
+    bool sawBlack = false, sawRed = false;
+    for (float p : {0.02f, 0.04f, 0.06f, 0.3f}) {
+        rgl::reset();
+        chainsRender(p);
+        const Frame fr = frame();
+        bool earlierStripHadAPoint = false;
+        for (std::size_t n = 0; n < static_cast<std::size_t>(kChains); ++n) {
+            const auto& tip = fr.tips[n].vertices;
+            if (!tip.empty()) {
+                const float fade = sineWindow(p, 0, 1, 7);
+                const std::array<float, 4> expected =
+                    earlierStripHadAPoint ? std::array<float, 4>{0.7f, 0, 0, fade} : std::array<float, 4>{0, 0, 0, fade};
+                EXPECT_EQ(tip[0].colour, expected) << p << " " << n;
+                EXPECT_EQ(tip[1].colour, expected);
+                (earlierStripHadAPoint ? sawRed : sawBlack) = true;
+            }
+            earlierStripHadAPoint = earlierStripHadAPoint || !fr.strips[n].vertices.empty();
+        }
+    }
+    EXPECT_TRUE(sawBlack);
+    EXPECT_TRUE(sawRed);
+}
+
+TEST_F(Chains, FadesInAndOutFastWithGainSeven) {
+    const float edge = std::asin(1.0f / 7) / 3.141592f;
+    struct Case {
+        float p, fade;
+    };
+    const Case cases[] = {
+        {0.02f, 7 * std::sin(0.02f * 3.141592f)},
+        {edge * 1.01f, 1},
+        {0.5f, 1},
+        {1 - edge * 1.01f, 1},
+        {0.98f, 7 * std::sin(0.02f * 3.141592f)},
+    };
+    for (const Case& c : cases) {
+        rgl::reset();
+        chainsRender(c.p);
+        // the last dot colour set is the chains' full fade
+        const auto colours = rgl::callsNamed("glColor4f");
+        float fade = -1;
+        for (const auto& col : colours)
+            if (col[0] == 0) fade = static_cast<float>(col[3]);
+        EXPECT_NEAR(fade, c.fade, 1e-5) << c.p;
+    }
+}
+
+TEST_F(Chains, SpritesFaceTheViewerAndLeaveDepthWritesOff) {
+    glEnable(GL_DEPTH_TEST);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    chainsRender(0.4f);
+    // Only rotation and translation in the matrix: each sprite's side is 2 * 0.05.
+    for (const Block& q : frame().quads) ASSERT_NEAR(distance(q.vertices[0].v, q.vertices[1].v), 0.1f, 1e-5);
+    EXPECT_FALSE(frame().quads.empty());
+    const auto binds = rgl::callsNamed("glBindTexture");
+    ASSERT_EQ(binds.size(), 1u);
+    EXPECT_EQ(binds[0][1], dotRingTexture->glName);
+
+    const auto& s = rgl::state();
+    EXPECT_FALSE(s.isEnabled(GL_DEPTH_TEST));
+    EXPECT_FALSE(s.depthMask);
+    EXPECT_FALSE(s.isEnabled(GL_TEXTURE_2D));
+    EXPECT_TRUE(s.isEnabled(GL_BLEND));
+    EXPECT_EQ(s.blendSrc, static_cast<GLenum>(GL_SRC_ALPHA));
+    EXPECT_EQ(s.blendDst, static_cast<GLenum>(GL_ONE_MINUS_SRC_ALPHA));
+    EXPECT_EQ(s.lineWidth, 1.0f);
+    // translated 5 back, then turned
+    const rgl::Mat4& m = s.modelview.back();
+    EXPECT_NE(m, rgl::identity());
+    EXPECT_EQ(m[12], 0.0f);
+    EXPECT_EQ(m[13], 0.0f);
+    EXPECT_EQ(m[14], -5.0f);
+}
+
+TEST_F(Chains, RenderAllocatesNothing) {
+    EXPECT_EQ(allocationsDuring([] { chainsRender(0.6f); }), 0u);
+}
+
+}  // namespace
