@@ -107,10 +107,10 @@ const std::vector<SegmentScore> kScore = {
       {K::Arp, "1.3.2.4.3.5.4.2.", 24},
       {K::Lead, "field", 34, -1, 4}}},
     {"jellyfish", 161000, 7, "Dm Dm Bb Bb Gm Gm A A Dm Dm Bb Gm A",
-     {{K::SlowPad, "", 30},
-      {K::Bass, "R...............", 34},
-      {K::Arp, "1.......3.......", 20},
-      {K::Lead, "deep", 28}}},
+     {{K::SlowPad, "", 22},
+      {K::Bass, "R...............", 30},
+      {K::Arp, "1.......3.......", 14},
+      {K::Lead, "deep", 22}}},
     {"monolith", 190000, 6, "Am Am F F Dm Dm E E Am F Dm E Am F E",
      {{K::Kick, "x...x...x...x...", 50, 58, 4},
       {K::Hats, "o.x.o.x.o.x.o.x.", 30, 40, 6},
@@ -164,9 +164,9 @@ const std::vector<SegmentScore> kScore = {
 // nine jellyfish pulses.
 const std::vector<Accent> kAccents = {
     {83000, AccentKind::Impact, 64},  {83500, AccentKind::Impact, 40},  {84000, AccentKind::Impact, 28},
-    {168050, AccentKind::Pulse, 60}, {168200, AccentKind::Pulse, 56}, {168450, AccentKind::Pulse, 60},
-    {176650, AccentKind::Pulse, 60}, {176900, AccentKind::Pulse, 56}, {177150, AccentKind::Pulse, 60},
-    {185450, AccentKind::Pulse, 60}, {185700, AccentKind::Pulse, 56}, {185950, AccentKind::Pulse, 60},
+    {168050, AccentKind::Pulse, 64}, {168200, AccentKind::Pulse, 64}, {168450, AccentKind::Pulse, 64},
+    {176650, AccentKind::Pulse, 64}, {176900, AccentKind::Pulse, 64}, {177150, AccentKind::Pulse, 64},
+    {185450, AccentKind::Pulse, 64}, {185700, AccentKind::Pulse, 64}, {185950, AccentKind::Pulse, 64},
 };
 
 const int kSongEndMs = 301000;

@@ -33,7 +33,7 @@ xm::Sample finish(const char* name, const std::vector<double>& x, bool sixteenBi
                   std::uint8_t volume) {
   xm::Sample s;
   s.name = name;
-  s.pcm = toPcm(x, 0.7, sixteenBit);
+  s.pcm = toPcm(x, 0.92, sixteenBit);
   s.sixteenBit = sixteenBit;
   s.relativeNote = static_cast<std::int8_t>(relativeNote);
   s.volume = volume;
@@ -225,17 +225,25 @@ xm::Sample makePulse(double leadInSeconds) {
   const double rate = kRate1;
   const double d = 146.83;  // D-3
   const std::size_t leadIn = static_cast<std::size_t>(std::lround(leadInSeconds * rate));
+  Noise n(0x9E11);
+  std::vector<double> click(frames(0.01, rate));
+  for (double& v : click) v = n.next();
+  highPass(click, 3000.0, rate);
   std::vector<double> x(leadIn + frames(0.9, rate), 0.0);
   double phase = 0.0;
   for (std::size_t i = leadIn; i < x.size(); ++i) {
-    const double t = static_cast<double>(i - leadIn) / rate;
-    const double tail = 1.0 - static_cast<double>(i - leadIn) / static_cast<double>(x.size() - leadIn);
+    const std::size_t j = i - leadIn;
+    const double t = static_cast<double>(j) / rate;
+    const double tail = 1.0 - static_cast<double>(j) / static_cast<double>(x.size() - leadIn);
     phase += kTwoPi * (d * 0.5 + 60.0 * std::exp(-t / 0.02)) / rate;
-    const double thump = std::sin(phase) * std::exp(-t / 0.15);
-    const double shimmer = 0.5 * std::sin(kTwoPi * d * 4.0 * t) * std::exp(-t / 0.5) +
-                           0.3 * std::sin(kTwoPi * d * 6.0 * t) * std::exp(-t / 0.3) +
-                           0.2 * std::sin(kTwoPi * d * 8.32 * t) * std::exp(-t / 0.15);
-    x[i] = attack(t, 0.0008) * tail * (thump + shimmer);
+    const double thump = 0.7 * std::sin(phase) * std::exp(-t / 0.12);
+    // A glassy strike on D: bright partials that die quickly over a longer ring.
+    const double glass = 0.6 * std::sin(kTwoPi * d * 4.0 * t) * std::exp(-t / 0.45) +
+                         0.45 * std::sin(kTwoPi * d * 8.0 * t) * std::exp(-t / 0.2) +
+                         0.35 * std::sin(kTwoPi * d * 11.05 * t) * std::exp(-t / 0.08) +
+                         0.3 * std::sin(kTwoPi * d * 16.6 * t) * std::exp(-t / 0.04);
+    const double noise = j < click.size() ? 3.0 * click[j] * std::exp(-t / 0.004) : 0.0;
+    x[i] = attack(t, 0.0005) * tail * (thump + glass + noise);
   }
   return finish(leadIn ? "pulse (late)" : "pulse", x, true, 12, 64);
 }
