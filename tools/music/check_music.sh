@@ -1,0 +1,58 @@
+#!/bin/sh
+# Slow checks of the generated soundtrack with two independent players.
+#   check_music.sh BUILD_DIR
+# needs music.xm and music/measure_onsets (tools/music) in BUILD_DIR; uses xmp,
+# openmpt123 and sox. Exits non-zero when a check fails.
+set -eu
+build=${1:?usage: check_music.sh BUILD_DIR}
+xm=$build/music.xm
+measure=$(find "$build" -name measure_onsets -type f -perm -u+x | head -n 1)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail=0
+bad() { echo "FAIL: $*"; fail=1; }
+
+[ -f "$xm" ] || { echo "FAIL: $xm missing"; exit 1; }
+[ -n "$measure" ] || { echo "FAIL: measure_onsets not built"; exit 1; }
+
+# Load checks: neither tool may warn; both CLIs exit 0 even on bad files.
+openmpt123 --info "$xm" >"$work/openmpt.txt" 2>&1 || true
+grep -q '^Type\.*: xm' "$work/openmpt.txt" || bad "openmpt123 did not load the module"
+grep -qi 'warning' "$work/openmpt.txt" && bad "openmpt123 warns: $(grep -i warning "$work/openmpt.txt")"
+xmp --load-only -v "$xm" >"$work/xmp.txt" 2>&1 || true
+grep -q 'XM 1.04' "$work/xmp.txt" || bad "xmp did not load the module"
+grep -qiE 'warning|error|unrecognized' "$work/xmp.txt" && bad "xmp complains: $(grep -iE 'warning|error|unrecognized' "$work/xmp.txt")"
+
+# Lengths: openmpt123 reports milliseconds; xmp's exact length is that of its render.
+openmpt_len=$(sed -n 's/^Duration\.*: *\([0-9]*\):\([0-9.]*\).*/\1 \2/p' "$work/openmpt.txt" | awk '{printf "%.3f", $1 * 60 + $2}')
+xmp -q -o "$work/xmp.wav" "$xm" >/dev/null 2>&1 || true
+xmp_len=$(soxi -D "$work/xmp.wav")
+echo "openmpt123 length: $openmpt_len s"
+echo "xmp length:        $xmp_len s ($(sed -n 's/^Duration *: *//p' "$work/xmp.txt"))"
+awk -v a="$openmpt_len" -v b="$xmp_len" 'BEGIN { exit !(a >= 300 && b >= 300) }' || bad "song shorter than 300 s"
+awk -v a="$openmpt_len" -v b="$xmp_len" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(d <= 0.5) }' ||
+  bad "players disagree on the length"
+
+# Full-length render: peak level and the accents.
+cp "$xm" "$work/music.xm"
+openmpt123 --render --output-type wav --no-float --dither 0 --samplerate 44100 --force "$work/music.xm" >/dev/null 2>&1 || true
+"$measure" "$work/music.xm.wav" 83000 168050 168200 168450 176650 176900 177150 185450 185700 185950 >"$work/onsets.txt"
+cat "$work/onsets.txt"
+peak=$(sed -n 's/^peak_dbfs //p' "$work/onsets.txt")
+awk -v p="$peak" 'BEGIN { exit !(p < -1.0) }' || bad "openmpt123 render peaks at $peak dBFS (limit -1)"
+xmp_peak=$("$measure" "$work/xmp.wav" | sed -n 's/^peak_dbfs //p')
+echo "xmp render peak_dbfs $xmp_peak"
+awk '$1 == "onset" { e = $4; if ($3 == "none") { print "no onset near " $2; bad = 1 } else { if (e < 0) e = -e; if (e > 15) { print "onset " $2 " off by " $4 " ms"; bad = 1 } } }
+     END { exit bad }' "$work/onsets.txt" || bad "accents missing or late"
+
+# Loudness per section of the render, for the record.
+echo "section levels (openmpt123 render, RMS dBFS):"
+set -- 0 17 40 63 75 82 105 122 139 161 190 218 239.4 261.3 278.5 299.5 301
+while [ $# -ge 2 ]; do
+  rms=$(sox "$work/music.xm.wav" -n trim "$1" "=$2" stat 2>&1 | awk '/RMS +amplitude/ { printf "%.1f", 20 * log($3) / log(10) }')
+  printf '  %6s - %6s s  %s\n' "$1" "$2" "$rms"
+  shift
+done
+
+[ $fail -eq 0 ] && echo "check_music: all checks passed"
+exit $fail
