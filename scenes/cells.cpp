@@ -1,6 +1,169 @@
+// Cells at the cluster points: a flat white cell with a rippling rim, a doubled
+// dark membrane, a rocking green nucleus and three specks at each of the
+// cluster's anchor points, the cloud contracting while it fades in and out.
 #include "scenes/cells.h"
 
-// Filled in by the scene's own change.
-void cellsInit() {}
-void cellsRender(float /*progress*/) {}
-void cellsFree() {}
+#include "engine/demo.h"
+#include "engine/gl.h"
+#include "engine/math.h"
+#include "engine/random.h"
+#include "scenes/credits_cluster.h"
+
+// ---------------------------------------------------------------- constants
+namespace {
+
+// One cell on each anchor point of the cluster.
+constexpr int kCellCount = kClusterCount;
+constexpr int kRimVertices = 64;
+constexpr int kNucleusVertices = 32;
+constexpr int kOrganelleCount = 3;
+constexpr int kSpeckVertices = 7;
+constexpr float kPi = 3.141592f;
+// Rim angle step: the accumulator runs on through all three rim loops.
+constexpr float kRimStep = 0.09973308f;
+
+// ------------------------------------------------------------- module state
+struct Cells {
+    float* membraneRadius = nullptr;
+    float* innerMembraneRadius = nullptr;
+    float* membraneWave = nullptr;                      // rim factors, rewritten per cell and frame
+    Vector3* nucleusOffsets = nullptr;                  // nucleus centre relative to the cell, z = 0
+    float* nucleusWidths = nullptr;                     // horizontal stretch of the nucleus
+    Vector3 (*organelles)[kOrganelleCount] = nullptr;   // speck centres relative to the cell, z = 0
+};
+Cells state;
+
+// One rim loop: vertex (sin theta, cos theta, 0) r wave[m], theta running on.
+void rimVertex(float theta, float radius, float wave) {
+    const Vector3 v = Vector3(sine(theta), cosine(theta), 0) * radius * wave;
+    glVertex3f(v.x, v.y, v.z);
+}
+
+// The nucleus ellipse: offset + (sin a width, cos a, 0) 0.02.
+void nucleusVertices(const Vector3& offset, float width) {
+    for (int j = 0; j < kNucleusVertices; ++j) {
+        const float t = static_cast<float>(j) * 0.03125f;
+        const float a = (t + t) * kPi;
+        const Vector3 v = offset + Vector3(sine(a) * width, cosine(a), 0) * 0.02f;
+        glVertex3f(v.x, v.y, v.z);
+    }
+}
+
+}  // namespace
+
+// --------------------------------------------------------------------- init
+void cellsInit() {
+    state.membraneRadius = new float[kCellCount];
+    state.innerMembraneRadius = new float[kCellCount];
+    state.membraneWave = new float[kRimVertices];
+    state.nucleusOffsets = new Vector3[kCellCount];
+    state.nucleusWidths = new float[kCellCount];
+    state.organelles = new Vector3[kCellCount][kOrganelleCount];
+    for (int i = 0; i < kCellCount; ++i) {
+        state.membraneRadius[i] = 0.09f;
+        state.innerMembraneRadius[i] = 0.07f;
+        // Nucleus centre within +-0.035 of the cell centre.
+        const float u1 = nextRandom();
+        const float u2 = nextRandom();
+        state.nucleusOffsets[i] = Vector3(u1 - 0.5f, u2 - 0.5f, 0) * 0.07f;
+        // Width 0.4 ... 0.8 of its height.
+        state.nucleusWidths[i] = nextRandom() * 0.4f + 0.4f;
+        for (int k = 0; k < kOrganelleCount; ++k) {
+            const float a = nextRandom();
+            const float b = nextRandom();
+            const float angle = (a + a) * kPi;
+            state.organelles[i][k] = Vector3(sine(angle), cosine(angle), 0) * (b * 0.07f * 0.8f);
+        }
+    }
+}
+
+// ------------------------------------------------------------------- render
+void cellsRender(float p) {
+    const float fade = sineWindow(p, 0, 1, 9);
+    const float f2 = fade * fade;
+    // The cloud shrinks from full size at p = 0 to 0.7 of it at p = 1.
+    const float spread = 0.7f + 0.3f * cosine(ramp(p, 0, 1) * 0.5f * kPi);
+
+    glLoadIdentity();
+    glTranslatef(0, 0, -5);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glLineWidth(1);
+    glDisable(GL_TEXTURE_2D);
+
+    for (int i = 0; i < kCellCount; ++i) {
+        const float q = static_cast<float>(i) / static_cast<float>(kCellCount - 1);
+        const float wobble = sine(17 * q) * p * 7;
+        // Two waves around the rim, phase-shifted per cell, rocking with wobble.
+        for (int k = 0; k < kRimVertices; ++k) {
+            const float t = static_cast<float>(k) / 63;
+            state.membraneWave[k] = 1 + 0.3f * sine((t + t + 6 * q) * 6.283184f + wobble);
+        }
+        const Vector3& anchor = clusterPositions()[i];
+        glPushMatrix();
+        glTranslatef(spread * anchor.x, spread * anchor.y, spread * anchor.z);
+
+        float theta = 0;
+        // Body.
+        glColor4f(1, 1, 1, fade);
+        glBegin(GL_TRIANGLE_FAN);
+        for (int m = 0; m < kRimVertices; ++m) {
+            rimVertex(theta, state.membraneRadius[i], state.membraneWave[m]);
+            theta += kRimStep;
+        }
+        glEnd();
+        // Outer membrane, one step further round against the wave table.
+        glColor4f(0, 0, 0, f2 * 0.8f);
+        glBegin(GL_LINE_STRIP);
+        for (int m = 0; m < kRimVertices; ++m) {
+            rimVertex(theta, state.membraneRadius[i], state.membraneWave[m]);
+            theta += kRimStep;
+        }
+        glEnd();
+        // Inner membrane, in the same colour.
+        glBegin(GL_LINE_STRIP);
+        for (int m = 0; m < kRimVertices; ++m) {
+            if (m > 0) theta += kRimStep;
+            rimVertex(theta, state.innerMembraneRadius[i], state.membraneWave[m]);
+        }
+        glEnd();
+
+        // The nucleus and specks rock about the view axis.
+        glPushMatrix();
+        glRotatef(wobble * 40, 0, 0, 1);
+        glColor4f(0.2f, 0.7f, 0.2f, f2 * 0.1f);
+        glBegin(GL_TRIANGLE_FAN);
+        nucleusVertices(state.nucleusOffsets[i], state.nucleusWidths[i]);
+        glEnd();
+        glColor4f(0.15f, 0.3f, 0.1f, f2 * 0.7f);
+        glBegin(GL_LINE_LOOP);
+        nucleusVertices(state.nucleusOffsets[i], state.nucleusWidths[i]);
+        glEnd();
+        // Specks in the nucleus outline's colour.
+        for (int k = 0; k < kOrganelleCount; ++k) {
+            glBegin(GL_LINE_LOOP);
+            for (int v = 0; v < kSpeckVertices; ++v) {
+                const float t = static_cast<float>(v) / 7;
+                const float a = (t + t) * kPi;
+                const Vector3 c = state.organelles[i][k] + Vector3(sine(a), cosine(a), 0) * 0.005f;
+                glVertex3f(c.x, c.y, c.z);
+            }
+            glEnd();
+        }
+        glPopMatrix();
+        glPopMatrix();
+    }
+}
+
+// --------------------------------------------------------------------- free
+void cellsFree() {
+    delete[] state.membraneRadius;
+    delete[] state.innerMembraneRadius;
+    delete[] state.membraneWave;
+    delete[] state.nucleusOffsets;
+    delete[] state.nucleusWidths;
+    delete[] state.organelles;
+    state = Cells{};
+}

@@ -1,7 +1,13 @@
 // Credits (window 0) and the random-walk cluster (window 5).
 #pragma once
 
+#include "engine/math.h"
+
 void creditsClusterInit();
 void renderCredits(float progress);
 void renderCluster(float progress);
 void creditsClusterFree();
+
+// The anchor points of the kClusterCount trails, valid from init to free; the
+// cells scene places its cells on them.
+const Vector3* clusterPositions();
