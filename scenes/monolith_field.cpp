@@ -102,8 +102,9 @@ void monolithFieldInit() {
         }
     }
 
-    // Streaks: a half-disc of radius 3.5 above the ground travelling z = 3 to -3;
-    // streak 0 is a small one from z = -3 to 0 just above the centre.
+    // Streaks: placed in a 7 x 1.75 band above the ground, visible only within
+    // radius 3.5 of the z axis, travelling z = 3 to -3; streak 0 is a small one
+    // from z = -3 to 0 just above the centre.
     for (int k = 0; k < kStreakCount; ++k) {
         const float width = k >= 1 ? 7.0f : 0.4f;
         const float height = k >= 1 ? 3.5f : 0.5f;
