@@ -1,6 +1,348 @@
+// Jellyfish: three translucent pulsing bells with dark wireframes and swaying
+// tentacles, among two clouds of drifting points and spinning dashes. Each
+// jellyfish dims briefly at fixed demo times; at the end the whole group is
+// thrown into the distance.
 #include "scenes/jellyfish.h"
 
-// Filled in by the scene's own change.
-void jellyfishInit() {}
-void jellyfishRender(float /*progress*/) {}
-void jellyfishFree() {}
+#include <cmath>
+
+#include "engine/demo.h"
+#include "engine/gl.h"
+#include "engine/math.h"
+#include "engine/random.h"
+
+// ---------------------------------------------------------------- constants
+namespace {
+
+constexpr int kProfilePoints = 70;
+constexpr int kSlices = 30;
+constexpr int kTentacles = 11;
+constexpr int kTentaclePoints = 30;
+constexpr int kShells = 9;
+constexpr int kDriftPoints = 500;
+constexpr int kDashes = 200;
+constexpr int kPulseCount = 9;
+constexpr float kPi = 3.141592f;
+constexpr float kTwoPi = 6.283184f;
+// 2/11 as the float the tentacle step is built from.
+constexpr float kTwoElevenths = 0.18181818f;
+
+// Three pulses per jellyfish, in demo milliseconds: jellyfish n owns entries 3n ... 3n + 2.
+constexpr SceneWindow kPulseTimes[kPulseCount] = {
+    {168050, 168350}, {177000, 177300}, {185800, 186100},
+    {168300, 168600}, {176500, 176800}, {185550, 185850},
+    {167800, 168300}, {176750, 177050}, {185300, 185600},
+};
+
+// ------------------------------------------------------------- module state
+struct Jellyfish {
+    Vector3** bellSlices = nullptr;       // 30 slices of 70 profile points, rebuilt per jellyfish
+    Vector3** tentacleStrands = nullptr;  // 11 strands of 30 points, rebuilt per jellyfish
+    Vector3* driftPointsLarge = nullptr;
+    Vector3* driftPointsSmall = nullptr;
+    Vector3* dashCentres = nullptr;
+    Vector3* dashAngles = nullptr;  // three rotation angles per dash, radians
+    SceneWindow* pulseWindows = nullptr;
+};
+Jellyfish state;
+
+// Rotation about the vertical axis by phi: (x cos - z sin, y, x sin + z cos).
+Matrix3 verticalRotation(float phi) {
+    Matrix3 m;
+    return m.setRotation(0, phi, 0);
+}
+
+// 1 outside jellyfish n's pulses, down to 0.2 in the middle of one.
+float pulseFactor(int n) {
+    float sum = 0;
+    for (int w = 0; w < 3; ++w) sum += sine(kPi * windowProgress(demoTimeMs, state.pulseWindows[3 * n + w]));
+    return 1 - 0.8f * sum;
+}
+
+}  // namespace
+
+const SceneWindow* jellyfishPulseWindows() { return state.pulseWindows; }
+const Vector3* jellyfishBellSlice(int j) { return state.bellSlices[j]; }
+const Vector3* jellyfishTentacle(int k) { return state.tentacleStrands[k]; }
+
+// --------------------------------------------------------------------- init
+void jellyfishInit() {
+    state.bellSlices = new Vector3*[kSlices];
+    state.tentacleStrands = new Vector3*[kTentacles];
+    state.driftPointsLarge = new Vector3[kDriftPoints];
+    state.driftPointsSmall = new Vector3[kDriftPoints];
+    state.dashCentres = new Vector3[kDashes];
+    state.dashAngles = new Vector3[kDashes];
+    state.pulseWindows = new SceneWindow[kPulseCount];
+    for (int i = 0; i < kPulseCount; ++i) state.pulseWindows[i] = kPulseTimes[i];
+    for (int j = 0; j < kSlices; ++j) state.bellSlices[j] = new Vector3[kProfilePoints];
+    for (int k = 0; k < kTentacles; ++k) state.tentacleStrands[k] = new Vector3[kTentaclePoints];
+
+    // Radius 5 (1 - r1 r2) favours the outer part of the ball.
+    for (int i = 0; i < kDriftPoints; ++i) {
+        const float r1 = nextRandom();
+        const float r2 = nextRandom();
+        const float r3 = nextRandom();
+        const float r4 = nextRandom();
+        const float r5 = nextRandom();
+        const float r6 = nextRandom();
+        const float r7 = nextRandom();
+        const float r8 = nextRandom();
+        state.driftPointsLarge[i] = sphericalPoint((1 - r1 * r2) * 5, r3 * kPi, 2 * r4 * kPi);
+        state.driftPointsSmall[i] = sphericalPoint((1 - r5 * r6) * 5, r7 * kPi, 2 * r8 * kPi);
+    }
+    for (int i = 0; i < kDashes; ++i) {
+        const float q1 = nextRandom();
+        const float q2 = nextRandom();
+        const float q3 = nextRandom();
+        const float q4 = nextRandom();
+        // The fifth draw is not used.
+        nextRandom();
+        const float q6 = nextRandom();
+        const float q7 = nextRandom();
+        const float q8 = nextRandom();
+        state.dashCentres[i] = sphericalPoint((1 - q1 * q2) * 5, q3 * kPi, 2 * q4 * kPi);
+        state.dashAngles[i] = Vector3(q6, q7, q8) * 2 * kPi;
+    }
+}
+
+// ------------------------------------------------------------ one jellyfish
+void drawJellyfish(const Vector3& colour, float t, float alpha) {
+    Vector3** slices = state.bellSlices;
+    Vector3** strands = state.tentacleStrands;
+
+    // Profile from the tip (0, -0.5) to the rim, pulsing with t.
+    const float breadth = 0.8f + 0.1f * sine(37 * t);
+    const float exponent = 0.4f + 0.1f * sine(17 * t);
+    const float swell = 1 + 0.2f * cosine(24 * t);
+    for (int i = 0; i < kProfilePoints; ++i) {
+        const float u = static_cast<float>(i) / 70;
+        const float a = u * kPi;
+        const float w = 0.8f + 0.2f * sine(1.2f * a) + 0.01f * cosine(3 * a + 65 * t);
+        const float e = breadth * u;
+        const auto g = static_cast<float>(std::pow(static_cast<double>(e), static_cast<double>(exponent)));
+        const float x = g * swell * w;
+        slices[0][i] = Vector3(x, u - 0.5f, 0);
+    }
+
+    // Revolve the profile; slice 0 turns by 0 and keeps it.
+    for (int j = 0; j < kSlices; ++j) {
+        const Matrix3 turn = verticalRotation(kTwoPi * static_cast<float>(j) / 30);
+        for (int i = 0; i < kProfilePoints; ++i) slices[j][i] = turn * slices[0][i];
+    }
+
+    // Tentacles rise from the bell's middle and wander sideways; each point is
+    // stored before it moves.
+    for (int k = 0; k < kTentacles; ++k) {
+        const float v = static_cast<float>(k) / 11;
+        Vector3 pos(0.1f + 0.05f * sine(57 * v), 0, 0);
+        const Matrix3 turn = verticalRotation(kTwoPi * v);
+        for (int l = 0; l < kTentaclePoints; ++l) {
+            const float s = static_cast<float>(l) / 30;
+            strands[k][l] = turn * pos;
+            const float A = sine(12 * s + 1.3f * (15 * t));
+            const float B = cosine(8 * s + 1.3f * (4 * t));
+            const float C = cosine(15.3f * s + 1.3f * (17 * t));
+            const float D = sine(1.3f * (5.2f * t) + 3.5f * s);
+            const Vector3 d(0.7f * B + A, 0, 0.5f * D + C);
+            pos.y += kTwoElevenths * 0.7f;
+            pos += d * 0.06f * (2 * s + 0.7f) * 0.5f;
+        }
+    }
+
+    // Breathing: scale every bell point, with ripples along and around the bell.
+    const float beat = sine(17 * t);
+    for (int m = 0; m < kSlices; ++m) {
+        const float around = 0.25f * sine(8 * kPi * static_cast<float>(m) / 30 + 48 * t);
+        for (int n = 0; n < kProfilePoints; ++n) {
+            const float along = 0.2f * sine(4 * kPi * static_cast<float>(n) / 70 + 57 * t);
+            slices[m][n] *= 0.95f + 0.13f * (beat + along + around);
+        }
+    }
+
+    glDepthMask(GL_TRUE);
+    glDisable(GL_DEPTH_TEST);
+
+    // Nine nested shells, scale q/9; the outer ones are fainter.
+    const float shimmer = 0.7f + 0.3f * sine(36 * t);
+    for (int q = 0; q < kShells; ++q) {
+        const float c = static_cast<float>(q) / 9;
+        glColor4f(colour.x, colour.y, colour.z, alpha * shimmer * 0.3f * (1 - 0.5f * c));
+        glPushMatrix();
+        glScalef(c, c, c);
+        glBegin(GL_QUADS);
+        for (int j = 0; j < kSlices; ++j) {
+            const int next = (j + 1) % kSlices;
+            for (int i = 0; i < kProfilePoints - 1; ++i) {
+                const Vector3& v0 = slices[j][i];
+                const Vector3& v1 = slices[next][i];
+                const Vector3& v2 = slices[next][i + 1];
+                const Vector3& v3 = slices[j][i + 1];
+                glVertex3f(v0.x, v0.y, v0.z);
+                glVertex3f(v1.x, v1.y, v1.z);
+                glVertex3f(v2.x, v2.y, v2.z);
+                glVertex3f(v3.x, v3.y, v3.z);
+            }
+        }
+        glEnd();
+        glPopMatrix();
+    }
+
+    // Wireframe just outside the bell: every profile segment, and a ring
+    // segment to the next slice at every seventh point.
+    glDepthMask(GL_FALSE);
+    glEnable(GL_DEPTH_TEST);
+    glColor4f(0, 0, 0, 0.4f * alpha);
+    glPushMatrix();
+    glScalef(1.03f, 1.03f, 1.03f);
+    for (int j = 0; j < kSlices; ++j) {
+        const int next = (j + 1) % kSlices;
+        glBegin(GL_LINES);
+        for (int i = 0; i < kProfilePoints - 1; ++i) {
+            const Vector3& a = slices[j][i];
+            const Vector3& b = slices[j][i + 1];
+            glVertex3f(a.x, a.y, a.z);
+            glVertex3f(b.x, b.y, b.z);
+            if ((i + 2) % 7 == 0) {
+                const Vector3& c = slices[next][i];
+                glVertex3f(a.x, a.y, a.z);
+                glVertex3f(c.x, c.y, c.z);
+            }
+        }
+        glEnd();
+    }
+    glPopMatrix();
+
+    // Tentacles: transparent at the root, darkest half-way along.
+    for (int k = 0; k < kTentacles; ++k) {
+        glBegin(GL_LINE_STRIP);
+        for (int l = 0; l < kTentaclePoints; ++l) {
+            glColor4f(0, 0, 0, 0.4f * alpha * sine(kPi * static_cast<float>(l) / 30));
+            const Vector3& v = strands[k][l];
+            glVertex3f(v.x, v.y, v.z);
+        }
+        glEnd();
+    }
+
+    glDepthMask(GL_TRUE);
+}
+
+// ------------------------------------------------------------------- render
+void jellyfishRender(float p) {
+    const float fade = sineWindow(p, 0, 1, 5);
+
+    glLoadIdentity();
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+    // Throw-away over the last 14 %: q = sin(e pi / 2)^15 sends the group to z = -1006.
+    const float e = ramp(p, 0.86f, 1);
+    const auto q = static_cast<float>(std::pow(static_cast<double>(sine(e * kPi * 0.5f)), 15.0));
+    glTranslatef(0, 0, -1000 * q - 6);
+    glRotatef(180, 0, 0, 1);
+
+    const float A = fade * (1 - q * q);
+
+    const Vector3 P1(-p, -1.6f * p, -2.4f * p);
+    const Vector3 P2(-0.5f * p - 1, -0.9f * p + 1.5f, -1.2f * p + 1);
+    const Vector3 P3(-0.1f * p + 2, -0.6f * p + 0.7f, 2 - p);
+
+    const float k1 = pulseFactor(0);
+    const float k2 = pulseFactor(1);
+    const float k3 = pulseFactor(2);
+
+    glPushMatrix();
+    glTranslatef(P1.x, P1.y, P1.z);
+    glRotatef(40 * p, 0.89f, 0.5f, -1);
+    drawJellyfish(Vector3(0.5f, 0.2f, 0.6f), p, A * k1);
+    glPopMatrix();
+
+    glPushMatrix();
+    glTranslatef(P2.x, P2.y, P2.z);
+    glRotatef(40 * p, 0.59f, 0.25f, -0.7f);
+    drawJellyfish(Vector3(0.6f, 0.3f, 0.4f), 0.6f * p - 0.1f, A * k2);
+    glPopMatrix();
+
+    glPushMatrix();
+    glTranslatef(P3.x, P3.y, P3.z);
+    glRotatef(40 * p + 10, 0.19f, 0.25f, -0.7f);
+    drawJellyfish(Vector3(0.8f, 0.3f, 0.8f), 0.8f * p - 0.4f, A * k3);
+    glPopMatrix();
+
+    // Point smoothing goes on here whatever the command line asked for.
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_BLEND);
+    glEnable(GL_POINT_SMOOTH);
+    glHint(GL_POINT_SMOOTH_HINT, GL_NICEST);
+
+    // The particles fade out earlier than the jellyfish, between p = 0.8 and 0.94.
+    const float dim = 1 - ramp(p, 0.8f, 0.94f);
+    const float ap = fade * 0.3f * dim;
+    const float ad = fade * 0.45f * dim;
+
+    glPushMatrix();
+    glRotatef(30 * p, 1, 1, 1);
+    glTranslatef(0, p, 0);
+    glPointSize(3);
+    glBegin(GL_POINTS);
+    for (int i = 0; i < kDriftPoints; ++i) {
+        glColor4f(0, 0, 0, ap);
+        const Vector3& v = state.driftPointsLarge[i];
+        glVertex3f(v.x, v.y, v.z);
+    }
+    glEnd();
+    glPopMatrix();
+
+    glPushMatrix();
+    glRotatef(-20 * p, 0.4f, -0.7f, 0.6f);
+    glTranslatef(0, 0.8f * p, 0);
+    glPointSize(2);
+    glBegin(GL_POINTS);
+    for (int i = 0; i < kDriftPoints; ++i) {
+        glColor4f(0, 0, 0, ap);
+        const Vector3& v = state.driftPointsSmall[i];
+        glVertex3f(v.x, v.y, v.z);
+    }
+    glEnd();
+    glPopMatrix();
+
+    // Dashes 0.05 long, spinning faster as p grows.
+    glPushMatrix();
+    glRotatef(-20 * p, 0.4f, -0.7f, 0.6f);
+    glTranslatef(0, 0.8f * p, 0);
+    glLineWidth(1);
+    glBegin(GL_LINES);
+    for (int i = 0; i < kDashes; ++i) {
+        glColor4f(0, 0, 0, ad);
+        const Vector3 angles = state.dashAngles[i] * (p + 0.1f);
+        Matrix3 R;
+        R.setRotation(angles.x, angles.y, angles.z);
+        const Vector3 h = R * Vector3(0, 0.025f, 0);
+        const Vector3 a = state.dashCentres[i] + h;
+        const Vector3 b = state.dashCentres[i] - h;
+        glVertex3f(a.x, a.y, a.z);
+        glVertex3f(b.x, b.y, b.z);
+    }
+    glEnd();
+    glPopMatrix();
+}
+
+// --------------------------------------------------------------------- free
+void jellyfishFree() {
+    if (state.bellSlices != nullptr) {
+        for (int j = 0; j < kSlices; ++j) delete[] state.bellSlices[j];
+    }
+    delete[] state.bellSlices;
+    if (state.tentacleStrands != nullptr) {
+        for (int k = 0; k < kTentacles; ++k) delete[] state.tentacleStrands[k];
+    }
+    delete[] state.tentacleStrands;
+    delete[] state.driftPointsLarge;
+    delete[] state.driftPointsSmall;
+    delete[] state.dashCentres;
+    delete[] state.dashAngles;
+    delete[] state.pulseWindows;
+    state = Jellyfish();
+}

@@ -1,6 +1,19 @@
 // Jellyfish (window 9).
 #pragma once
 
+#include "engine/demo.h"
+#include "engine/math.h"
+
 void jellyfishInit();
 void jellyfishRender(float progress);
 void jellyfishFree();
+
+// Rebuilds the bell and tentacles for phase t and draws one jellyfish at the
+// origin of the current modelview matrix.
+void drawJellyfish(const Vector3& colour, float t, float alpha);
+
+// Module state for inspection: the nine pulse windows (three per jellyfish),
+// and the bell slice j / tentacle k as the last drawJellyfish left them.
+const SceneWindow* jellyfishPulseWindows();
+const Vector3* jellyfishBellSlice(int j);
+const Vector3* jellyfishTentacle(int k);
