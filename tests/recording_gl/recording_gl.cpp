@@ -74,6 +74,10 @@ void reset() {
     st.modelview = {identity()};
     st.projection = {identity()};
     st.texture = {identity()};
+    // Room for the deepest stacks, so a glPushMatrix of the code under test never allocates.
+    st.modelview.reserve(32);
+    st.projection.reserve(4);
+    st.texture.reserve(4);
     st.enabled.reserve(32);
     // GL enables dithering and multisampling by default; nothing else.
     st.enabled = {GL_DITHER, GL_MULTISAMPLE};
