@@ -12,6 +12,7 @@ packages=(
     googletest libgtest-dev                     # unit tests
     libxmp-dev xmp openmpt123 sox               # music checks: independent module players
     ffmpeg                                      # video capture
+    desktop-file-utils                          # checks the installed desktop entry
 )
 missing=()
 for p in "${packages[@]}"; do
