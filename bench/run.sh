@@ -11,7 +11,8 @@
 # curve bench/frame_time.png, and prints the tables.
 # Knobs: SAMPLES (frames per window, 40), REPS (timed draws per frame, 3),
 # EVERY (every N-th 60 fps frame on the curve, 4), STARTUPS (start-up runs, 7),
-# CAPTURE=0 skips the whole-demo capture.
+# CAPTURE=0 skips the capture, CAPTURE_END / CAPTURE_END_TWO_CORES (ms) set how
+# much of the demo it renders (the whole run / the first minute on two cores).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../build}
@@ -31,9 +32,10 @@ echo "machine: $cores cores, load: $(cut -d' ' -f1-3 /proc/loadavg)"
 # The streams and CountOnly figures do not depend on the GL: record them once.
 "$build/nv_bench_cpu" --samples "$samples" --reps "$reps" "$tmp/streams.bin" "$tmp/cpu.tsv"
 
-run_config() {  # name, then the command prefix that pins the cores
+run_config() {  # name, capture end (ms), then the command prefix that pins the cores
     name=$1
-    shift
+    capture_end=$2
+    shift 2
     echo
     echo "== $name: frame times per window (ms; frame = clear + windows + swap + glFinish)"
     "$@" "$build/nv_bench_gl" frames --samples "$samples" --reps "$reps" "$tmp/cpu.tsv" "$tmp/streams.bin" "$tmp/frames_$name.json"
@@ -48,19 +50,22 @@ run_config() {  # name, then the command prefix that pins the cores
         (.steps_median | max_by(.ms) | "\(.step) \(.ms) ms")' "$tmp/startup_$name.json")"
     "$@" "$build/nv_bench_gl" timeline "$every" "$tmp/timeline_$name.tsv"
     if [ "${CAPTURE:-1}" != 0 ]; then
+        frames=$((capture_end * 60 / 1000 + 1))
         start=$(date +%s.%N)
-        "$@" "$build/nimbus-vale" --capture "$tmp/demo.mkv" 2>"$tmp/capture_$name.log"
+        "$@" "$build/nimbus-vale" --capture "$tmp/demo.mkv" --end "$capture_end" 2>"$tmp/capture_$name.log"
         end=$(date +%s.%N)
         secs=$(echo "$end - $start" | bc)
-        echo "capture of the whole demo to .mkv: $secs s, $(echo "scale=1; 18000 / $secs" | bc) fps, $(echo "scale=2; 300 / $secs" | bc) x real time"
-        jq -n --argjson s "$secs" '{seconds: $s, frames: 18000, fps: (18000 / $s), times_real_time: (300 / $s)}' >"$tmp/capture_$name.json"
+        echo "capture 0 ... $capture_end ms at 60 fps to .mkv (x264 + audio): $frames frames in $secs s," \
+            "$(echo "scale=1; $frames / $secs" | bc) fps, $(echo "scale=2; $capture_end / 1000 / $secs" | bc) x real time"
+        jq -n --argjson s "$secs" --argjson f "$frames" --argjson e "$capture_end" \
+            '{end_ms: $e, seconds: $s, frames: $f, fps: ($f / $s), times_real_time: ($e / 1000 / $s)}' >"$tmp/capture_$name.json"
     else
         echo '{}' >"$tmp/capture_$name.json"
     fi
 }
 
-run_config all_cores env
-LP_NUM_THREADS=2 run_config two_cores taskset -c 0,1
+run_config all_cores "${CAPTURE_END:-299999}" env
+LP_NUM_THREADS=2 run_config two_cores "${CAPTURE_END_TWO_CORES:-60000}" taskset -c 0,1
 
 echo
 echo "== all cores, default sdl12-compat scaling (SDL12COMPAT_OPENGL_SCALING unset)"
