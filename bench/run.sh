@@ -95,7 +95,7 @@ set xlabel "demo time (s)"
 set ylabel "frame time (ms)"
 set xrange [0:300]
 set yrange [0:*]
-set key top left opaque
+set key at graph 0.99, graph 0.93 right opaque box
 $marks
 set arrow from 0, 16.67 to 300, 16.67 nohead dt 2 lc rgb "#cc0000"
 plot "$tmp/timeline_all_cores.tsv" using (\$1/1000):2 with lines lw 1 lc rgb "#1f77b4" title "all $cores cores", \
