@@ -45,6 +45,15 @@ void startMusic(std::int32_t startMs) {
     (void)startMs;
 }
 
+void pauseMusic(bool paused) {
+    if (music == nullptr) return;
+    if (paused) {
+        Mix_PauseMusic();
+    } else {
+        Mix_ResumeMusic();
+    }
+}
+
 void closeMusic() {
     if (!audioOpen) return;
     Mix_HaltMusic();

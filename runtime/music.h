@@ -12,5 +12,7 @@ std::string executableDirectory();
 void openMusic(const std::string& path);
 // Plays the music in an endless loop, from as close to startMs as the mixer can seek.
 void startMusic(std::int32_t startMs);
+// Pauses the music where it is, or resumes it from there.
+void pauseMusic(bool paused);
 // Halts and frees the music, then closes the audio.
 void closeMusic();
