@@ -11,6 +11,7 @@ packages=(
     googletest libgtest-dev                     # unit tests
     libxmp-dev xmp openmpt123 sox               # music checks: independent module players
     ffmpeg                                      # video capture
+    xvfb xauth xdotool                          # controls tests: a virtual X display and real key presses
 )
 missing=()
 for p in "${packages[@]}"; do
