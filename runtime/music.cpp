@@ -6,11 +6,18 @@
 #include <SDL/SDL_mixer.h>
 #include <climits>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "runtime/xm_module.h"
 
 namespace {
 
 Mix_Music* music = nullptr;
 bool audioOpen = false;
+// Start time of every order of the song, for seeking.
+std::vector<double> orderStartMs;
 
 constexpr int kRate = 22050;
 constexpr int kChannels = 2;
@@ -37,12 +44,26 @@ void openMusic(const std::string& path) {
     audioOpen = true;
     // A missing or unreadable file leaves music empty: the demo runs silent.
     music = Mix_LoadMUS(path.c_str());
+    if (music != nullptr) {
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        orderStartMs = xmOrderStartTimes(bytes.data(), bytes.size());
+    }
 }
 
 void startMusic(std::int32_t startMs) {
     if (music == nullptr) return;
     Mix_PlayMusic(music, -1);
-    (void)startMs;
+    if (startMs > 0) seekMusic(startMs);
+}
+
+double seekMusic(std::int32_t ms) {
+    if (music == nullptr) return -1;
+    const int order = nearestOrder(orderStartMs, ms);
+    if (order < 0) return -1;
+    // Modules seek by song position: the start of an order.
+    Mix_SetMusicPosition(order);
+    return orderStartMs[static_cast<std::size_t>(order)];
 }
 
 void pauseMusic(bool paused) {
