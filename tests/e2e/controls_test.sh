@@ -50,22 +50,25 @@ case "$case_name" in
 jumps_equal_shots)
     # Paused, every time below is exact: the frame after any sequence of jumps
     # is the screenshot a capture draws at that time. The run visits the city
-    # and the windows after it before going back to the automaton and the atoms.
-    # The times avoid the monolith field and the flower meadow, whose depth
-    # tests resolve differently on the X display's 32-bit depth buffer than on
-    # the 16-bit one of the headless capture.
+    # and the windows after it, then goes home from the city's grey dusk and on
+    # to the atoms, the star burst and the automaton. The times avoid the
+    # monolith field, the flower meadow and the city, whose depth tests resolve
+    # differently on the X display's 32-bit depth buffer than on the 16-bit one
+    # of the headless capture.
     next13=$(printf 'Next %.0s' $(seq 13))
-    prior6=$(printf 'Prior %.0s' $(seq 6))
+    next6=$(printf 'Next %.0s' $(seq 6))
+    right7=$(printf 'Right %.0s' $(seq 7))
     right10=$(printf 'Right %.0s' $(seq 10))
-    times="263300 241400 132000 050000"
+    times="263300 050000 020000 132000"
     want=$(for t in $times; do printf 'nimbus-vale-%s.png ' "$t"; done)
     export want
     # shellcheck disable=SC2086
     xvfb-run -a -s "-screen 0 1024x768x24" bash play.sh "$bin" --controls -- \
         space $next13 Right Right F12 \
-        Prior Prior Right Right F12 \
-        $prior6 $right10 t l t l F12 \
-        Home Up Up Up Up Up F12 >status 2>&1
+        Prior Down $right7 \
+        Home Up Up Up Up Up F12 \
+        Down Down Down F12 \
+        $next6 $right10 t l t l F12 >status 2>&1
     grep -q "status 0" status || { cat status; fail "live run: $(cat status)"; }
     for t in $times; do
         [ -f "nimbus-vale-$t.png" ] || fail "no screenshot at $t"
