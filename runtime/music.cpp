@@ -66,6 +66,15 @@ double seekMusic(std::int32_t ms) {
     return orderStartMs[static_cast<std::size_t>(order)];
 }
 
+void pauseMusic(bool paused) {
+    if (music == nullptr) return;
+    if (paused) {
+        Mix_PauseMusic();
+    } else {
+        Mix_ResumeMusic();
+    }
+}
+
 void closeMusic() {
     if (!audioOpen) return;
     Mix_HaltMusic();

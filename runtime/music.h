@@ -17,5 +17,7 @@ void startMusic(std::int32_t startMs);
 // mixer seeks modules to order starts only); returns that order's start time
 // in ms, or -1 when there is no music.
 double seekMusic(std::int32_t ms);
+// Pauses the music where it is, or resumes it from there.
+void pauseMusic(bool paused);
 // Halts and frees the music, then closes the audio.
 void closeMusic();

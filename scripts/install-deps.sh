@@ -13,6 +13,7 @@ packages=(
     libxmp-dev xmp openmpt123 sox               # music checks: independent module players
     ffmpeg                                      # video capture
     desktop-file-utils                          # checks the installed desktop entry
+    xvfb xauth xdotool                          # controls tests: a virtual X display and real key presses
 )
 missing=()
 for p in "${packages[@]}"; do
