@@ -85,6 +85,10 @@ bool SdlPlatform::openDisplay() {
     // signal is seen in the very next frame, whatever is queued.
     installQuitSignals();
     SDL_ShowCursor(SDL_DISABLE);
+    // A 24-bit depth buffer wherever the demo runs: drivers differ in what they
+    // give by default (16 bits headless, often 24 on a desktop), and the scenes
+    // depth-test over a range of 0.5 to 14 000.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     if (SDL_SetVideoMode(640, 480, 0, fullscreen ? SDL_OPENGL | SDL_FULLSCREEN : SDL_OPENGL) == nullptr) {
         std::fprintf(stderr, "nimbus-vale: cannot open the display: %s\n", SDL_GetError());
         SDL_Quit();
