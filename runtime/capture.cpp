@@ -1,6 +1,7 @@
 #include "runtime/capture.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <png.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -8,6 +9,7 @@
 
 #include <SDL/SDL.h>
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -30,6 +32,11 @@ namespace {
 
 constexpr std::int32_t kRunEndMs = 300000;
 constexpr int kWidth = 640;
+// A segment child's progress line on stderr: this prefix, then its frames done.
+constexpr const char* kSegmentProgress = "nimbus-vale-segment-frames ";
+// Set by a parallel capture in the environment of each segment child: the
+// index, within the whole capture, of the segment's first frame.
+constexpr const char* kSegmentVariable = "NIMBUS_VALE_SEGMENT_FIRST_FRAME";
 constexpr int kHeight = 480;
 
 // Frames k0 ... k1 of the grid round(k * 1000 / fps).
@@ -100,7 +107,7 @@ private:
 
 class PngDirectorySink : public FrameSink {
 public:
-    explicit PngDirectorySink(std::string dir) : dir_(std::move(dir)) {
+    PngDirectorySink(std::string dir, int firstFrame) : dir_(std::move(dir)), count_(firstFrame) {
         if (dir_.back() != '/') dir_ += '/';
     }
     bool write(const std::vector<unsigned char>& rgb) override {
@@ -114,7 +121,7 @@ public:
 
 private:
     std::string dir_;
-    int count_ = 0;
+    int count_;
 };
 
 // Searches PATH for an executable, as execvp would.
@@ -134,68 +141,21 @@ std::string findOnPath(const char* program) {
     return "";
 }
 
-// Frames go to ffmpeg's standard input as raw RGB; the soundtrack goes to its
-// descriptor 3 as a WAV stream written by a thread of its own.
+// Frames go to ffmpeg's standard input as raw RGB; the soundtrack, when there
+// is one, goes to its descriptor 3 as a WAV stream written by a thread of its own.
 class FfmpegSink : public FrameSink {
 public:
-    bool start(const std::string& ffmpeg, const std::string& out, int fps, std::vector<unsigned char> wav) {
-        int video[2], audio[2];
-        if (pipe(video) != 0 || pipe(audio) != 0) {
-            error = "cannot start ffmpeg: no pipe";
-            return false;
-        }
-        const std::string rate = std::to_string(fps);
-        std::vector<std::string> args = {ffmpeg, "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
-                                         "-f", "rawvideo", "-pix_fmt", "rgb24", "-video_size", "640x480",
-                                         "-framerate", rate, "-i", "pipe:0", "-f", "wav", "-i", "pipe:3",
-                                         "-map", "0:v", "-map", "1:a", "-vf", "vflip"};
-        const bool webm = out.size() >= 5 && (out.compare(out.size() - 5, 5, ".webm") == 0 ||
-                                              out.compare(out.size() - 5, 5, ".WEBM") == 0);
-        const std::vector<std::string> codecs =
-            webm ? std::vector<std::string>{"-c:v", "libvpx-vp9", "-crf", "30", "-b:v", "0", "-deadline", "realtime",
-                                            "-cpu-used", "8", "-row-mt", "1", "-pix_fmt", "yuv420p", "-c:a",
-                                            "libopus", "-b:a", "128k"}
-                 : std::vector<std::string>{"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt",
-                                            "yuv420p", "-c:a", "aac", "-b:a", "192k"};
-        args.insert(args.end(), codecs.begin(), codecs.end());
-        // The file: prefix makes ffmpeg take OUT as a plain file name, never as
-        // an option or another protocol, whatever it starts with.
-        args.insert(args.end(), {"-shortest", "file:" + out});
+    // Encodes raw frames (and the soundtrack, when given) into OUT.
+    bool start(const std::string& ffmpeg, const std::string& out, int fps, const std::vector<unsigned char>* wav) {
+        const std::vector<std::string> input = {"-f", "rawvideo", "-pix_fmt", "rgb24", "-video_size", "640x480",
+                                                "-framerate", std::to_string(fps), "-i", "pipe:0"};
+        return spawn(ffmpeg, input, out, wav, true);
+    }
 
-        pid_ = fork();
-        if (pid_ < 0) {
-            error = "cannot start ffmpeg";
-            return false;
-        }
-        if (pid_ == 0) {
-            // The child: its own process group, so Ctrl-C reaches only the demo,
-            // which then closes the pipe and lets ffmpeg finish the file.
-            setpgid(0, 0);
-            dup2(video[0], 0);
-            dup2(audio[0], 3);
-            for (int fd : {video[0], video[1], audio[0], audio[1]}) {
-                if (fd != 0 && fd != 3) close(fd);
-            }
-            std::vector<char*> argv;
-            for (std::string& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(ffmpeg.c_str(), argv.data());
-            _exit(127);
-        }
-        close(video[0]);
-        close(audio[0]);
-        videoFd_ = video[1];
-        const int audioFd = audio[1];
-        writer_ = std::thread([audioFd, bytes = std::move(wav)] {
-            std::size_t done = 0;
-            while (done < bytes.size()) {
-                const ssize_t n = ::write(audioFd, bytes.data() + done, bytes.size() - done);
-                if (n <= 0) break;
-                done += static_cast<std::size_t>(n);
-            }
-            close(audioFd);
-        });
-        return true;
+    // Joins finished parts, named in a concat list, and adds the soundtrack.
+    bool join(const std::string& ffmpeg, const std::string& list, const std::string& out,
+              const std::vector<unsigned char>* wav) {
+        return spawn(ffmpeg, {"-f", "concat", "-safe", "0", "-i", "file:" + list}, out, wav, false);
     }
 
     bool write(const std::vector<unsigned char>& rgb) override {
@@ -230,6 +190,79 @@ public:
     }
 
 private:
+    bool spawn(const std::string& ffmpeg, const std::vector<std::string>& input, const std::string& out,
+               const std::vector<unsigned char>* wav, bool encodeFrames) {
+        int frames[2] = {-1, -1}, audio[2] = {-1, -1};
+        if ((encodeFrames && pipe(frames) != 0) || (wav != nullptr && pipe(audio) != 0)) {
+            error = "cannot start ffmpeg: no pipe";
+            return false;
+        }
+        const bool webm = out.size() >= 5 && (out.compare(out.size() - 5, 5, ".webm") == 0 ||
+                                              out.compare(out.size() - 5, 5, ".WEBM") == 0);
+        std::vector<std::string> args = {ffmpeg, "-hide_banner", "-loglevel", "error", "-nostdin", "-y"};
+        args.insert(args.end(), input.begin(), input.end());
+        if (wav != nullptr) args.insert(args.end(), {"-f", "wav", "-i", "pipe:3", "-map", "0:v", "-map", "1:a"});
+        if (encodeFrames) {
+            const std::vector<std::string> codec =
+                webm ? std::vector<std::string>{"-vf", "vflip", "-c:v", "libvpx-vp9", "-crf", "30", "-b:v", "0",
+                                                "-deadline", "realtime", "-cpu-used", "8", "-row-mt", "1",
+                                                "-pix_fmt", "yuv420p"}
+                     : std::vector<std::string>{"-vf", "vflip", "-c:v", "libx264", "-preset", "veryfast", "-crf",
+                                                "18", "-pix_fmt", "yuv420p"};
+            args.insert(args.end(), codec.begin(), codec.end());
+        } else {
+            args.insert(args.end(), {"-c:v", "copy"});
+        }
+        if (wav != nullptr) {
+            const std::vector<std::string> codec = webm ? std::vector<std::string>{"-c:a", "libopus", "-b:a", "128k"}
+                                                        : std::vector<std::string>{"-c:a", "aac", "-b:a", "192k"};
+            args.insert(args.end(), codec.begin(), codec.end());
+            args.push_back("-shortest");
+        }
+        // The file: prefix makes ffmpeg take OUT as a plain file name, never as
+        // an option or another protocol, whatever it starts with.
+        args.push_back("file:" + out);
+
+        pid_ = fork();
+        if (pid_ < 0) {
+            error = "cannot start ffmpeg";
+            return false;
+        }
+        if (pid_ == 0) {
+            // The child: its own process group, so Ctrl-C reaches only the demo,
+            // which then closes the pipe and lets ffmpeg finish the file.
+            setpgid(0, 0);
+            if (encodeFrames) dup2(frames[0], 0);
+            if (wav != nullptr) dup2(audio[0], 3);
+            for (int fd : {frames[0], frames[1], audio[0], audio[1]}) {
+                if (fd >= 0 && fd != 0 && fd != 3) close(fd);
+            }
+            std::vector<char*> argv;
+            for (std::string& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(ffmpeg.c_str(), argv.data());
+            _exit(127);
+        }
+        if (encodeFrames) {
+            close(frames[0]);
+            videoFd_ = frames[1];
+        }
+        if (wav != nullptr) {
+            close(audio[0]);
+            const int audioFd = audio[1];
+            writer_ = std::thread([audioFd, wav] {
+                std::size_t done = 0;
+                while (done < wav->size()) {
+                    const ssize_t n = ::write(audioFd, wav->data() + done, wav->size() - done);
+                    if (n <= 0) break;
+                    done += static_cast<std::size_t>(n);
+                }
+                close(audioFd);
+            });
+        }
+        return true;
+    }
+
     pid_t pid_ = -1;
     int videoFd_ = -1;
     std::thread writer_;
@@ -238,9 +271,16 @@ private:
 // Progress on stderr: a bar on a terminal, one summary line otherwise.
 class Progress {
 public:
-    Progress(std::int64_t total, std::string out) : total_(total), out_(std::move(out)), tty_(isatty(2) != 0) {}
-    void frameDone() {
-        ++done_;
+    // A segment of a parallel capture reports each frame to its parent instead.
+    Progress(std::int64_t total, std::string out, bool segment = false)
+        : total_(total), out_(std::move(out)), tty_(isatty(2) != 0), segment_(segment) {}
+    void frameDone() { framesDone(1); }
+    void framesDone(std::int64_t n) {
+        done_ += n;
+        if (segment_) {
+            std::fprintf(stderr, "%s%lld\n", kSegmentProgress, static_cast<long long>(done_));
+            return;
+        }
         if (!tty_) return;
         const double now = seconds();
         if (now - lastDraw_ < 0.1 && done_ != total_) return;
@@ -254,6 +294,7 @@ public:
                      static_cast<long long>(total_), fps, static_cast<int>(left) / 60, static_cast<int>(left) % 60);
     }
     void finish(bool interrupted) {
+        if (segment_) return;
         const double t = seconds();
         if (tty_) std::fputc('\n', stderr);
         std::fprintf(stderr, "nimbus-vale: %s %lld of %lld frames in %.1f s (%.1f fps) to %s\n",
@@ -268,6 +309,7 @@ private:
     std::int64_t total_, done_ = 0;
     std::string out_;
     bool tty_;
+    bool segment_;
     double lastDraw_ = -1;
     std::chrono::steady_clock::time_point begin_ = std::chrono::steady_clock::now();
 };
@@ -312,6 +354,191 @@ RenderedAudio soundtrackFor(std::int32_t startMs, std::int32_t endMs) {
     return audio;
 }
 
+// ------------------------------------------------------------ parallel capture
+
+volatile std::sig_atomic_t captureInterrupted = 0;
+
+void onCaptureSignal(int) { captureInterrupted = 1; }
+
+// How many processes render side by side: the frame loop spends most of its
+// time on one thread (Mesa draws smoothed points and lines there), so separate
+// stretches of the timeline use more of the machine. One per four cores, up to
+// four, and no stretch shorter than four seconds of frames.
+int chooseJobs(const Options& o, std::int64_t total) {
+    int jobs = o.jobs;
+    if (jobs == 0) {
+        const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+        jobs = static_cast<int>(std::clamp(cores / 4, 1L, 4L));
+    }
+    const std::int64_t longest = std::max<std::int64_t>(1, total / (4 * o.fps));
+    return static_cast<int>(std::clamp<std::int64_t>(jobs, 1, longest));
+}
+
+struct Segment {
+    std::int64_t first = 0, last = 0;  // grid frames
+    std::string out;                   // what this stretch writes
+    pid_t pid = -1;
+    int errFd = -1;                    // the child's stderr
+    std::string pending;               // a partial line read from it
+    std::int64_t done = 0;
+    int status = -1;
+};
+
+// Starts this program again on one stretch, its stderr piped back to us.
+bool startSegment(const Options& o, std::int64_t offset, Segment& seg, int lpThreads) {
+    int err[2];
+    if (pipe(err) != 0) return false;
+    std::vector<std::string> args = {"nimbus-vale",  "--capture", seg.out,
+                                     "--start",      std::to_string(gridFrameTime(seg.first, o.fps)),
+                                     "--end",        std::to_string(gridFrameTime(seg.last, o.fps)),
+                                     "--fps",        std::to_string(o.fps),
+                                     "--jobs",       "1"};
+    if (!o.smoothing) args.push_back("--no-smooth");
+    seg.pid = fork();
+    if (seg.pid < 0) return false;
+    if (seg.pid == 0) {
+        dup2(err[1], 2);
+        close(err[0]);
+        close(err[1]);
+        setenv(kSegmentVariable, std::to_string(offset).c_str(), 1);
+        if (std::getenv("LP_NUM_THREADS") == nullptr) setenv("LP_NUM_THREADS", std::to_string(lpThreads).c_str(), 1);
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv("/proc/self/exe", argv.data());
+        _exit(127);
+    }
+    close(err[1]);
+    seg.errFd = err[0];
+    return true;
+}
+
+// Reads what a child wrote on stderr: progress lines count its frames, the
+// rest is passed on.
+void readSegment(Segment& seg, Progress& progress) {
+    char buffer[4096];
+    const ssize_t n = read(seg.errFd, buffer, sizeof(buffer));
+    if (n <= 0) {
+        close(seg.errFd);
+        seg.errFd = -1;
+        return;
+    }
+    seg.pending.append(buffer, static_cast<std::size_t>(n));
+    std::size_t end;
+    while ((end = seg.pending.find('\n')) != std::string::npos) {
+        const std::string line = seg.pending.substr(0, end);
+        seg.pending.erase(0, end + 1);
+        if (line.rfind(kSegmentProgress, 0) == 0) {
+            const std::int64_t done = std::atoll(line.c_str() + std::strlen(kSegmentProgress));
+            progress.framesDone(done - seg.done);
+            seg.done = done;
+        } else {
+            std::fprintf(stderr, "%s\n", line.c_str());
+        }
+    }
+}
+
+// Renders frames [first, last] as `jobs` stretches side by side, then joins them.
+int runSegmented(const Options& o, std::int64_t first, std::int64_t last, int jobs, const std::string& ffmpeg) {
+    const std::int64_t total = last - first + 1;
+    const bool video = o.capture == CaptureKind::Video;
+    std::string partsDir;
+    std::string ext;
+    if (video) {
+        ext = o.captureOut.substr(o.captureOut.rfind('.'));
+        // The finished stretches wait beside the output until they are joined.
+        const std::size_t slash = o.captureOut.rfind('/');
+        const std::string parent = slash == std::string::npos ? "." : o.captureOut.substr(0, std::max<std::size_t>(slash, 1));
+        std::string pattern = parent + "/.nimbus-vale-parts-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) {
+            std::fprintf(stderr, "nimbus-vale: cannot make a working directory beside %s\n", o.captureOut.c_str());
+            return 1;
+        }
+        partsDir = pattern;
+    }
+
+    std::vector<Segment> segments(static_cast<std::size_t>(jobs));
+    const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+    const int lpThreads = static_cast<int>(std::max(1L, cores / jobs));
+    struct sigaction action = {};
+    action.sa_handler = onCaptureSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    Progress progress(total, o.captureOut);
+    bool started = true;
+    for (int i = 0; i < jobs; ++i) {
+        Segment& seg = segments[static_cast<std::size_t>(i)];
+        seg.first = first + total * i / jobs;
+        seg.last = first + total * (i + 1) / jobs - 1;
+        seg.out = video ? partsDir + "/part" + std::to_string(i) + ext : o.captureOut;
+        started = started && startSegment(o, seg.first - first, seg, lpThreads);
+    }
+    // The soundtrack of the whole range, mixed while the children draw.
+    std::vector<unsigned char> wav;
+    if (video && started) {
+        wav = wavBytes(soundtrackFor(gridFrameTime(first, o.fps), gridFrameTime(last + 1, o.fps)));
+    }
+
+    bool forwarded = false;
+    for (;;) {
+        if (captureInterrupted != 0 && !forwarded) {
+            for (const Segment& seg : segments) {
+                if (seg.pid > 0) kill(seg.pid, SIGINT);
+            }
+            forwarded = true;
+        }
+        std::vector<pollfd> fds;
+        for (const Segment& seg : segments) {
+            if (seg.errFd >= 0) fds.push_back({seg.errFd, POLLIN, 0});
+        }
+        if (fds.empty()) break;
+        if (poll(fds.data(), fds.size(), 200) <= 0) continue;
+        for (Segment& seg : segments) {
+            for (const pollfd& p : fds) {
+                if (p.fd == seg.errFd && (p.revents & (POLLIN | POLLHUP | POLLERR)) != 0) readSegment(seg, progress);
+            }
+        }
+    }
+    bool ok = started;
+    for (Segment& seg : segments) {
+        int status = 0;
+        if (seg.pid > 0 && waitpid(seg.pid, &status, 0) == seg.pid) {
+            seg.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        ok = ok && (seg.status == 0 || seg.status == 130);
+    }
+    const bool interrupted = captureInterrupted != 0 ||
+                             std::any_of(segments.begin(), segments.end(), [](const Segment& s) { return s.status == 130; });
+
+    if (video) {
+        // Join the stretches that follow on from the start without a gap.
+        const std::string list = partsDir + "/parts.txt";
+        std::FILE* f = std::fopen(list.c_str(), "w");
+        int joined = 0;
+        for (const Segment& seg : segments) {
+            struct stat st = {};
+            if (f == nullptr || stat(seg.out.c_str(), &st) != 0 || st.st_size == 0) break;
+            std::fprintf(f, "file '%s'\n", seg.out.substr(partsDir.size() + 1).c_str());
+            ++joined;
+            if (seg.status != 0) break;
+        }
+        if (f != nullptr) std::fclose(f);
+        FfmpegSink sink;
+        const bool joinedOk = joined > 0 && sink.join(ffmpeg, list, o.captureOut, &wav) && sink.finish();
+        if (!joinedOk) {
+            std::fprintf(stderr, "nimbus-vale: %s\n", sink.error.empty() ? "cannot join the stretches" : sink.error.c_str());
+            ok = false;
+        }
+        for (const Segment& seg : segments) unlink(seg.out.c_str());
+        unlink(list.c_str());
+        rmdir(partsDir.c_str());
+    }
+    progress.finish(interrupted);
+    if (!ok) return 1;
+    return interrupted ? 130 : 0;
+}
+
 }  // namespace
 
 bool saveFramePng(const std::string& path) {
@@ -338,10 +565,25 @@ int runCapture(const Options& o) {
         return 2;
     }
 
-    std::unique_ptr<FrameSink> sink;
-    if (o.capture == CaptureKind::Shot) {
-        sink = std::make_unique<PngShotSink>(o.captureOut);
-    } else if (o.capture == CaptureKind::Directory) {
+    // A segment child renders one stretch of a parallel capture: no
+    // soundtrack of its own, frames numbered from its place in the whole.
+    const char* segmentVariable = std::getenv(kSegmentVariable);
+    const bool segment = segmentVariable != nullptr;
+    const int firstFrame = segment ? std::atoi(segmentVariable) : 0;
+    // The soundtrack of exactly the captured frames, from the first one on.
+    const std::int32_t audioStart = gridFrameTime(first, o.fps);
+    const std::int32_t audioEnd = gridFrameTime(last + 1, o.fps);
+
+    std::string ffmpeg;
+    if (o.capture == CaptureKind::Video) {
+        ffmpeg = findOnPath("ffmpeg");
+        if (ffmpeg.empty()) {
+            std::fprintf(stderr, "nimbus-vale: ffmpeg not found on PATH; install it (Debian: apt install ffmpeg) "
+                                 "or capture to a directory of PNG frames\n");
+            return 2;
+        }
+    }
+    if (o.capture == CaptureKind::Directory && !segment) {
         if (mkdir(o.captureOut.c_str(), 0777) != 0 && errno != EEXIST) {
             std::fprintf(stderr, "nimbus-vale: --capture %s: cannot create the directory\n", o.captureOut.c_str());
             return 2;
@@ -349,29 +591,33 @@ int runCapture(const Options& o) {
         std::string dir = o.captureOut;
         if (dir.back() != '/') dir += '/';
         std::string error;
-        if (!writeWav(dir + "soundtrack.wav", soundtrackFor(o.startMs, endMs), error)) {
+        if (!writeWav(dir + "soundtrack.wav", soundtrackFor(audioStart, audioEnd), error)) {
             std::fprintf(stderr, "nimbus-vale: %s\n", error.c_str());
             return 1;
         }
-        sink = std::make_unique<PngDirectorySink>(o.captureOut);
+    }
+    if (o.capture != CaptureKind::Shot && !segment) {
+        const int jobs = chooseJobs(o, total);
+        if (jobs > 1) return runSegmented(o, first, last, jobs, ffmpeg);
+    }
+
+    std::unique_ptr<FrameSink> sink;
+    std::vector<unsigned char> wav;
+    if (o.capture == CaptureKind::Shot) {
+        sink = std::make_unique<PngShotSink>(o.captureOut);
+    } else if (o.capture == CaptureKind::Directory) {
+        sink = std::make_unique<PngDirectorySink>(o.captureOut, firstFrame);
     } else {
-        const std::string ffmpeg = findOnPath("ffmpeg");
-        if (ffmpeg.empty()) {
-            std::fprintf(stderr, "nimbus-vale: ffmpeg not found on PATH; install it (Debian: apt install ffmpeg) "
-                                 "or capture to a directory of PNG frames\n");
-            return 2;
-        }
         auto video = std::make_unique<FfmpegSink>();
-        // The soundtrack of exactly the captured frames, from the first one on.
-        const std::int32_t audioEnd = gridFrameTime(last + 1, o.fps);
-        if (!video->start(ffmpeg, o.captureOut, o.fps, wavBytes(soundtrackFor(gridFrameTime(first, o.fps), audioEnd)))) {
+        if (!segment) wav = wavBytes(soundtrackFor(audioStart, audioEnd));
+        if (!video->start(ffmpeg, o.captureOut, o.fps, segment ? nullptr : &wav)) {
             std::fprintf(stderr, "nimbus-vale: %s\n", video->error.c_str());
             return 1;
         }
         sink = std::move(video);
     }
 
-    Progress progress(total, o.captureOut);
+    Progress progress(total, o.captureOut, segment);
     CapturePlatform platform(*sink, progress);
     RunStart start;
     start.historyFps = o.fps;

@@ -119,6 +119,14 @@ ParseResult parseOptions(int argc, const char* const* argv) {
             }
             o.fps = static_cast<int>(n);
             ++i;
+        } else if (a == "--jobs") {
+            strict = true;
+            if (!parseCount(value, 64, n) || n == 0) {
+                r.error = "--jobs needs a whole number of processes from 1 to 64";
+                return r;
+            }
+            o.jobs = static_cast<int>(n);
+            ++i;
         } else if (a == "--capture") {
             strict = true;
             if (value == nullptr) {
@@ -177,6 +185,8 @@ std::string usageText() {
            "                    of the --start moment, a directory PNG frames plus a WAV\n"
            "  --end MS          with --capture: stop after MS milliseconds (default 300000)\n"
            "  --fps N           with --capture: frames per second (default 60)\n"
+           "  --jobs N          with --capture to a video or a directory: render N stretches\n"
+           "                    of the timeline side by side (default: one per four cores, up to 4)\n"
            "  --fixed-step MS   advance the clock by MS per frame instead of reading it\n"
            "  --help            show this help and exit\n"
            "  --version         show the version and exit\n"

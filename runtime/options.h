@@ -20,6 +20,7 @@ struct Options {
     std::int32_t startMs = 0;     // --start MS
     std::int32_t endMs = -1;      // --end MS; -1: the end of the run
     int fps = 60;                 // --fps N, for capture and the seek's history
+    int jobs = 0;                 // --jobs N: capture processes side by side; 0: chosen from the cores
     std::uint32_t fixedStepMs = 0;  // --fixed-step MS; 0: the real clock
     CaptureKind capture = CaptureKind::None;
     std::string captureOut;       // --capture OUT

@@ -19,6 +19,19 @@ deterministic)
     (cd "$work/a" && md5sum *) >"$work/a.md5"
     (cd "$work/b" && md5sum -c --quiet "$work/a.md5") || fail "frames differ between runs"
     ;;
+parallel_equals_serial)
+    # Stretches rendered side by side give the frames of one run, across the
+    # automaton's generations and the stretch boundaries.
+    "$bin" --capture "$work/one/" --start 120000 --end 150000 --fps 10 --jobs 1 2>"$work/err" || fail "one process"
+    "$bin" --capture "$work/three/" --start 120000 --end 150000 --fps 10 --jobs 3 2>"$work/err" || fail "three processes"
+    grep -q "captured 301 of 301 frames" "$work/err" || fail "no summary of all frames"
+    (cd "$work/one" && md5sum *) >"$work/one.md5"
+    (cd "$work/three" && md5sum -c --quiet "$work/one.md5") || fail "frames differ"
+    "$bin" --capture "$work/x.mkv" --start 120000 --end 140000 --fps 10 --jobs 2 2>"$work/err" || fail "video"
+    frames=$(ffprobe -v error -count_frames -select_streams v -show_entries stream=nb_read_frames -of csv=p=0 "$work/x.mkv")
+    [ "$frames" = "201" ] || fail "joined video has $frames frames"
+    ls -a "$work" | grep -q nimbus-vale-parts && fail "parts left behind"
+    ;;
 shot_equals_frame)
     # A screenshot equals the frame at the same time of a capture from 0 at the same rate.
     "$bin" --capture "$work/full/" --fps 2 --end 124000 2>"$work/err" || fail "full capture"

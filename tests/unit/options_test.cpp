@@ -32,6 +32,7 @@ TEST(Options, AcceptedCommandLines) {
          CaptureKind::Video},
         {{"--capture", "/tmp/x.MP4"}, true, false, 0, -1, 60, CaptureKind::Video},
         {{"--capture", "/tmp/x.webm", "--fps", "30"}, true, false, 0, -1, 30, CaptureKind::Video},
+        {{"--capture", "/tmp/x.mkv", "--jobs", "3"}, true, false, 0, -1, 60, CaptureKind::Video},
         {{"--capture", "/tmp/shot.png", "--start", "299500"}, true, false, 299500, -1, 60, CaptureKind::Shot},
         {{"--capture", "/tmp"}, true, false, 0, -1, 60, CaptureKind::Directory},
         {{"--capture", "/tmp/new-frames/"}, true, false, 0, -1, 60, CaptureKind::Directory},
@@ -71,6 +72,8 @@ TEST(Options, RejectedCommandLines) {
         {"--capture", "/tmp/x.avi"},
         {"--capture", "/tmp/x.png", "--start", "10", "--end", "20"},
         {"--fixed-step", "0"},
+        {"--capture", "/tmp/x.mkv", "--jobs", "0"},
+        {"--capture", "/tmp/x.mkv", "--jobs", "many"},
         {"--controls", "--capture", "/tmp/x.png"},  // a capture takes no keys
     };
     for (const auto& args : cases) {
@@ -105,7 +108,7 @@ TEST(Options, UnwritableOutputIsRejected) {
 
 TEST(Options, HelpListsEveryOption) {
     const std::string help = usageText();
-    for (const char* o : {"--no-smooth", "--window", "--controls", "--start", "--capture", "--end", "--fps", "--fixed-step", "--help",
+    for (const char* o : {"--no-smooth", "--window", "--controls", "--start", "--capture", "--end", "--fps", "--fixed-step", "--jobs", "--help",
                           "--version"}) {
         EXPECT_NE(help.find(o), std::string::npos) << o;
     }
