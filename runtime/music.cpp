@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <utility>
 
 #include "runtime/xm_module.h"
 
@@ -91,6 +92,17 @@ ModuleFileStatus ModuleMusic::load(const std::string& path, std::string& error) 
                 std::to_string(kMaxXmBytes) + ")";
         return ModuleFileStatus::Refused;
     }
+    return use(name, error);
+}
+
+ModuleFileStatus ModuleMusic::loadBytes(std::vector<std::uint8_t> bytes, const std::string& name,
+                                        std::string& error) {
+    release();
+    bytes_ = std::move(bytes);
+    return use(name, error);
+}
+
+ModuleFileStatus ModuleMusic::use(const std::string& name, std::string& error) {
     const std::string reason = checkXmModule(bytes_.data(), bytes_.size());
     if (!reason.empty()) {
         error = name + ": " + reason;

@@ -29,11 +29,16 @@ public:
 
     // Needs the audio open. On failure `error` reads "music.xm: <reason>".
     ModuleFileStatus load(const std::string& path, std::string& error);
+    // The same for a module already in memory, named `name` in messages.
+    ModuleFileStatus loadBytes(std::vector<std::uint8_t> bytes, const std::string& name, std::string& error);
     _Mix_Music* music() const { return music_; }
     // Frees the music, then the bytes it was made from.
     void release();
 
 private:
+    // Checks bytes_ and makes the music from them.
+    ModuleFileStatus use(const std::string& name, std::string& error);
+
     std::vector<std::uint8_t> bytes_;
     SDL_RWops* source_ = nullptr;
     _Mix_Music* music_ = nullptr;
