@@ -122,7 +122,8 @@ ModuleFileStatus ModuleMusic::use(const std::string& name, std::string& error) {
 void ModuleMusic::release() {
     if (music_ != nullptr) Mix_FreeMusic(music_);
     music_ = nullptr;
-    if (source_ != nullptr) SDL_FreeRW(source_);
+    // Closing (not just freeing) releases the memory source under sdl12-compat too.
+    if (source_ != nullptr) SDL_RWclose(source_);
     source_ = nullptr;
     bytes_.clear();
     bytes_.shrink_to_fit();
