@@ -11,6 +11,7 @@ packages=(
     googletest libgtest-dev                     # unit tests
     libxmp-dev xmp openmpt123 sox               # music checks: independent module players
     ffmpeg                                      # video capture
+    valgrind                                    # memory check of a whole run
 )
 missing=()
 for p in "${packages[@]}"; do
