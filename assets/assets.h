@@ -23,3 +23,12 @@ extern const char* const textImageNames[kTextNameCount];
 // pixels per byte, high nibble first; nibble 0 is white, 15 the darkest grey.
 extern const unsigned char portraitNibblesA[8192];
 extern const unsigned char portraitNibblesB[8192];
+
+// The lettering of the controls overlay: kGlyphAtlasSize x kGlyphAtlasSize
+// coverage bytes (0 clear ... 255 ink), rows top to bottom. Character c
+// (printable ASCII) fills the kGlyphCellWidth x kGlyphCellHeight cell at
+// column c % 16, row c / 16.
+constexpr int kGlyphAtlasSize = 128;
+constexpr int kGlyphCellWidth = 8;
+constexpr int kGlyphCellHeight = 16;
+extern const unsigned char overlayGlyphAtlas[kGlyphAtlasSize * kGlyphAtlasSize];

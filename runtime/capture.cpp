@@ -314,6 +314,13 @@ RenderedAudio soundtrackFor(std::int32_t startMs, std::int32_t endMs) {
 
 }  // namespace
 
+bool saveFramePng(const std::string& path) {
+    std::vector<unsigned char> rgb(kWidth * kHeight * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    return writePng(path, rgb);
+}
+
 int runCapture(const Options& o) {
     // Headless, at exactly 640 x 480, never heard.
     setenv("SDL_VIDEODRIVER", "offscreen", 1);

@@ -7,6 +7,60 @@
 #include "engine/textures.h"
 #include "runtime/fast_forward.h"
 #include "runtime/gl_state.h"
+#include "runtime/overlay.h"
+
+namespace {
+
+// The frame loop under the live controls. The demo time comes from the
+// controls, which move it on jumps and hold it while paused; a jump replays
+// the history from the state the run started with, as a seek at start-up does.
+void runControlledLoop(Platform& platform, Clock& clock, const DemoProgram& program, const RunStart& start,
+                       const GlStateSnapshot& startUpState, std::uint32_t startTicks) {
+    // Clock reading startTicks is demo time 0, whatever --start gave.
+    Controls controls(program.timeline, program.timelineLength, 0, startTicks);
+    FpsMeter fps;
+    bool musicPaused = false;
+    for (;;) {
+        ControlKey key = ControlKey::None;
+        const bool quit = platform.pollControlEvent(key) == InputEvent::Quit;
+        const std::uint32_t now = clock.frame();
+        controls.press(key, now);
+        const ControlledFrame f = controls.frame(now);
+        if (f.jumped) {
+            clearColor = Vector3(1, 1, 1);
+            restoreGlState(startUpState);
+            fastForward(f.timeMs, start.historyFps, program.timeline, program.timelineLength);
+            platform.startMusic(f.timeMs);
+            musicPaused = false;
+        }
+        // The music rests while the picture holds: paused, or at the end.
+        const bool holdMusic = controls.paused() || f.timeMs >= kControlsEndMs;
+        if (holdMusic != musicPaused) platform.pauseMusic(holdMusic);
+        musicPaused = holdMusic;
+
+        glClearColor(clearColor.x, clearColor.y, clearColor.z, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glLoadIdentity();
+        demoTimeMs = f.timeMs;
+        drawTimelineFrame(demoTimeMs, program.timeline, program.timelineLength);
+        fps.frame(now);
+        if (controls.overlayShown()) {
+            OverlayInfo info;
+            info.timeMs = f.timeMs;
+            info.fps = fps.fps();
+            info.paused = controls.paused();
+            info.loopWindow = controls.loopWindow();
+            info.timeline = program.timeline;
+            info.length = program.timelineLength;
+            drawOverlay(info);
+        }
+        if (controls.takeScreenshotRequest()) platform.saveScreenshot(f.timeMs);
+        platform.swapBuffers();
+        if (quit || clock.finished()) break;
+    }
+}
+
+}  // namespace
 
 void scanSmoothingOption(int argc, const char* const* argv) {
     for (int i = 1; i < argc; ++i) {
@@ -25,21 +79,30 @@ int runDemo(Platform& platform, Clock& clock, const DemoProgram& program, const 
     uploadTextImages();
     for (int i = 0; i < program.moduleCount; ++i) program.modules[i].init();
     platform.trace("scenes built");
+    GlStateSnapshot startUpState;
+    if (start.controls) {
+        startUpState = readGlState();
+        uploadOverlayGlyphs();
+    }
     if (start.startMs > 0) fastForward(start.startMs, start.historyFps, program.timeline, program.timelineLength);
     platform.startMusic(start.startMs);
     const std::uint32_t startTicks = clock.start();
 
     // Frame loop.
-    for (;;) {
-        glClearColor(clearColor.x, clearColor.y, clearColor.z, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glLoadIdentity();
-        const bool quit = platform.pollEvent() == InputEvent::Quit;
-        // Unsigned difference, so a tick counter that wraps still gives the right time.
-        demoTimeMs = static_cast<std::int32_t>(clock.frame() - startTicks);
-        drawTimelineFrame(demoTimeMs, program.timeline, program.timelineLength);
-        platform.swapBuffers();
-        if (demoTimeMs > kLastFrameTimeMs || quit || clock.finished()) break;
+    if (start.controls) {
+        runControlledLoop(platform, clock, program, start, startUpState, startTicks);
+    } else {
+        for (;;) {
+            glClearColor(clearColor.x, clearColor.y, clearColor.z, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            glLoadIdentity();
+            const bool quit = platform.pollEvent() == InputEvent::Quit;
+            // Unsigned difference, so a tick counter that wraps still gives the right time.
+            demoTimeMs = static_cast<std::int32_t>(clock.frame() - startTicks);
+            drawTimelineFrame(demoTimeMs, program.timeline, program.timelineLength);
+            platform.swapBuffers();
+            if (demoTimeMs > kLastFrameTimeMs || quit || clock.finished()) break;
+        }
     }
 
     // Shutdown.

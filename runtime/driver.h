@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "runtime/controls.h"
 #include "runtime/timeline.h"
 
 enum class InputEvent {
@@ -28,6 +29,16 @@ public:
     virtual InputEvent pollEvent() = 0;
     virtual void swapBuffers() = 0;
     virtual void warpMouse(int x, int y) = 0;
+    // With the controls on, in place of pollEvent: takes exactly one event and
+    // sets `key` to the control it asks for (None for any other event).
+    virtual InputEvent pollControlEvent(ControlKey& key) {
+        key = ControlKey::None;
+        return pollEvent();
+    }
+    // Pauses or resumes the music where it is.
+    virtual void pauseMusic(bool /*paused*/) {}
+    // Saves the frame just drawn, before its swap; timeMs names the picture.
+    virtual void saveScreenshot(std::int32_t /*timeMs*/) {}
     // A note on the run's progress through start-up and shutdown.
     virtual void trace(const char* /*what*/) {}
 };
@@ -71,6 +82,9 @@ void scanSmoothingOption(int argc, const char* const* argv);
 struct RunStart {
     std::int32_t startMs = 0;
     int historyFps = 60;
+    // The live controls (--controls): keys pause, step, jump and loop, and the
+    // run holds at its end until Escape.
+    bool controls = false;
 };
 
 // Runs the demo from start-up to shutdown. Returns the exit status: 0 after a

@@ -26,11 +26,13 @@ int main(int argc, char** argv) {
 
     SdlPlatform platform;
     platform.fullscreen = !o.window;
+    platform.controls = o.controls;
     SdlClock realClock(o.startMs);
     FixedStepClock fixedClock(o.fixedStepMs, o.startMs);
     Clock& clock = o.fixedStepMs > 0 ? static_cast<Clock&>(fixedClock) : realClock;
     RunStart start;
     start.startMs = o.startMs;
     start.historyFps = o.fps;
+    start.controls = o.controls;
     return runDemo(platform, clock, kDemoProgram, start);
 }

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 #include "runtime/xm_module.h"
 
@@ -17,6 +18,8 @@ namespace {
 
 ModuleMusic module;
 bool audioOpen = false;
+// Start time of every order of the song, for seeking.
+std::vector<double> orderStartMs;
 
 constexpr int kRate = 22050;
 constexpr int kChannels = 2;
@@ -141,13 +144,33 @@ void openMusic(const std::string& path) {
     std::string error;
     if (module.load(path, error) == ModuleFileStatus::Refused) {
         std::fprintf(stderr, "nimbus-vale: %s\n", error.c_str());
+    } else if (module.music() != nullptr) {
+        orderStartMs = xmOrderStartTimes(module.bytes().data(), module.bytes().size());
     }
 }
 
 void startMusic(std::int32_t startMs) {
     if (module.music() == nullptr) return;
     Mix_PlayMusic(module.music(), -1);
-    (void)startMs;
+    if (startMs > 0) seekMusic(startMs);
+}
+
+double seekMusic(std::int32_t ms) {
+    if (module.music() == nullptr) return -1;
+    const int order = nearestOrder(orderStartMs, ms);
+    if (order < 0) return -1;
+    // Modules seek by song position: the start of an order.
+    Mix_SetMusicPosition(order);
+    return orderStartMs[static_cast<std::size_t>(order)];
+}
+
+void pauseMusic(bool paused) {
+    if (module.music() == nullptr) return;
+    if (paused) {
+        Mix_PauseMusic();
+    } else {
+        Mix_ResumeMusic();
+    }
 }
 
 void closeMusic() {

@@ -32,6 +32,8 @@ public:
     // The same for a module already in memory, named `name` in messages.
     ModuleFileStatus loadBytes(std::vector<std::uint8_t> bytes, const std::string& name, std::string& error);
     _Mix_Music* music() const { return music_; }
+    // The checked module the music was made from; empty when none.
+    const std::vector<std::uint8_t>& bytes() const { return bytes_; }
     // Frees the music, then the bytes it was made from.
     void release();
 
@@ -51,5 +53,11 @@ private:
 void openMusic(const std::string& path);
 // Plays the music in an endless loop, from as close to startMs as the mixer can seek.
 void startMusic(std::int32_t startMs);
+// Moves the playing music to the start of the song order nearest to ms (the
+// mixer seeks modules to order starts only); returns that order's start time
+// in ms, or -1 when there is no music.
+double seekMusic(std::int32_t ms);
+// Pauses the music where it is, or resumes it from there.
+void pauseMusic(bool paused);
 // Halts and frees the music, then closes the audio.
 void closeMusic();

@@ -100,6 +100,8 @@ ParseResult parseOptions(int argc, const char* const* argv) {
             o.version = true;
         } else if (a == "--window") {
             o.window = true;
+        } else if (a == "--controls") {
+            o.controls = true;
         } else if (a == "--start" || a == "--end") {
             strict = true;
             if (!parseCount(value, kRunEndMs, n)) {
@@ -146,6 +148,10 @@ ParseResult parseOptions(int argc, const char* const* argv) {
         r.error = "--end needs --capture";
         return r;
     }
+    if (captureGiven && o.controls) {
+        r.error = "--controls plays on the display; a capture takes no keys";
+        return r;
+    }
     if (captureGiven) {
         r.error = classifyOutput(o);
         if (r.error.empty() && o.capture == CaptureKind::Shot && endGiven) {
@@ -162,6 +168,10 @@ std::string usageText() {
            "  --no-smooth       switch point and line smoothing off\n"
            "  --window          play in a 640x480 window instead of full screen\n"
            "  --start MS        begin at MS milliseconds into the demo\n"
+           "  --controls        live keys: Space pause, Left/Right 1 s, Down/Up 10 s,\n"
+           "                    Page Up/Down previous/next window, Home the start,\n"
+           "                    L loop the window, T overlay, F12 screenshot;\n"
+           "                    the run then holds at its end until Escape\n"
            "  --capture OUT     render offline, with no display: OUT.mp4, .mkv or .webm is a\n"
            "                    video with the soundtrack (needs ffmpeg), OUT.png one screenshot\n"
            "                    of the --start moment, a directory PNG frames plus a WAV\n"

@@ -14,6 +14,7 @@ enum class CaptureKind {
 struct Options {
     bool smoothing = true;        // "--no-smooth" clears it
     bool window = false;          // --window: a 640x480 window instead of full screen
+    bool controls = false;        // --controls: live keys for presenting
     bool help = false;            // --help
     bool version = false;         // --version
     std::int32_t startMs = 0;     // --start MS

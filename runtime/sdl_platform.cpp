@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "runtime/capture.h"
 #include "runtime/music.h"
 
 namespace {
@@ -12,6 +13,56 @@ namespace {
 volatile std::sig_atomic_t quitSignalled = 0;
 
 void onQuitSignal(int) { quitSignalled = 1; }
+
+ControlKey controlFor(SDLKey sym) {
+    switch (sym) {
+        case SDLK_SPACE: return ControlKey::Pause;
+        case SDLK_LEFT: return ControlKey::Back1s;
+        case SDLK_RIGHT: return ControlKey::Forward1s;
+        case SDLK_DOWN: return ControlKey::Back10s;
+        case SDLK_UP: return ControlKey::Forward10s;
+        case SDLK_PAGEUP: return ControlKey::PrevWindow;
+        case SDLK_PAGEDOWN: return ControlKey::NextWindow;
+        case SDLK_HOME: return ControlKey::Home;
+        case SDLK_l: return ControlKey::Loop;
+        case SDLK_t: return ControlKey::Overlay;
+        case SDLK_F12: return ControlKey::Screenshot;
+        default: return ControlKey::None;
+    }
+}
+
+// Keys whose repeats act: the steps and window jumps. A held toggle acts once.
+bool repeats(ControlKey key) {
+    switch (key) {
+        case ControlKey::Back1s:
+        case ControlKey::Forward1s:
+        case ControlKey::Back10s:
+        case ControlKey::Forward10s:
+        case ControlKey::PrevWindow:
+        case ControlKey::NextWindow: return true;
+        default: return false;
+    }
+}
+
+// Removes from the queue the repeats of `sym` that wait behind the one just
+// taken (up to its release), so a held key acts at most once a frame and a
+// slow frame leaves no backlog of steps.
+void dropQueuedRepeats(SDLKey sym) {
+    SDL_Event queued[64];
+    const int n = SDL_PeepEvents(queued, 64, SDL_GETEVENT, SDL_ALLEVENTS);
+    if (n <= 0) return;
+    SDL_Event kept[64];
+    int keptCount = 0;
+    bool released = false;
+    for (int i = 0; i < n; ++i) {
+        const SDL_Event& e = queued[i];
+        const bool same = (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && e.key.keysym.sym == sym;
+        if (same && e.type == SDL_KEYUP) released = true;
+        if (same && e.type == SDL_KEYDOWN && !released) continue;
+        kept[keptCount++] = e;
+    }
+    if (keptCount > 0) SDL_PeepEvents(kept, keptCount, SDL_ADDEVENT, 0);
+}
 
 }  // namespace
 
@@ -40,6 +91,7 @@ bool SdlPlatform::openDisplay() {
         return false;
     }
     SDL_WM_SetCaption("Nimbus Vale", nullptr);
+    if (controls) SDL_EnableKeyRepeat(SDL_DEFAULT_REPEAT_DELAY, SDL_DEFAULT_REPEAT_INTERVAL);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     return true;
 }
@@ -63,6 +115,44 @@ InputEvent SdlPlatform::pollEvent() {
     }
     if (quitSignalled != 0) result = InputEvent::Quit;
     return result;
+}
+
+InputEvent SdlPlatform::pollControlEvent(ControlKey& key) {
+    key = ControlKey::None;
+    SDL_Event event;
+    InputEvent result = InputEvent::None;
+    if (SDL_PollEvent(&event) != 0) {
+        result = InputEvent::Other;
+        if (event.type == SDL_QUIT) result = InputEvent::Quit;
+        if (event.type == SDL_KEYDOWN) {
+            const SDLKey sym = event.key.keysym.sym;
+            const bool repeat = sym < SDLK_LAST && held_[sym];
+            if (sym < SDLK_LAST) held_[sym] = true;
+            if (sym == SDLK_ESCAPE) {
+                result = InputEvent::Quit;
+            } else {
+                const ControlKey k = controlFor(sym);
+                if (!repeat || repeats(k)) key = k;
+                if (repeat) dropQueuedRepeats(sym);
+            }
+        } else if (event.type == SDL_KEYUP && event.key.keysym.sym < SDLK_LAST) {
+            held_[event.key.keysym.sym] = false;
+        }
+    }
+    if (quitSignalled != 0) result = InputEvent::Quit;
+    return result;
+}
+
+void SdlPlatform::pauseMusic(bool paused) { ::pauseMusic(paused); }
+
+void SdlPlatform::saveScreenshot(std::int32_t timeMs) {
+    char name[48];
+    std::snprintf(name, sizeof(name), "nimbus-vale-%06d.png", static_cast<int>(timeMs));
+    if (saveFramePng(name)) {
+        std::fprintf(stderr, "nimbus-vale: saved %s\n", name);
+    } else {
+        std::fprintf(stderr, "nimbus-vale: %s: cannot write the picture\n", name);
+    }
 }
 
 void SdlPlatform::trace(const char* what) {

@@ -1,12 +1,16 @@
 // The driver's platform on SDL 1.2 and SDL_mixer.
 #pragma once
 
+#include <SDL/SDL.h>
+
 #include "runtime/driver.h"
 
 class SdlPlatform : public Platform {
 public:
     // Full screen, or a 640 x 480 window.
     bool fullscreen = true;
+    // The live controls: keys repeat while held, and pollControlEvent reads them.
+    bool controls = false;
     // True once SIGINT or SIGTERM arrived.
     bool interrupted() const;
 
@@ -16,10 +20,17 @@ public:
     void startMusic(std::int32_t startMs) override;
     void closeMusic() override;
     InputEvent pollEvent() override;
+    InputEvent pollControlEvent(ControlKey& key) override;
+    void pauseMusic(bool paused) override;
+    // Writes nimbus-vale-MMMMMM.png (the demo time in ms) in the working directory.
+    void saveScreenshot(std::int32_t timeMs) override;
     void swapBuffers() override;
     void warpMouse(int x, int y) override;
     // Lifecycle notes on stderr when NIMBUS_VALE_TRACE is set.
     void trace(const char* what) override;
+
+private:
+    bool held_[SDLK_LAST] = {};  // keys down, to tell a held key's repeats from presses
 };
 
 // The tick counter of the windowing library.

@@ -59,6 +59,21 @@ float pulseFactor(int n) {
     return 1 - 0.8f * sum;
 }
 
+// One cloud of drift points, turned about `axis` and lifted by `rise`.
+void drawDriftCloud(const Vector3* points, const Vector3& axis, float angle, float rise, float size, float alpha) {
+    glPushMatrix();
+    glRotatef(angle, axis.x, axis.y, axis.z);
+    glTranslatef(0, rise, 0);
+    glPointSize(size);
+    glBegin(GL_POINTS);
+    for (int i = 0; i < kDriftPoints; ++i) {
+        glColor4f(0, 0, 0, alpha);
+        glVertex3f(points[i].x, points[i].y, points[i].z);
+    }
+    glEnd();
+    glPopMatrix();
+}
+
 }  // namespace
 
 const SceneWindow* jellyfishPulseWindows() { return state.pulseWindows; }
@@ -282,31 +297,8 @@ void jellyfishRender(float p) {
     const float ap = fade * 0.3f * dim;
     const float ad = fade * 0.45f * dim;
 
-    glPushMatrix();
-    glRotatef(30 * p, 1, 1, 1);
-    glTranslatef(0, p, 0);
-    glPointSize(3);
-    glBegin(GL_POINTS);
-    for (int i = 0; i < kDriftPoints; ++i) {
-        glColor4f(0, 0, 0, ap);
-        const Vector3& v = state.driftPointsLarge[i];
-        glVertex3f(v.x, v.y, v.z);
-    }
-    glEnd();
-    glPopMatrix();
-
-    glPushMatrix();
-    glRotatef(-20 * p, 0.4f, -0.7f, 0.6f);
-    glTranslatef(0, 0.8f * p, 0);
-    glPointSize(2);
-    glBegin(GL_POINTS);
-    for (int i = 0; i < kDriftPoints; ++i) {
-        glColor4f(0, 0, 0, ap);
-        const Vector3& v = state.driftPointsSmall[i];
-        glVertex3f(v.x, v.y, v.z);
-    }
-    glEnd();
-    glPopMatrix();
+    drawDriftCloud(state.driftPointsLarge, Vector3(1, 1, 1), 30 * p, p, 3, ap);
+    drawDriftCloud(state.driftPointsSmall, Vector3(0.4f, -0.7f, 0.6f), -20 * p, 0.8f * p, 2, ap);
 
     // Dashes 0.05 long, spinning faster as p grows.
     glPushMatrix();

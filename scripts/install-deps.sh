@@ -6,12 +6,15 @@ packages=(
     build-essential cmake pkg-config            # compiler and build
     libsdl1.2-compat-dev libsdl-mixer1.2-dev    # display, events, clock; module playback
     libgl-dev libglu1-mesa-dev libgl1-mesa-dri  # OpenGL and GLU; Mesa's llvmpipe for headless runs
+    libegl1 libegl-mesa0                        # the headless (offscreen) GL context comes through EGL
     libfreetype-dev fonts-dejavu-core           # text picture generator
     libpng-dev libsndfile1-dev                  # capture: PNG frames, WAV soundtrack
     googletest libgtest-dev                     # unit tests
     libxmp-dev xmp openmpt123 sox               # music checks: independent module players
     ffmpeg                                      # video capture
     valgrind                                    # memory check of a whole run
+    desktop-file-utils                          # checks the installed desktop entry
+    xvfb xauth xdotool                          # controls tests: a virtual X display and real key presses
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -353,6 +353,9 @@ void glGetFloatv(GLenum pname, GLfloat* params) {
         case GL_PROJECTION_MATRIX: std::copy(st.projection.back().begin(), st.projection.back().end(), params); break;
         case GL_CURRENT_COLOR: std::copy(st.color.begin(), st.color.end(), params); break;
         case GL_COLOR_CLEAR_VALUE: std::copy(st.clearColor.begin(), st.clearColor.end(), params); break;
+        case GL_CURRENT_TEXTURE_COORDS:
+            params[0] = st.texCoord[0], params[1] = st.texCoord[1], params[2] = 0, params[3] = 1;
+            break;
         case GL_POINT_SIZE: params[0] = st.pointSize; break;
         case GL_LINE_WIDTH: params[0] = st.lineWidth; break;
         default: error("glGetFloatv of an unsupported parameter"); break;
@@ -370,6 +373,14 @@ void glGetIntegerv(GLenum pname, GLint* params) {
         case GL_MODELVIEW_STACK_DEPTH: params[0] = static_cast<GLint>(st.modelview.size()); break;
         case GL_PROJECTION_STACK_DEPTH: params[0] = static_cast<GLint>(st.projection.size()); break;
         default: error("glGetIntegerv of an unsupported parameter"); break;
+    }
+}
+
+void glGetBooleanv(GLenum pname, GLboolean* params) {
+    record("glGetBooleanv", {static_cast<double>(pname)});
+    switch (pname) {
+        case GL_DEPTH_WRITEMASK: params[0] = st.depthMask ? GL_TRUE : GL_FALSE; break;
+        default: error("glGetBooleanv of an unsupported parameter"); break;
     }
 }
 

@@ -8,6 +8,7 @@
 #include "engine/gl.h"
 #include "runtime/driver.h"
 #include "runtime/gl_state.h"
+#include "scenes/automaton.h"
 #include "tests/unit/gl_fixture.h"
 
 namespace {
@@ -17,6 +18,7 @@ std::vector<std::string> events;  // what the platform and the spies saw, in ord
 class ScriptedPlatform : public Platform {
 public:
     std::deque<InputEvent> queue;  // one is taken per frame; None once empty
+    std::deque<ControlKey> keys;   // with the controls: taken first, one per frame
     bool displayOpens = true;
 
     bool openDisplay() override {
@@ -35,6 +37,15 @@ public:
         queue.pop_front();
         return e;
     }
+    InputEvent pollControlEvent(ControlKey& key) override {
+        key = ControlKey::None;
+        if (keys.empty()) return pollEvent();
+        key = keys.front();
+        keys.pop_front();
+        return InputEvent::Other;
+    }
+    void pauseMusic(bool paused) override { events.push_back(paused ? "pauseMusic" : "resumeMusic"); }
+    void saveScreenshot(std::int32_t t) override { events.push_back("screenshot " + std::to_string(t)); }
     void swapBuffers() override { events.push_back("swap"); }
     void warpMouse(int x, int y) override { events.push_back("warp " + std::to_string(x) + " " + std::to_string(y)); }
 };
@@ -74,6 +85,9 @@ void fillSpyTimeline(std::integer_sequence<int, I...>) {
 }
 const SceneModule spyModules[3] = {{spyInit<0>, nullptr, spyFree<0>}, {spyInit<1>, nullptr, spyFree<1>},
                                    {spyInit<2>, nullptr, spyFree<2>}};
+// A jump replays the automaton's generations, so controlled runs build it too.
+const SceneModule controlledModules[4] = {spyModules[0], spyModules[1], spyModules[2],
+                                          {automatonInit, automatonRender, automatonFree}};
 
 class Driver : public RecordingGlTest {
 protected:
@@ -83,11 +97,25 @@ protected:
         fillSpyTimeline(std::make_integer_sequence<int, kTimelineLength>());
         smoothingEnabled = true;
     }
-    int run(ScriptedPlatform& platform, std::vector<std::uint32_t> times) {
+    int run(ScriptedPlatform& platform, std::vector<std::uint32_t> times, bool controls = false,
+            const TimelineEntry* timeline = spyTimeline) {
         ListClock clock(std::move(times));
-        const DemoProgram program{spyModules, 3, spyTimeline, kTimelineLength};
-        return runDemo(platform, clock, program);
+        const DemoProgram program{controls ? controlledModules : spyModules, controls ? 4 : 3, timeline,
+                                  kTimelineLength};
+        RunStart start;
+        start.controls = controls;
+        return runDemo(platform, clock, program, start);
     }
+    // The last render of frame k: the frame shown, after any replayed history.
+    static std::string shown(int k) {
+        const std::vector<std::string> f = frame(k);
+        return f.empty() ? "" : f.back();
+    }
+    static std::string render(int window, std::int32_t t) {
+        const SceneWindow& w = kTimeline[window].window;
+        return "render " + std::to_string(window) + " " + std::to_string(windowProgress(t, w));
+    }
+    static long count(const char* e) { return std::count(events.begin(), events.end(), e); }
     // Events of frame k (the renders before the k-th swap).
     static std::vector<std::string> frame(int k) {
         std::vector<std::string> out;
@@ -212,6 +240,93 @@ TEST_F(Driver, AClockSteppingBackRedrawsAnEarlierTimeInRange) {
         EXPECT_GE(p, 0.0f) << e;
         EXPECT_LE(p, 1.0f) << e;
     }
+}
+
+TEST_F(Driver, WithoutControlsNoControlIsReadAndTheRunEndsAtItsEnd) {
+    ScriptedPlatform platform;
+    platform.keys = {ControlKey::Pause, ControlKey::Forward10s, ControlKey::Home, ControlKey::Screenshot};
+    run(platform, {0, 1000, 2000, 300000, 400000});
+    EXPECT_EQ(platform.keys.size(), 4u);
+    EXPECT_EQ(shown(1), render(0, 1000));
+    EXPECT_EQ(shown(2), render(0, 2000));
+    EXPECT_EQ(count("swap"), 4);
+}
+
+TEST_F(Driver, ControlledStepReplaysTheHistoryAndMovesTheMusic) {
+    ScriptedPlatform platform;
+    platform.keys = {ControlKey::None, ControlKey::Forward10s, ControlKey::None};
+    platform.queue = {InputEvent::Quit};
+    run(platform, {100, 200, 300, 400}, true);
+    EXPECT_EQ(frame(0), std::vector<std::string>{render(0, 100)});
+    // The jump to 10 200: the replayed frame just before it, then the frame itself.
+    EXPECT_EQ(frame(1), (std::vector<std::string>{render(0, 10183), render(0, 10200)}));
+    EXPECT_EQ(frame(2), std::vector<std::string>{render(0, 10300)});
+    EXPECT_EQ(count("startMusic 10200"), 1);
+    EXPECT_EQ(count("swap"), 4);  // the Quit frame is drawn, then the run ends
+    EXPECT_EQ(count("pauseMusic"), 0);
+}
+
+TEST_F(Driver, ControlledPauseHoldsThePictureAndTheMusic) {
+    ScriptedPlatform platform;
+    platform.keys = {ControlKey::Pause, ControlKey::None, ControlKey::Screenshot, ControlKey::Pause, ControlKey::None};
+    platform.queue = {InputEvent::Quit};
+    run(platform, {1000, 2000, 3000, 4000, 5000, 6000}, true);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(frame(k), std::vector<std::string>{render(0, 1000)}) << k;
+    EXPECT_EQ(shown(4), render(0, 2000));
+    EXPECT_EQ(shown(5), render(0, 3000));
+    const std::vector<std::string> music = [] {
+        std::vector<std::string> m;
+        for (const auto& e : events) {
+            if (e.find("Music") != std::string::npos || e.rfind("screenshot", 0) == 0) m.push_back(e);
+        }
+        return m;
+    }();
+    EXPECT_EQ(music, (std::vector<std::string>{"openMusic", "startMusic", "pauseMusic", "screenshot 1000",
+                                               "resumeMusic", "closeMusic"}));
+}
+
+TEST_F(Driver, ControlledRunHoldsAtTheEndUntilQuit) {
+    ScriptedPlatform platform;
+    platform.keys = {ControlKey::None, ControlKey::None, ControlKey::None, ControlKey::None, ControlKey::Back1s};
+    platform.queue = {InputEvent::Quit};
+    run(platform, {299400, 300000, 400000, 900000, 900100, 900200}, true);
+    EXPECT_EQ(shown(0), render(14, 299400));
+    for (int k = 1; k < 4; ++k) EXPECT_TRUE(frame(k).empty()) << k;
+    EXPECT_EQ(shown(4), render(14, 299000));  // Left from the end plays again
+    EXPECT_EQ(count("swap"), 6);
+    EXPECT_EQ(count("pauseMusic"), 1);
+    EXPECT_EQ(count("resumeMusic"), 0);  // the jump restarts the music
+    EXPECT_EQ(count("startMusic 299000"), 1);
+}
+
+// Window 2 leaves a dark background and odd GL state; window 0 notes what it inherits.
+std::vector<std::string> inherited;
+void markingRender(float) {
+    clearColor = Vector3(0, 0, 0);
+    glEnable(GL_BLEND);
+    glLineWidth(9);
+    glBindTexture(GL_TEXTURE_2D, 77);
+}
+void notingRender(float) {
+    const auto& st = rgl::state();
+    inherited.push_back(std::to_string(clearColor.x) + (st.isEnabled(GL_BLEND) ? " blend " : " ") +
+                        std::to_string(st.lineWidth) + " " + std::to_string(st.boundTexture));
+}
+
+TEST_F(Driver, AJumpBackStartsFromTheStateTheRunStartedWith) {
+    TimelineEntry timeline[kTimelineLength];
+    std::copy(spyTimeline, spyTimeline + kTimelineLength, timeline);
+    timeline[0].render = notingRender;
+    timeline[2].render = markingRender;
+    inherited.clear();
+    ScriptedPlatform platform;
+    platform.keys = {ControlKey::None, ControlKey::None, ControlKey::Home};
+    platform.queue = {InputEvent::Quit};
+    run(platform, {100, 50000, 50100}, true, timeline);
+    // Frame 0 and the frame after Home inherit the same state, not what window 2 left.
+    ASSERT_EQ(inherited.size(), 3u);  // t = 100, then 0 after Home, then 0 again with the Quit
+    EXPECT_EQ(inherited[0], inherited[1]) << inherited[0] << "/" << inherited[1] << "/" << inherited[2];
+    EXPECT_EQ(inherited[1].rfind("1.000000 ", 0), 0u) << inherited[1];
 }
 
 TEST(CommandLine, OnlyAnExactNoSmoothClearsSmoothing) {

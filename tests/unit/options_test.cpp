@@ -71,6 +71,7 @@ TEST(Options, RejectedCommandLines) {
         {"--capture", "/tmp/x.avi"},
         {"--capture", "/tmp/x.png", "--start", "10", "--end", "20"},
         {"--fixed-step", "0"},
+        {"--controls", "--capture", "/tmp/x.png"},  // a capture takes no keys
     };
     for (const auto& args : cases) {
         const ParseResult r = parse(args);
@@ -79,6 +80,14 @@ TEST(Options, RejectedCommandLines) {
         EXPECT_NE(r.error, "") << what;
         EXPECT_EQ(r.error.find('\n'), std::string::npos) << what;
     }
+}
+
+TEST(Options, ControlsAreOffUnlessAsked) {
+    EXPECT_FALSE(parse({"--window", "--start", "5000"}).options.controls);
+    const ParseResult r = parse({"--window", "--controls", "--start", "5000"});
+    EXPECT_EQ(r.error, "");
+    EXPECT_TRUE(r.options.controls);
+    EXPECT_TRUE(r.options.window);
 }
 
 TEST(Options, UnwritableOutputIsRejected) {
@@ -96,7 +105,7 @@ TEST(Options, UnwritableOutputIsRejected) {
 
 TEST(Options, HelpListsEveryOption) {
     const std::string help = usageText();
-    for (const char* o : {"--no-smooth", "--window", "--start", "--capture", "--end", "--fps", "--fixed-step", "--help",
+    for (const char* o : {"--no-smooth", "--window", "--controls", "--start", "--capture", "--end", "--fps", "--fixed-step", "--help",
                           "--version"}) {
         EXPECT_NE(help.find(o), std::string::npos) << o;
     }

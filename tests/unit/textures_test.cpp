@@ -9,7 +9,15 @@
 
 namespace {
 
-using Textures = RecordingGlTest;
+// Starts with no text image uploaded, whatever earlier tests in the process did.
+class Textures : public RecordingGlTest {
+protected:
+    void SetUp() override {
+        RecordingGlTest::SetUp();
+        for (auto& e : textImages) e = TextImageEntry{};
+        textImageCount = 0;
+    }
+};
 
 std::uint32_t texel(const Texture* t, int x, int y) { return t->pixels[(y + 64) * 128 + (x + 64)]; }
 
@@ -98,8 +106,6 @@ TEST_F(Textures, TextImagesUploadInIdOrderAndLookUpByText) {
     for (int id = 0; id < kTextNameCount; ++id) EXPECT_EQ(lookupTextImage(textImageNames[id]), id);
     EXPECT_EQ(lookupTextImage("no such line"), 23);
     EXPECT_EQ(lookupTextImage(""), 23);
-    textImageCount = 0;
-    for (auto& e : textImages) e = TextImageEntry{};
 }
 
 TEST_F(Textures, ScreenTextIsTwoPassesInA1024By768Overlay) {

@@ -24,6 +24,9 @@ xm::Module smallModule() {
     b.at(1, 1, 2).effect = 0x0D;
     b.at(1, 1, 2).param = xm::patternBreakParam(2);  // next order, from its row 2
     m.patterns = {a, b};
+    xm::Instrument silent;
+    silent.name = "silent";
+    m.instruments = {silent};
     return m;
 }
 
@@ -56,7 +59,7 @@ TEST(XmModule, OrderStartTimesFollowSpeedBreaksAndDelays) {
     // Pattern 1 at BPM 150, speed 3: two rows of 50 ms, then the break.
     EXPECT_DOUBLE_EQ(t[2], 540 + 2 * 50.0);
     EXPECT_EQ(nearestOrder(t, 0), 0);
-    EXPECT_EQ(nearestOrder(t, 600), 1);
+    EXPECT_EQ(nearestOrder(t, 580), 1);
     EXPECT_EQ(nearestOrder(t, 700), 2);
     EXPECT_EQ(nearestOrder({}, 700), -1);
 }
