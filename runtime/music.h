@@ -3,13 +3,53 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+struct _Mix_Music;
+struct SDL_RWops;
 
 // The directory that holds the running executable (its own path resolved, not
 // the working directory), with a trailing slash; empty if it cannot be found.
 std::string executableDirectory();
 
+enum class ModuleFileStatus {
+    Loaded,      // the mixer holds the music
+    Unreadable,  // no such file, or it cannot be opened or read
+    Refused,     // the file is too large, malformed, or the mixer cannot load it
+};
+
+// The music made from a module file read once: the bytes are checked, then the
+// mixer loads exactly those bytes from memory, so the file is never reopened.
+class ModuleMusic {
+public:
+    ModuleMusic() = default;
+    ModuleMusic(const ModuleMusic&) = delete;
+    ModuleMusic& operator=(const ModuleMusic&) = delete;
+    ~ModuleMusic() { release(); }
+
+    // Needs the audio open. On failure `error` reads "music.xm: <reason>".
+    ModuleFileStatus load(const std::string& path, std::string& error);
+    // The same for a module already in memory, named `name` in messages.
+    ModuleFileStatus loadBytes(std::vector<std::uint8_t> bytes, const std::string& name, std::string& error);
+    _Mix_Music* music() const { return music_; }
+    // The checked module the music was made from; empty when none.
+    const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+    // Frees the music, then the bytes it was made from.
+    void release();
+
+private:
+    // Checks bytes_ and makes the music from them.
+    ModuleFileStatus use(const std::string& name, std::string& error);
+
+    std::vector<std::uint8_t> bytes_;
+    SDL_RWops* source_ = nullptr;
+    _Mix_Music* music_ = nullptr;
+};
+
 // Opens the audio device and loads the module at `path`. On an audio failure
-// prints "Unable to initialize audio: ..." and the demo runs silent.
+// prints "Unable to initialize audio: ..." and the demo runs silent; so it does
+// with a missing or unreadable file, and with one the check or the mixer
+// refuses, which is reported in one line on stderr.
 void openMusic(const std::string& path);
 // Plays the music in an endless loop, from as close to startMs as the mixer can seek.
 void startMusic(std::int32_t startMs);

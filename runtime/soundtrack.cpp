@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/music.h"
+
 namespace {
 
 constexpr int kRate = 22050;
@@ -61,10 +63,13 @@ bool renderSoundtrack(const std::string& path, std::int32_t startMs, std::int32_
     int rate = 0, channels = 0;
     Uint16 format = 0;
     Mix_QuerySpec(&rate, &format, &channels);
-    Mix_Music* music = Mix_LoadMUS(path.c_str());
-    if (music == nullptr || channels != 2 || (format != AUDIO_S16MSB && format != AUDIO_S16LSB)) {
-        error = music == nullptr ? path + ": cannot be loaded" : "unexpected audio format";
-        if (music != nullptr) Mix_FreeMusic(music);
+    ModuleMusic module;
+    std::string loadError;
+    const bool loaded = module.load(path, loadError) == ModuleFileStatus::Loaded;
+    Mix_Music* music = module.music();
+    if (!loaded || channels != 2 || (format != AUDIO_S16MSB && format != AUDIO_S16LSB)) {
+        error = !loaded ? loadError : "unexpected audio format";
+        module.release();
         Mix_CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
@@ -89,7 +94,7 @@ bool renderSoundtrack(const std::string& path, std::int32_t startMs, std::int32_
     Mix_SetPostMix(nullptr, nullptr);
     SDL_UnlockAudio();
     Mix_HaltMusic();
-    Mix_FreeMusic(music);
+    module.release();
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 

@@ -2,11 +2,17 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace {
 
 constexpr std::size_t kFixedHeader = 60;  // ID text, module name, tracker name, version
 constexpr std::size_t kSongFields = 20;   // header size ... BPM, before the order table
+constexpr std::uint32_t kInstrumentStart = 29;   // header size, name, type, sample count
+constexpr std::uint32_t kInstrumentFields = 241;  // ... envelopes, vibrato and fadeout
+constexpr std::size_t kSampleHeader = 40;
+constexpr unsigned kMaxSamples = 16;
+constexpr std::uint8_t kMaxEnvelopePoints = 12;
 
 std::uint16_t u16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 std::uint32_t u32(const std::uint8_t* p) {
@@ -24,42 +30,133 @@ struct Pattern {
     std::vector<Cell> cells;
 };
 
-// Unpacks the patterns that follow the header; false if any runs past the file.
-bool readPatterns(const std::uint8_t* data, std::size_t size, const XmHeader& h, std::vector<Pattern>& out) {
+// Unpacks the patterns that follow the header; false with a reason if one is
+// malformed or runs past the file. `end` is where the instruments begin.
+bool readPatterns(const std::uint8_t* data, std::size_t size, const XmHeader& h, std::vector<Pattern>& out,
+                  std::size_t& end, std::string& error) {
     std::size_t pos = kFixedHeader + h.headerSize;
     out.assign(h.patterns, Pattern());
-    for (Pattern& pattern : out) {
-        if (pos + 9 > size) return false;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        Pattern& pattern = out[i];
+        const std::string name = "pattern " + std::to_string(i);
+        if (pos + 9 > size) {
+            error = name + " header runs past the end of the file";
+            return false;
+        }
         const std::uint32_t headerLength = u32(data + pos);
         const int rows = u16(data + pos + 5);
         const std::uint16_t packed = u16(data + pos + 7);
-        if (headerLength < 9 || rows < 1 || rows > 256) return false;
+        if (headerLength < 9) {
+            error = name + " header length " + std::to_string(headerLength) + " below 9";
+            return false;
+        }
+        if (rows < 1 || rows > 256) {
+            error = name + " has " + std::to_string(rows) + " rows (1 ... 256)";
+            return false;
+        }
         pos += headerLength;
-        if (pos + packed > size) return false;
+        if (pos + packed > size) {
+            error = name + " data runs past the end of the file";
+            return false;
+        }
         pattern.rows = rows;
         pattern.cells.assign(static_cast<std::size_t>(rows) * h.channels, Cell());
         if (packed == 0) continue;  // an empty pattern
         std::size_t p = pos;
-        const std::size_t end = pos + packed;
-        for (std::size_t c = 0; c < pattern.cells.size() && p < end; ++c) {
+        const std::size_t packedEnd = pos + packed;
+        for (std::size_t c = 0; c < pattern.cells.size() && p < packedEnd; ++c) {
             std::uint8_t fields[5] = {0, 0, 0, 0, 0};
             const std::uint8_t first = data[p];
+            bool cut = false;
             if (first & 0x80) {
                 ++p;
-                for (int f = 0; f < 5; ++f) {
+                for (int f = 0; f < 5 && !cut; ++f) {
                     if ((first & (1 << f)) != 0) {
-                        if (p >= end) return false;
-                        fields[f] = data[p++];
+                        cut = p >= packedEnd;
+                        if (!cut) fields[f] = data[p++];
                     }
                 }
             } else {
-                if (p + 5 > end) return false;
-                std::memcpy(fields, data + p, 5);
+                cut = p + 5 > packedEnd;
+                if (!cut) std::memcpy(fields, data + p, 5);
                 p += 5;
+            }
+            if (cut) {
+                error = name + " has a cell cut off by its packed size";
+                return false;
             }
             pattern.cells[c] = Cell{fields[3], fields[4]};
         }
-        pos = end;
+        pos = packedEnd;
+    }
+    end = pos;
+    return true;
+}
+
+// Walks the instruments from `pos`: every header, sample header and sample's
+// data inside the file, the counts and the note-to-sample table within range.
+bool checkInstruments(const std::uint8_t* data, std::size_t size, const XmHeader& h, std::size_t pos,
+                      std::string& error) {
+    for (int i = 1; i <= h.instruments; ++i) {
+        const std::string name = "instrument " + std::to_string(i);
+        if (pos + 4 > size) {
+            error = name + " runs past the end of the file";
+            return false;
+        }
+        const std::uint32_t headerSize = u32(data + pos);
+        if (headerSize < kInstrumentStart) {
+            error = name + " header size " + std::to_string(headerSize) + " below " + std::to_string(kInstrumentStart);
+            return false;
+        }
+        if (pos + headerSize > size) {
+            error = name + " header runs past the end of the file";
+            return false;
+        }
+        const std::uint8_t* ins = data + pos;
+        const unsigned samples = u16(ins + 27);
+        if (samples > kMaxSamples) {
+            error = name + " has " + std::to_string(samples) + " samples (at most 16)";
+            return false;
+        }
+        if (samples > 0) {
+            // Players read every field up to the vibrato and fadeout settings.
+            if (headerSize < kInstrumentFields) {
+                error = name + " header size " + std::to_string(headerSize) + " too small for its samples";
+                return false;
+            }
+            for (int note = 0; note < 96; ++note) {
+                if (ins[33 + note] >= samples) {
+                    error = name + " maps a note to sample " + std::to_string(ins[33 + note]) + " of " +
+                            std::to_string(samples);
+                    return false;
+                }
+            }
+            if (ins[225] > kMaxEnvelopePoints || ins[226] > kMaxEnvelopePoints) {
+                error = name + " has more than 12 envelope points";
+                return false;
+            }
+        }
+        pos += headerSize;
+        if (pos + static_cast<std::size_t>(samples) * kSampleHeader > size) {
+            error = name + " sample headers run past the end of the file";
+            return false;
+        }
+        std::uint64_t dataBytes = 0;
+        for (unsigned s = 0; s < samples; ++s, pos += kSampleHeader) {
+            const std::uint8_t* sample = data + pos;
+            const std::uint64_t length = u32(sample), loopStart = u32(sample + 4), loopLength = u32(sample + 8);
+            const bool looped = (sample[14] & 3) != 0 && loopLength > 0;
+            if (looped && loopStart + loopLength > length) {
+                error = name + " sample " + std::to_string(s + 1) + " loop lies outside the sample";
+                return false;
+            }
+            dataBytes += length;
+        }
+        if (dataBytes > size - pos) {
+            error = name + " sample data runs past the end of the file";
+            return false;
+        }
+        pos += static_cast<std::size_t>(dataBytes);
     }
     return true;
 }
@@ -101,12 +198,28 @@ bool readXmHeader(const std::uint8_t* data, std::size_t size, XmHeader& h, std::
     return true;
 }
 
+std::string checkXmModule(const std::uint8_t* data, std::size_t size) {
+    if (size > kMaxXmBytes) return "far too large (" + std::to_string(size) + " bytes)";
+    XmHeader h;
+    std::string error;
+    if (!readXmHeader(data, size, h, error)) return error;
+    if (h.channels < 1 || h.channels > 32) return std::to_string(h.channels) + " channels (1 ... 32)";
+    if (h.patterns > 256) return std::to_string(h.patterns) + " patterns (at most 256)";
+    if (h.instruments > 128) return std::to_string(h.instruments) + " instruments (at most 128)";
+    std::vector<Pattern> patterns;
+    std::size_t end = 0;
+    if (!readPatterns(data, size, h, patterns, end, error)) return error;
+    if (!checkInstruments(data, size, h, end, error)) return error;
+    return std::string();
+}
+
 std::vector<double> xmOrderStartTimes(const std::uint8_t* data, std::size_t size) {
     XmHeader h;
     std::string error;
     std::vector<Pattern> patterns;
+    std::size_t end = 0;
     if (!readXmHeader(data, size, h, error) || h.channels == 0 || h.channels > 64 ||
-        !readPatterns(data, size, h, patterns)) {
+        !readPatterns(data, size, h, patterns, end, error)) {
         return {};
     }
     std::vector<double> start(h.songLength, -1.0);

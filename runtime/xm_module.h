@@ -23,6 +23,16 @@ struct XmHeader {
 // Reads the song header; false with a reason when the bytes are not one.
 bool readXmHeader(const std::uint8_t* data, std::size_t size, XmHeader& header, std::string& error);
 
+// The largest module the demo accepts.
+constexpr std::size_t kMaxXmBytes = std::size_t{64} << 20;
+
+// Checks a whole module before a player gets it: the header, the counts within
+// the format's limits (orders and patterns up to 256, 1 to 32 channels, up to
+// 128 instruments of up to 16 samples), and every declared size inside the
+// data: pattern headers and packed cells, instrument and sample headers, sample
+// data and loops. Empty when the module is sound, otherwise the reason.
+std::string checkXmModule(const std::uint8_t* data, std::size_t size);
+
 // The start time in milliseconds of each order of the song as a player walks
 // it from the beginning (speed and BPM changes, pattern breaks, position jumps
 // and pattern delays honoured); an order not reached before the song loops

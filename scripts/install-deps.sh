@@ -12,6 +12,7 @@ packages=(
     googletest libgtest-dev                     # unit tests
     libxmp-dev xmp openmpt123 sox               # music checks: independent module players
     ffmpeg                                      # video capture
+    valgrind                                    # memory check of a whole run
     desktop-file-utils                          # checks the installed desktop entry
     xvfb xauth xdotool                          # controls tests: a virtual X display and real key presses
 )

@@ -35,6 +35,24 @@ quit_signal)
         grep -q "music closed" "$out" || fail "SIG$sig: music not closed"
     done
     ;;
+stalled)
+    # On the real clock, a process stopped for a while and continued plays on
+    # (the scenes skip ahead) and still ends through the normal shutdown.
+    "$bin" --start 1000 >"$out" 2>&1 &
+    pid=$!
+    for _ in $(seq 100); do grep -q "scenes built" "$out" && break; sleep 0.1; done
+    sleep 1
+    kill -STOP $pid
+    sleep 2
+    kill -CONT $pid
+    sleep 1
+    kill -0 $pid 2>/dev/null || fail "ended after the stall"
+    kill -TERM $pid
+    wait $pid
+    rc=$?
+    [ $rc -eq 0 ] || fail "exit status $rc"
+    grep -q "music closed" "$out" || fail "no clean shutdown"
+    ;;
 no_display)
     # A display that cannot be opened: one clear line, a failure status.
     SDL_VIDEODRIVER=dummy timeout 60 "$bin" >"$out" 2>&1

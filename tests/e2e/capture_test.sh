@@ -55,17 +55,20 @@ progress_summary)
     grep -q $'\r' "$work/err" && fail "progress bar written to a file"
     ;;
 interrupted)
-    # Ctrl-C stops a capture cleanly and leaves a playable file.
-    "$bin" --capture "$work/x.mkv" --start 17000 --end 200000 2>"$work/err" &
-    pid=$!
-    sleep 4
-    kill -INT $pid
-    wait $pid
-    rc=$?
-    [ $rc -eq 130 ] || fail "exit status $rc"
-    grep -q "stopped after" "$work/err" || fail "no summary"
-    frames=$(ffprobe -v error -count_frames -select_streams v -show_entries stream=nb_read_frames -of csv=p=0 "$work/x.mkv")
-    [ "${frames:-0}" -gt 0 ] || fail "no readable frame in the file"
+    # Ctrl-C (or a SIGTERM) stops a capture cleanly and leaves a playable file.
+    for sig in INT TERM; do
+        rm -f "$work/x.mkv"
+        "$bin" --capture "$work/x.mkv" --start 17000 --end 200000 2>"$work/err" &
+        pid=$!
+        sleep 4
+        kill -s $sig $pid
+        wait $pid
+        rc=$?
+        [ $rc -eq 130 ] || fail "SIG$sig: exit status $rc"
+        grep -q "stopped after" "$work/err" || fail "SIG$sig: no summary"
+        frames=$(ffprobe -v error -count_frames -select_streams v -show_entries stream=nb_read_frames -of csv=p=0 "$work/x.mkv")
+        [ "${frames:-0}" -gt 0 ] || fail "SIG$sig: no readable frame in the file"
+    done
     ;;
 bad_options)
     # Each gets one line on stderr and status 2, before anything opens.

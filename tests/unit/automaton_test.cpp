@@ -172,6 +172,29 @@ TEST_F(Automaton, AtMostOneStepPerFrameWithThePhaseCarried) {
     EXPECT_EQ(shown(), a2);
 }
 
+TEST_F(Automaton, ProgressJumpingBackOrFarAheadStaysInRange) {
+    const Field a0 = seededField();
+    Field b1{};
+    stepCells(a0.data(), b1.data());
+    Field a2 = a0;
+    stepCells(b1.data(), a2.data());
+    automatonAdvance(0.3f);
+    const Field first = shown();
+    EXPECT_EQ(first, b1);
+    // Backwards: no step and no negative fade; the shown generation is kept.
+    rgl::reset();
+    automatonRender(0.1f);
+    EXPECT_EQ(shown(), first);
+    for (const auto& c : rgl::callsNamed("glColor4f")) EXPECT_GE(c[3], 0.0f);
+    // Far ahead (a stalled frame): one generation, never a burst of them.
+    automatonRender(0.95f);
+    EXPECT_EQ(shown(), a2);
+    for (const auto& c : rgl::callsNamed("glColor4f")) {
+        EXPECT_GE(c[3], 0.0f);
+        EXPECT_LE(c[3], 1.0f);
+    }
+}
+
 // After a step, a frame at p = 0 (no drift, cellFade 0) collapses every
 // outline and spiral onto its cell's place on the 0.16 grid.
 TEST_F(Automaton, AtZeroProgressLiveCellsSitOnTheGridWithAlphaZero) {

@@ -210,6 +210,38 @@ TEST_F(Driver, ClockBelowTheStartGivesNoWindow) {
     EXPECT_EQ(std::count(events.begin(), events.end(), "swap"), 2);
 }
 
+TEST_F(Driver, AStalledFrameSkipsAheadWithNoCatchUp) {
+    // The clock jumps from 1 s to 91 s (a stopped process, a slow frame): the
+    // next frame draws 91 s once, in every window that holds it, and the
+    // frames in between are never drawn.
+    ScriptedPlatform platform;
+    run(platform, {1000, 91000, 91016, 250000, 400000});
+    EXPECT_EQ(frame(0), std::vector<std::string>{"render 0 " + std::to_string(1000.0f / 17000.0f)});
+    EXPECT_EQ(frame(1), (std::vector<std::string>{"render 4 " + std::to_string(16000.0f / 25000.0f),
+                                                   "render 5 " + std::to_string(9000.0f / 24000.0f)}));
+    EXPECT_EQ(frame(2), (std::vector<std::string>{"render 4 " + std::to_string(16016.0f / 25000.0f),
+                                                   "render 5 " + std::to_string(9016.0f / 24000.0f)}));
+    EXPECT_EQ(frame(3), std::vector<std::string>{"render 12 " + std::to_string(10600.0f / 22600.0f)});
+    // A jump past the end draws one background frame and ends the run.
+    EXPECT_TRUE(frame(4).empty());
+    EXPECT_EQ(std::count(events.begin(), events.end(), "swap"), 5);
+}
+
+TEST_F(Driver, AClockSteppingBackRedrawsAnEarlierTimeInRange) {
+    ScriptedPlatform platform;
+    run(platform, {50000, 20000, 0, 300000});
+    EXPECT_EQ(frame(0), std::vector<std::string>{"render 2 " + std::to_string(10000.0f / 23000.0f)});
+    EXPECT_EQ(frame(1), std::vector<std::string>{"render 1 " + std::to_string(3000.0f / 23200.0f)});
+    EXPECT_EQ(frame(2), std::vector<std::string>{"render 0 0.000000"});
+    // No render ever sees a progress outside 0 ... 1.
+    for (const std::string& e : events) {
+        if (e.rfind("render", 0) != 0) continue;
+        const float p = std::stof(e.substr(e.rfind(' ') + 1));
+        EXPECT_GE(p, 0.0f) << e;
+        EXPECT_LE(p, 1.0f) << e;
+    }
+}
+
 TEST_F(Driver, WithoutControlsNoControlIsReadAndTheRunEndsAtItsEnd) {
     ScriptedPlatform platform;
     platform.keys = {ControlKey::Pause, ControlKey::Forward10s, ControlKey::Home, ControlKey::Screenshot};
