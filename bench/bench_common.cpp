@@ -77,4 +77,18 @@ int opcodeOf(const char* name) {
     return -1;
 }
 
+Arguments parseArguments(int argc, char** argv) {
+    Arguments a;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--samples") == 0 && i + 1 < argc) {
+            a.perWindow = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--reps") == 0 && i + 1 < argc) {
+            a.reps = std::atoi(argv[++i]);
+        } else {
+            a.rest.push_back(argv[i]);
+        }
+    }
+    return a;
+}
+
 }  // namespace bench

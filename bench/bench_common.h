@@ -28,6 +28,15 @@ std::vector<Sample> samplePlan(int perWindow);
 // The frame as the loop issues it, up to the swap: clear, identity, every window containing t.
 void drawFrame(std::int32_t t);
 
+// The options both benchmark programs take: --samples N (frames per window)
+// and --reps R (draws per frame); the other arguments in order.
+struct Arguments {
+    int perWindow = 40;
+    int reps = 3;
+    std::vector<const char*> rest;
+};
+Arguments parseArguments(int argc, char** argv);
+
 // Milliseconds on the monotonic clock.
 double nowMs();
 

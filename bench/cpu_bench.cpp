@@ -63,17 +63,9 @@ void clearLog() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int perWindow = 40, reps = 3;
-    std::vector<const char*> paths;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--samples") == 0 && i + 1 < argc) {
-            perWindow = std::atoi(argv[++i]);
-        } else if (std::strcmp(argv[i], "--reps") == 0 && i + 1 < argc) {
-            reps = std::atoi(argv[++i]);
-        } else {
-            paths.push_back(argv[i]);
-        }
-    }
+    const bench::Arguments parsed = bench::parseArguments(argc, argv);
+    const int perWindow = parsed.perWindow, reps = parsed.reps;
+    const std::vector<const char*>& paths = parsed.rest;
     if (paths.size() != 2 || perWindow < 1 || reps < 1) {
         std::fprintf(stderr, "usage: nv_bench_cpu [--samples N] [--reps R] STREAMS OUT.tsv\n");
         return 2;

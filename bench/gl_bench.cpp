@@ -415,17 +415,9 @@ int timelineMode(int every, const char* outPath) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int perWindow = 40, reps = 3;
-    std::vector<const char*> args;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--samples") == 0 && i + 1 < argc) {
-            perWindow = std::atoi(argv[++i]);
-        } else if (std::strcmp(argv[i], "--reps") == 0 && i + 1 < argc) {
-            reps = std::atoi(argv[++i]);
-        } else {
-            args.push_back(argv[i]);
-        }
-    }
+    const bench::Arguments parsed = bench::parseArguments(argc, argv);
+    const int perWindow = parsed.perWindow, reps = parsed.reps;
+    const std::vector<const char*>& args = parsed.rest;
     const std::string mode = args.empty() ? "" : args[0];
     if (mode == "frames" && args.size() == 4 && perWindow > 0 && reps > 0) {
         return framesMode(perWindow, reps, args[1], args[2], args[3]);
