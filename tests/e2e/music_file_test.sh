@@ -89,7 +89,25 @@ unreadable)
         command -v setpriv >/dev/null || { echo "skipped: no setpriv to drop root"; exit 0; }
         chmod 755 "$work/nimbus-vale"
         chmod 777 "$work"
-        HOME=$work timeout 120 setpriv --reuid=nobody --regid=nogroup --clear-groups \
+        # nobody may not be able to read the build tree: the sanitizer build's
+        # preloaded library and leak suppressions go along as copies.
+        preload=${LD_PRELOAD:-}
+        lsan=${LSAN_OPTIONS:-}
+        if [ -n "$preload" ]; then
+            cp "$preload" "$work/preload.so" && chmod 755 "$work/preload.so" && preload=$work/preload.so
+        fi
+        options=""
+        IFS=: read -r -a fields <<<"$lsan"
+        for field in "${fields[@]}"; do
+            if [ "${field%%=*}" = suppressions ]; then
+                cp "${field#*=}" "$work/lsan.supp" && chmod 644 "$work/lsan.supp"
+                field=suppressions=$work/lsan.supp
+            fi
+            options=${options:+$options:}$field
+        done
+        lsan=$options
+        LD_PRELOAD=$preload LSAN_OPTIONS=$lsan HOME=$work timeout 120 \
+            setpriv --reuid=nobody --regid=nogroup --clear-groups \
             "$work/nimbus-vale" --fixed-step 5000 >"$work/err" 2>&1
         rc=$?
         [ $rc -eq 0 ] || fail "unreadable: exit status $rc"
