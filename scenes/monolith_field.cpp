@@ -8,6 +8,7 @@
 #include "engine/gl.h"
 #include "engine/math.h"
 #include "engine/random.h"
+#include "engine/split_loop.h"
 #include "geometry/geometry.h"
 
 // ---------------------------------------------------------------- constants
@@ -36,8 +37,36 @@ struct MonolithField {
     Vector3* blossomColours = nullptr;  // colour of each blossom point
     float* blossomFade = nullptr;       // 1 - m / 2000 for every point of blossom m
     WindStreak* windStreaks = nullptr;
+    // This frame's streaks, worked out on several cores before they are drawn.
+    Vector3* streakFrom = nullptr;
+    Vector3* streakTo = nullptr;
+    float* streakAlpha = nullptr;
+    SplitLoop* streakLoop = nullptr;
 };
 MonolithField state;
+
+// What every streak of a frame shares.
+struct StreakFrame {
+    float h;         // the cycle's fraction
+    float flowTime;  // the flow field's time
+    float fade;
+    float wind;
+};
+
+// Streaks [begin, end) of the frame: where each one starts and ends and its alpha.
+void placeStreaks(int begin, int end, const void* context) {
+    const StreakFrame& f = *static_cast<const StreakFrame*>(context);
+    for (int k = begin; k < end; ++k) {
+        const WindStreak& s = state.windStreaks[k];
+        float u = static_cast<float>(k) / 20000.0f + f.h;
+        if (u > 1) u = u - 1;
+        const float a = f.fade * sine(u * kPi) * f.wind;
+        const Vector3 P = lerpVector(s.from, s.to, u);
+        state.streakFrom[k] = P;
+        state.streakTo[k] = P + flowField(P, f.flowTime) * 0.01f;
+        state.streakAlpha[k] = a * s.weight * 0.8f;
+    }
+}
 
 // (1 - x)^2, squared in double and rounded to float.
 float squaredFalloff(float x) {
@@ -82,6 +111,11 @@ void monolithFieldInit() {
     state.blossomColours = new Vector3[kBlossomPoints];
     state.blossomFade = new float[kBlossomPoints]();
     state.windStreaks = new WindStreak[kStreakCount];
+    state.streakFrom = new Vector3[kStreakCount];
+    state.streakTo = new Vector3[kStreakCount];
+    state.streakAlpha = new float[kStreakCount]();
+    // Up to three helpers: the rest of the machine draws.
+    state.streakLoop = startSplitLoop(3);
 
     seedRandom(kFieldSeed);
 
@@ -168,6 +202,13 @@ void monolithFieldRender(float p) {
     const float wind = 1.0f - ramp(p, 0, 0.8f);
     const float bloom = ramp(p, 0.7f, 0.9f);
 
+    // The streaks' maths runs on helper threads while the grid and ground go to GL.
+    // u = k / 20000 + h, wrapped to 0..1; alpha = fade sin(pi u) wind weight 0.8;
+    // the streak runs from P = lerp(from, to, u) to P + 0.01 flow(P, 6 p).
+    const float cycles = 16.0f * p;
+    const StreakFrame frame{cycles - std::trunc(cycles), 6.0f * p, fade, wind};
+    if (wind > 0) beginSplitLoop(state.streakLoop, kStreakCount, placeStreaks, &frame);
+
     glDisable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -227,17 +268,12 @@ void monolithFieldRender(float p) {
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDisable(GL_DEPTH_TEST);
         glBegin(GL_LINES);
-        const float cycles = 16.0f * p;
-        const float h = cycles - std::trunc(cycles);
-        const float flowTime = 6.0f * p;
+        endSplitLoop(state.streakLoop);
         for (int k = 0; k < kStreakCount; ++k) {
-            const WindStreak& s = state.windStreaks[k];
-            float u = static_cast<float>(k) / 20000.0f + h;
-            if (u > 1) u = u - 1;
-            const float a = fade * sine(u * kPi) * wind;
-            const Vector3 P = lerpVector(s.from, s.to, u);
-            const Vector3 Q = P + flowField(P, flowTime) * 0.01f;
-            glColor4f(s.colour.x, s.colour.y, s.colour.z, a * s.weight * 0.8f);
+            const Vector3& c = state.windStreaks[k].colour;
+            const Vector3& P = state.streakFrom[k];
+            const Vector3& Q = state.streakTo[k];
+            glColor4f(c.x, c.y, c.z, state.streakAlpha[k]);
             glVertex3f(P.x, P.y, P.z);
             glVertex3f(Q.x, Q.y, Q.z);
         }
@@ -271,5 +307,9 @@ void monolithFieldFree() {
     delete[] state.blossomColours;
     delete[] state.blossomFade;
     delete[] state.windStreaks;
+    delete[] state.streakFrom;
+    delete[] state.streakTo;
+    delete[] state.streakAlpha;
+    stopSplitLoop(state.streakLoop);
     state = MonolithField();
 }
