@@ -26,14 +26,6 @@ struct SplitLoop {
 
 namespace {
 
-// The cores this process may run on (taskset narrows them), at least one.
-int usableCores() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof(set), &set) == 0) return std::max(1, CPU_COUNT(&set));
-    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-}
-
 // Indices per chunk: small enough to share the loop out evenly, large enough
 // that taking a chunk costs nothing next to running it.
 constexpr int kChunk = 256;
@@ -63,6 +55,13 @@ void helperMain(SplitLoop* loop) {
 }
 
 }  // namespace
+
+int usableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0) return std::max(1, CPU_COUNT(&set));
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
 
 SplitLoop* startSplitLoop(int helpers) {
     auto* loop = new SplitLoop;

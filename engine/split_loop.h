@@ -6,6 +6,9 @@
 
 struct SplitLoop;
 
+// The cores this process may run on (taskset narrows them), at least one.
+int usableCores();
+
 // The body runs indices [begin, end) with the caller's context.
 using SplitLoopBody = void (*)(int begin, int end, const void* context);
 

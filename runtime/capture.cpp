@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/gl.h"
+#include "engine/split_loop.h"
 #include "runtime/driver.h"
 #include "runtime/fast_forward.h"
 #include "runtime/music.h"
@@ -367,8 +368,7 @@ void onCaptureSignal(int) { captureInterrupted = 1; }
 int chooseJobs(const Options& o, std::int64_t total) {
     int jobs = o.jobs;
     if (jobs == 0) {
-        const long cores = sysconf(_SC_NPROCESSORS_ONLN);
-        jobs = static_cast<int>(std::clamp(cores / 4, 1L, 4L));
+        jobs = std::clamp(usableCores() / 4, 1, 4);
     }
     const std::int64_t longest = std::max<std::int64_t>(1, total / (4 * o.fps));
     return static_cast<int>(std::clamp<std::int64_t>(jobs, 1, longest));
@@ -458,8 +458,7 @@ int runSegmented(const Options& o, std::int64_t first, std::int64_t last, int jo
     }
 
     std::vector<Segment> segments(static_cast<std::size_t>(jobs));
-    const long cores = sysconf(_SC_NPROCESSORS_ONLN);
-    const int lpThreads = static_cast<int>(std::max(1L, cores / jobs));
+    const int lpThreads = std::max(1, usableCores() / jobs);
     struct sigaction action = {};
     action.sa_handler = onCaptureSignal;
     sigemptyset(&action.sa_mask);
