@@ -31,13 +31,7 @@ std::vector<Sample> samplePlan(int perWindow) {
     return plan;
 }
 
-void drawFrame(std::int32_t t) {
-    glClearColor(clearColor.x, clearColor.y, clearColor.z, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glLoadIdentity();
-    demoTimeMs = t;
-    drawTimelineFrame(t, kTimeline, kTimelineLength);
-}
+void drawFrame(std::int32_t t) { drawDemoFrame(t, kTimeline, kTimelineLength); }
 
 double nowMs() {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();

@@ -31,14 +31,13 @@
 
 namespace {
 
-constexpr std::int32_t kRunEndMs = 300000;
 constexpr int kWidth = 640;
+constexpr int kHeight = 480;
 // A segment child's progress line on stderr: this prefix, then its frames done.
 constexpr const char* kSegmentProgress = "nimbus-vale-segment-frames ";
 // Set by a parallel capture in the environment of each segment child: the
 // index, within the whole capture, of the segment's first frame.
 constexpr const char* kSegmentVariable = "NIMBUS_VALE_SEGMENT_FIRST_FRAME";
-constexpr int kHeight = 480;
 
 // Frames k0 ... k1 of the grid round(k * 1000 / fps).
 class GridClock : public Clock {
@@ -77,6 +76,13 @@ public:
     virtual bool finish() = 0;
     std::string error;
 };
+
+// The 640 x 480 colour buffer as RGB rows, bottom row first.
+void readFrame(std::vector<unsigned char>& rgb) {
+    rgb.resize(static_cast<std::size_t>(kWidth) * kHeight * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+}
 
 bool writePng(const std::string& path, const std::vector<unsigned char>& rgb) {
     png_image image = {};
@@ -326,8 +332,7 @@ public:
     void closeMusic() override {}
     void swapBuffers() override {
         if (!failed_) {
-            glPixelStorei(GL_PACK_ALIGNMENT, 1);
-            glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, rgb_.data());
+            readFrame(rgb_);
             failed_ = !sink_.write(rgb_);
             progress_.frameDone();
         }
@@ -349,8 +354,9 @@ RenderedAudio soundtrackFor(std::int32_t startMs, std::int32_t endMs) {
     if (!renderSoundtrack(executableDirectory() + "music.xm", startMs, endMs, audio, error)) {
         // The demo itself runs silent without its music; so does the capture.
         std::fprintf(stderr, "nimbus-vale: %s; the capture's soundtrack is silent\n", error.c_str());
-        audio.rate = 22050;
-        audio.frames.assign(static_cast<std::size_t>(static_cast<std::int64_t>(endMs - startMs) * 22050 / 1000) * 2, 0);
+        audio.rate = kAudioRate;
+        const std::int64_t frames = static_cast<std::int64_t>(endMs - startMs) * kAudioRate / 1000;
+        audio.frames.assign(static_cast<std::size_t>(frames) * kAudioChannels, 0);
     }
     return audio;
 }
@@ -541,9 +547,8 @@ int runSegmented(const Options& o, std::int64_t first, std::int64_t last, int jo
 }  // namespace
 
 bool saveFramePng(const std::string& path) {
-    std::vector<unsigned char> rgb(kWidth * kHeight * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    std::vector<unsigned char> rgb;
+    readFrame(rgb);
     return writePng(path, rgb);
 }
 

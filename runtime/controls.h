@@ -24,7 +24,7 @@ enum class ControlKey {
 };
 
 // The time a controlled run holds at once it reaches the end of the timeline.
-constexpr std::int32_t kControlsEndMs = 300000;
+constexpr std::int32_t kControlsEndMs = kRunEndMs;
 // A Page Up within this long after a window's start goes to the window before it.
 constexpr std::int32_t kPrevWindowGraceMs = 1000;
 

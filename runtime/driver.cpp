@@ -38,11 +38,7 @@ void runControlledLoop(Platform& platform, Clock& clock, const DemoProgram& prog
         if (holdMusic != musicPaused) platform.pauseMusic(holdMusic);
         musicPaused = holdMusic;
 
-        glClearColor(clearColor.x, clearColor.y, clearColor.z, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glLoadIdentity();
-        demoTimeMs = f.timeMs;
-        drawTimelineFrame(demoTimeMs, program.timeline, program.timelineLength);
+        drawDemoFrame(f.timeMs, program.timeline, program.timelineLength);
         fps.frame(now);
         if (controls.overlayShown()) {
             OverlayInfo info;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/gl.h"
 #include "scenes/automaton.h"
 
 namespace {
@@ -45,13 +44,7 @@ void fastForward(std::int32_t target, int fps, const TimelineEntry* timeline, in
     replay[count++] = previous;
     std::sort(replay, replay + count);
     count = static_cast<int>(std::unique(replay, replay + count) - replay);
-    for (int j = 0; j < count; ++j) {
-        glClearColor(clearColor.x, clearColor.y, clearColor.z, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glLoadIdentity();
-        demoTimeMs = replay[j];
-        drawTimelineFrame(replay[j], timeline, length);
-    }
+    for (int j = 0; j < count; ++j) drawDemoFrame(replay[j], timeline, length);
 
     // The automaton's generations: step through every grid frame of its window.
     if (length > kAutomatonWindow) {

@@ -21,10 +21,6 @@ bool audioOpen = false;
 // Start time of every order of the song, for seeking.
 std::vector<double> orderStartMs;
 
-constexpr int kRate = 22050;
-constexpr int kChannels = 2;
-constexpr int kChunkFrames = 4096;
-
 }  // namespace
 
 std::string executableDirectory() {
@@ -132,8 +128,10 @@ void ModuleMusic::release() {
     bytes_.shrink_to_fit();
 }
 
+bool openMixer() { return Mix_OpenAudio(kAudioRate, AUDIO_S16MSB, kAudioChannels, kAudioChunkFrames) == 0; }
+
 void openMusic(const std::string& path) {
-    if (Mix_OpenAudio(kRate, AUDIO_S16MSB, kChannels, kChunkFrames) != 0) {
+    if (!openMixer()) {
         std::printf("Unable to initialize audio: %s\n", SDL_GetError());
         std::fflush(stdout);
         return;

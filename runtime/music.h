@@ -8,6 +8,14 @@
 struct _Mix_Music;
 struct SDL_RWops;
 
+// The audio the mixer is opened with, for play and for the captured soundtrack:
+// 22 050 Hz, signed 16-bit big-endian, stereo, chunks of 4096 sample frames.
+constexpr int kAudioRate = 22050;
+constexpr int kAudioChannels = 2;
+constexpr int kAudioChunkFrames = 4096;
+// Mix_OpenAudio with those parameters; false when no audio device opens.
+bool openMixer();
+
 // The directory that holds the running executable (its own path resolved, not
 // the working directory), with a trailing slash; empty if it cannot be found.
 std::string executableDirectory();

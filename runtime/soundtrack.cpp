@@ -13,10 +13,6 @@
 
 namespace {
 
-constexpr int kRate = 22050;
-constexpr int kChannels = 2;
-constexpr int kChunkFrames = 4096;
-
 struct Capture {
     std::vector<std::int16_t>* samples = nullptr;
     std::size_t wanted = 0;  // samples (not frames) to collect
@@ -55,7 +51,7 @@ bool renderSoundtrack(const std::string& path, std::int32_t startMs, std::int32_
         error = std::string("cannot start the audio renderer: ") + SDL_GetError();
         return false;
     }
-    if (Mix_OpenAudio(kRate, AUDIO_S16MSB, kChannels, kChunkFrames) != 0) {
+    if (!openMixer()) {
         error = std::string("cannot start the audio renderer: ") + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
@@ -76,7 +72,7 @@ bool renderSoundtrack(const std::string& path, std::int32_t startMs, std::int32_
     }
 
     std::vector<std::int16_t> all;
-    all.reserve(framesAt(endMs, rate) * 2 + 2 * kChunkFrames);
+    all.reserve(framesAt(endMs, rate) * 2 + 2 * kAudioChunkFrames);
     capture.samples = &all;
     capture.wanted = framesAt(endMs, rate) * 2;
     capture.swapBytes = (format == AUDIO_S16MSB) != (SDL_BYTEORDER == SDL_BIG_ENDIAN);

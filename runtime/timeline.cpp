@@ -1,5 +1,7 @@
 #include "runtime/timeline.h"
 
+#include "engine/gl.h"
+
 #include "scenes/atoms.h"
 #include "scenes/automaton.h"
 #include "scenes/cells.h"
@@ -53,6 +55,14 @@ const SceneModule kSceneModules[kSceneModuleCount] = {
 };
 
 const DemoProgram kDemoProgram = {kSceneModules, kSceneModuleCount, kTimeline, kTimelineLength};
+
+void drawDemoFrame(std::int32_t t, const TimelineEntry* timeline, int length) {
+    glClearColor(clearColor.x, clearColor.y, clearColor.z, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    demoTimeMs = t;
+    drawTimelineFrame(t, timeline, length);
+}
 
 void drawTimelineFrame(std::int32_t t, const TimelineEntry* timeline, int length) {
     for (int i = 0; i < length; ++i) {

@@ -13,6 +13,8 @@ constexpr int kTimelineLength = 15;
 constexpr int kSceneModuleCount = 14;
 // The run ends with the first frame whose time exceeds this.
 constexpr std::int32_t kLastFrameTimeMs = 299999;
+// The run's end: no demo time lies beyond it.
+constexpr std::int32_t kRunEndMs = 300000;
 
 // What the driver plays: the scene modules in init (and free) order and the
 // timeline windows in evaluation order.
@@ -29,3 +31,6 @@ extern const DemoProgram kDemoProgram;
 
 // Calls, in table order, the render of every window that contains t with its progress.
 void drawTimelineFrame(std::int32_t t, const TimelineEntry* timeline, int length);
+// A whole frame at demo time t, as the frame loop draws it before the swap:
+// clear to clearColor, identity, demoTimeMs = t, every window containing t.
+void drawDemoFrame(std::int32_t t, const TimelineEntry* timeline, int length);

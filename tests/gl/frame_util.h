@@ -25,11 +25,7 @@ inline std::vector<unsigned char> readFrame() {
 // Scenes that keep history (the automaton's generations, the city's background
 // colour) carry it from one call to the next, as in a run.
 inline std::vector<unsigned char> frameAt(std::int32_t t) {
-    glClearColor(clearColor.x, clearColor.y, clearColor.z, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glLoadIdentity();
-    demoTimeMs = t;
-    drawTimelineFrame(t, kTimeline, kTimelineLength);
+    drawDemoFrame(t, kTimeline, kTimelineLength);
     return readFrame();
 }
 
