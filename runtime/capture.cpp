@@ -204,8 +204,7 @@ private:
             error = "cannot start ffmpeg: no pipe";
             return false;
         }
-        const bool webm = out.size() >= 5 && (out.compare(out.size() - 5, 5, ".webm") == 0 ||
-                                              out.compare(out.size() - 5, 5, ".WEBM") == 0);
+        const bool webm = endsWithIgnoringCase(out, ".webm");
         std::vector<std::string> args = {ffmpeg, "-hide_banner", "-loglevel", "error", "-nostdin", "-y"};
         args.insert(args.end(), input.begin(), input.end());
         if (wav != nullptr) args.insert(args.end(), {"-f", "wav", "-i", "pipe:3", "-map", "0:v", "-map", "1:a"});

@@ -1,5 +1,7 @@
 #include "runtime/options.h"
 
+#include "runtime/timeline.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,18 +11,7 @@
 
 namespace {
 
-constexpr std::int32_t kRunEndMs = 300000;
 
-bool endsWith(const std::string& s, const char* suffix) {
-    const std::size_t n = std::strlen(suffix);
-    if (s.size() < n) return false;
-    for (std::size_t i = 0; i < n; ++i) {
-        const char a = s[s.size() - n + i];
-        const char lower = (a >= 'A' && a <= 'Z') ? static_cast<char>(a - 'A' + 'a') : a;
-        if (lower != suffix[i]) return false;
-    }
-    return true;
-}
 
 // A whole non-negative decimal number no larger than `limit`.
 bool parseCount(const char* text, long limit, long& out) {
@@ -49,9 +40,9 @@ bool isDirectory(const std::string& path) {
 std::string classifyOutput(Options& o) {
     const std::string& out = o.captureOut;
     if (out.empty()) return "--capture needs a file or directory name";
-    if (endsWith(out, ".mp4") || endsWith(out, ".mkv") || endsWith(out, ".webm")) {
+    if (endsWithIgnoringCase(out, ".mp4") || endsWithIgnoringCase(out, ".mkv") || endsWithIgnoringCase(out, ".webm")) {
         o.capture = CaptureKind::Video;
-    } else if (endsWith(out, ".png")) {
+    } else if (endsWithIgnoringCase(out, ".png")) {
         o.capture = CaptureKind::Shot;
     } else if (isDirectory(out) || out.back() == '/') {
         o.capture = CaptureKind::Directory;
@@ -81,6 +72,17 @@ std::string classifyOutput(Options& o) {
 }
 
 }  // namespace
+
+bool endsWithIgnoringCase(const std::string& s, const char* suffix) {
+    const std::size_t n = std::strlen(suffix);
+    if (s.size() < n) return false;
+    for (std::size_t i = 0; i < n; ++i) {
+        const char a = s[s.size() - n + i];
+        const char lower = (a >= 'A' && a <= 'Z') ? static_cast<char>(a - 'A' + 'a') : a;
+        if (lower != suffix[i]) return false;
+    }
+    return true;
+}
 
 ParseResult parseOptions(int argc, const char* const* argv) {
     ParseResult r;

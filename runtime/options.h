@@ -36,5 +36,8 @@ struct ParseResult {
 // after one of the seeking or capture options: then they are an error.
 ParseResult parseOptions(int argc, const char* const* argv);
 
+// True when s ends with the lower-case suffix, in any letter case.
+bool endsWithIgnoringCase(const std::string& s, const char* suffix);
+
 // The text of --help.
 std::string usageText();

@@ -31,6 +31,7 @@ TEST(Options, AcceptedCommandLines) {
         {{"--capture", "/tmp/x.mkv", "--start", "1000", "--end", "2000"}, true, false, 1000, 2000, 60,
          CaptureKind::Video},
         {{"--capture", "/tmp/x.MP4"}, true, false, 0, -1, 60, CaptureKind::Video},
+        {{"--capture", "/tmp/x.WebM"}, true, false, 0, -1, 60, CaptureKind::Video},
         {{"--capture", "/tmp/x.webm", "--fps", "30"}, true, false, 0, -1, 30, CaptureKind::Video},
         {{"--capture", "/tmp/x.mkv", "--jobs", "3"}, true, false, 0, -1, 60, CaptureKind::Video},
         {{"--capture", "/tmp/shot.png", "--start", "299500"}, true, false, 299500, -1, 60, CaptureKind::Shot},
@@ -104,6 +105,13 @@ TEST(Options, UnwritableOutputIsRejected) {
         EXPECT_NE(parse({"--capture", "/x.mkv"}).error, "");
         EXPECT_NE(parse({"--capture", "/etc/passwd"}).error, "");
     }
+}
+
+TEST(Options, SuffixesMatchInAnyLetterCase) {
+    EXPECT_TRUE(endsWithIgnoringCase("clip.WebM", ".webm"));
+    EXPECT_TRUE(endsWithIgnoringCase(".png", ".png"));
+    EXPECT_FALSE(endsWithIgnoringCase("png", ".png"));
+    EXPECT_FALSE(endsWithIgnoringCase("clip.webm.txt", ".webm"));
 }
 
 TEST(Options, HelpListsEveryOption) {
