@@ -56,6 +56,14 @@ std::vector<double> additiveLoop(std::size_t length, const std::vector<int>& voi
   return x;
 }
 
+// `length` values of the noise generator seeded with `seed`.
+std::vector<double> noiseBuffer(std::uint32_t seed, std::size_t length) {
+  Noise n(seed);
+  std::vector<double> x(length);
+  for (double& v : x) v = n.next();
+  return x;
+}
+
 }  // namespace
 
 double Noise::next() {
@@ -91,9 +99,7 @@ xm::Sample makeKick() {
 
 xm::Sample makeSnare() {
   const double rate = kRate2;
-  Noise n(0x5A4E);
-  std::vector<double> noise(frames(0.28, rate));
-  for (double& v : noise) v = n.next();
+  std::vector<double> noise = noiseBuffer(0x5A4E, frames(0.28, rate));
   highPass(noise, 900.0, rate);
   lowPass(noise, 7000.0, rate);
   std::vector<double> x(noise.size());
@@ -107,9 +113,7 @@ xm::Sample makeSnare() {
 
 xm::Sample makeHat(double decaySeconds, double lengthSeconds, const char* name) {
   const double rate = kRate2;
-  Noise n(0x4A7);
-  std::vector<double> x(frames(lengthSeconds, rate));
-  for (double& v : x) v = n.next();
+  std::vector<double> x = noiseBuffer(0x4A7, frames(lengthSeconds, rate));
   highPass(x, 6500.0, rate);
   for (std::size_t i = 0; i < x.size(); ++i) {
     const double t = static_cast<double>(i) / rate;
@@ -121,9 +125,7 @@ xm::Sample makeHat(double decaySeconds, double lengthSeconds, const char* name) 
 
 xm::Sample makeCrash() {
   const double rate = kRate2;
-  Noise n(0xC7A5);
-  std::vector<double> x(frames(1.5, rate));
-  for (double& v : x) v = n.next();
+  std::vector<double> x = noiseBuffer(0xC7A5, frames(1.5, rate));
   highPass(x, 3000.0, rate);
   for (std::size_t i = 0; i < x.size(); ++i) {
     const double t = static_cast<double>(i) / rate;
@@ -206,9 +208,7 @@ xm::Sample makeBell() {
 // Impact: a deep boom with a noise burst, for the big accents.
 xm::Sample makeImpact() {
   const double rate = kRate1;
-  Noise n(0x1A9C7);
-  std::vector<double> noise(frames(1.2, rate));
-  for (double& v : noise) v = n.next();
+  std::vector<double> noise = noiseBuffer(0x1A9C7, frames(1.2, rate));
   lowPass(noise, 2500.0, rate);
   std::vector<double> x(noise.size());
   double phase = 0.0;
@@ -225,9 +225,7 @@ xm::Sample makePulse(double leadInSeconds) {
   const double rate = kRate1;
   const double d = 146.83;  // D-3
   const std::size_t leadIn = static_cast<std::size_t>(std::lround(leadInSeconds * rate));
-  Noise n(0x9E11);
-  std::vector<double> click(frames(0.01, rate));
-  for (double& v : click) v = n.next();
+  std::vector<double> click = noiseBuffer(0x9E11, frames(0.01, rate));
   highPass(click, 3000.0, rate);
   std::vector<double> x(leadIn + frames(0.9, rate), 0.0);
   double phase = 0.0;
