@@ -1,7 +1,5 @@
 #include "runtime/driver.h"
 
-#include <cstring>
-
 #include "engine/gl.h"
 #include "engine/text_images.h"
 #include "engine/textures.h"
@@ -57,12 +55,6 @@ void runControlledLoop(Platform& platform, Clock& clock, const DemoProgram& prog
 }
 
 }  // namespace
-
-void scanSmoothingOption(int argc, const char* const* argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--no-smooth") == 0) smoothingEnabled = false;
-    }
-}
 
 int runDemo(Platform& platform, Clock& clock, const DemoProgram& program, const RunStart& start) {
     // Start-up.

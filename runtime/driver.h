@@ -73,10 +73,6 @@ private:
     std::uint32_t next_ = 0;
 };
 
-// Scans the arguments after the program name: each exact "--no-smooth" clears
-// smoothingEnabled; every other argument is ignored.
-void scanSmoothingOption(int argc, const char* const* argv);
-
 // Where a run begins: at startMs, with the history of the frames before it
 // played on a grid of historyFps frames per second.
 struct RunStart {

@@ -329,27 +329,6 @@ TEST_F(Driver, AJumpBackStartsFromTheStateTheRunStartedWith) {
     EXPECT_EQ(inherited[1].rfind("1.000000 ", 0), 0u) << inherited[1];
 }
 
-TEST(CommandLine, OnlyAnExactNoSmoothClearsSmoothing) {
-    struct Case {
-        std::vector<const char*> args;
-        bool smooth;
-    } cases[] = {
-        {{"nimbus-vale"}, true},
-        {{"nimbus-vale", "--no-smooth"}, false},
-        {{"nimbus-vale", "x", "y", "--no-smooth"}, false},
-        {{"nimbus-vale", "--no-smoothing"}, true},
-        {{"nimbus-vale", "--no-smoot"}, true},
-        {{"nimbus-vale", "-no-smooth"}, true},
-        {{"--no-smooth"}, true},  // the program name is never an option
-    };
-    for (const Case& c : cases) {
-        smoothingEnabled = true;
-        scanSmoothingOption(static_cast<int>(c.args.size()), c.args.data());
-        EXPECT_EQ(smoothingEnabled, c.smooth) << c.args.back();
-    }
-    smoothingEnabled = true;
-}
-
 using FixedGlState = RecordingGlTest;
 
 TEST_F(FixedGlState, SmoothingDepthWritesViewportAndProjection) {

@@ -52,6 +52,26 @@ TEST(Options, AcceptedCommandLines) {
     }
 }
 
+TEST(Options, OnlyAnExactNoSmoothClearsSmoothing) {
+    struct Case {
+        std::vector<const char*> args;  // the whole command line, program name first
+        bool smooth;
+    } cases[] = {
+        {{"nimbus-vale"}, true},
+        {{"nimbus-vale", "--no-smooth"}, false},
+        {{"nimbus-vale", "x", "y", "--no-smooth"}, false},
+        {{"nimbus-vale", "--no-smoothing"}, true},
+        {{"nimbus-vale", "--no-smoot"}, true},
+        {{"nimbus-vale", "-no-smooth"}, true},
+        {{"--no-smooth"}, true},  // the program name is never an option
+    };
+    for (const Case& c : cases) {
+        const ParseResult r = parseOptions(static_cast<int>(c.args.size()), c.args.data());
+        ASSERT_EQ(r.error, "") << c.args.back();
+        EXPECT_EQ(r.options.smoothing, c.smooth) << c.args.back();
+    }
+}
+
 TEST(Options, RejectedCommandLines) {
     const std::vector<std::vector<const char*>> cases = {
         {"--capture", "/tmp/x.mkv", "--frobnicate"},  // unknown option after a capture option
