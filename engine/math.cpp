@@ -34,3 +34,7 @@ float length(const Vector3& a) {
 float sine(float x) { return static_cast<float>(std::sin(static_cast<double>(x))); }
 
 float cosine(float x) { return static_cast<float>(std::cos(static_cast<double>(x))); }
+
+float power(float x, float e) {
+    return static_cast<float>(std::pow(static_cast<double>(x), static_cast<double>(e)));
+}

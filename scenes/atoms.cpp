@@ -11,8 +11,6 @@
 // ---------------------------------------------------------------- constants
 namespace {
 
-constexpr float kPi = 3.141592f;
-constexpr float kTwoPi = 6.283184f;
 constexpr int kAtomCount = 8;
 // Vertices per orbit ring; GL_LINES pairs them into 128 dashes.
 constexpr int kRingVertices = 256;
@@ -124,7 +122,7 @@ void drawAtom(const Atom& atom, float t, float alpha) {
             v = tilt * v;
             v = spin * v;
             const Vector3 p = atom.position + v;
-            glVertex3f(p.x, p.y, p.z);
+            vertex(p);
         }
         glEnd();
     }

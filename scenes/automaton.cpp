@@ -10,6 +10,7 @@
 
 #include "engine/gl.h"
 #include "engine/random.h"
+#include "geometry/geometry.h"
 
 // ---------------------------------------------------------------- constants
 namespace {
@@ -18,8 +19,6 @@ constexpr std::uint32_t kSeed = 15010;
 // Progress between two generations.
 constexpr float kStepLength = 0.0625f;
 constexpr float kCellSpacing = 0.16f;
-constexpr float kPi = 3.141592f;
-constexpr float kTwoPi = 6.283184f;
 
 // ------------------------------------------------------------- module state
 struct Automaton {
@@ -37,8 +36,6 @@ struct Automaton {
     float stepPhase = 0;
 };
 Automaton state;
-
-void vertex(const Vector3& v) { glVertex3f(v.x, v.y, v.z); }
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "engine/gl.h"
 #include "engine/math.h"
 #include "engine/random.h"
+#include "geometry/geometry.h"
 #include "scenes/credits_cluster.h"
 
 // ---------------------------------------------------------------- constants
@@ -18,7 +19,6 @@ constexpr int kRimVertices = 64;
 constexpr int kNucleusVertices = 32;
 constexpr int kOrganelleCount = 3;
 constexpr int kSpeckVertices = 7;
-constexpr float kPi = 3.141592f;
 // Rim angle step: the accumulator runs on through all three rim loops.
 constexpr float kRimStep = 0.09973308f;
 
@@ -36,7 +36,7 @@ Cells state;
 // One rim loop: vertex (sin theta, cos theta, 0) r wave[m], theta running on.
 void rimVertex(float theta, float radius, float wave) {
     const Vector3 v = Vector3(sine(theta), cosine(theta), 0) * radius * wave;
-    glVertex3f(v.x, v.y, v.z);
+    vertex(v);
 }
 
 // The nucleus ellipse: offset + (sin a width, cos a, 0) 0.02.
@@ -45,7 +45,7 @@ void nucleusVertices(const Vector3& offset, float width) {
         const float t = static_cast<float>(j) * 0.03125f;
         const float a = (t + t) * kPi;
         const Vector3 v = offset + Vector3(sine(a) * width, cosine(a), 0) * 0.02f;
-        glVertex3f(v.x, v.y, v.z);
+        vertex(v);
     }
 }
 
@@ -148,7 +148,7 @@ void cellsRender(float p) {
                 const float t = static_cast<float>(v) / 7;
                 const float a = (t + t) * kPi;
                 const Vector3 c = state.organelles[i][k] + Vector3(sine(a), cosine(a), 0) * 0.005f;
-                glVertex3f(c.x, c.y, c.z);
+                vertex(c);
             }
             glEnd();
         }

@@ -15,7 +15,6 @@
 namespace {
 
 constexpr int kChainCount = 30;
-constexpr float kPi = 3.141592f;
 constexpr float kDotHalfSize = 0.05f;
 
 // ------------------------------------------------------------- module state
@@ -121,8 +120,8 @@ void chainsRender(float p) {
             const Vector3 tip = k < length ? lerpVector(points[k - 1], points[k], f) : points[k - 1];
             const Vector3 from = points[k - 1] + offset;
             const Vector3 to = tip + offset;
-            glVertex3f(from.x, from.y, from.z);
-            glVertex3f(to.x, to.y, to.z);
+            vertex(from);
+            vertex(to);
         }
         glEnd();
 
@@ -130,7 +129,7 @@ void chainsRender(float p) {
         for (std::int32_t j = 0; j < k; ++j) {
             const Vector3 v = points[j] + offset;
             glColor4f(0.7f, 0, 0, fade);
-            glVertex3f(v.x, v.y, v.z);
+            vertex(v);
         }
         glEnd();
     }

@@ -8,12 +8,12 @@
 #include "engine/math.h"
 #include "engine/random.h"
 #include "engine/text_images.h"
+#include "geometry/geometry.h"
 
 // ---------------------------------------------------------------- constants
 namespace {
 
 constexpr int kWalkLength = 80;
-constexpr float kPi = 3.141592f;
 constexpr float kWalkStep = 0.05f;
 
 // Credits lines by text image.
@@ -134,7 +134,7 @@ void renderCluster(float p) {
         glBegin(GL_LINE_STRIP);
         for (int j = 0; j < n; ++j) {
             const Vector3 v = scale * state.walks[i][j];
-            glVertex3f(v.x, v.y, v.z);
+            vertex(v);
         }
         glEnd();
 
@@ -143,7 +143,7 @@ void renderCluster(float p) {
         glBegin(GL_POINTS);
         for (int j = 0; j < n; ++j) {
             const Vector3 v = scale * state.walks[i][j];
-            glVertex3f(v.x, v.y, v.z);
+            vertex(v);
         }
         glEnd();
         glPopMatrix();

@@ -2,11 +2,10 @@
 // of a point and shrinking back, while the camera circles the meadow.
 #include "scenes/flower_meadow.h"
 
-#include <cmath>
-
 #include "engine/gl.h"
 #include "engine/math.h"
 #include "engine/random.h"
+#include "geometry/geometry.h"
 #include "geometry/bezier.h"
 
 // ---------------------------------------------------------------- constants
@@ -19,8 +18,6 @@ constexpr int kDaisyEvery = 26;
 constexpr float kLifetime = 0.12f;
 // Samples along each petal rib.
 constexpr int kRibSamples = 10;
-constexpr float kPi = 3.141592f;
-constexpr float kTwoPi = 6.283184f;
 
 const Vector3 kPetalPalette[5] = {
     Vector3(0.9f, 0.15f, 0.07f),  // red
@@ -35,8 +32,6 @@ struct FlowerMeadow {
     std::vector<Flower> flowers;
 };
 FlowerMeadow state;
-
-void vertex(const Vector3& v) { glVertex3f(v.x, v.y, v.z); }
 
 // Fills flower i (t = i / 500) from the shared generator.
 void buildFlower(Flower& f, int i) {
@@ -171,7 +166,7 @@ void drawFlower(const Flower& flower, float lp, float A) {
 
         // The two translucent halves of the petal.
         glEnable(GL_BLEND);
-        glColor4f(flower.colour.x, flower.colour.y, flower.colour.z, A * flower.petalAlpha[kk]);
+        setColour(flower.colour, A * flower.petalAlpha[kk]);
         glBegin(GL_TRIANGLE_STRIP);
         for (int j = 0; j < kRibSamples; ++j) {
             vertex(B + M[j]);
@@ -221,7 +216,7 @@ void flowerMeadowRender(float p) {
     // up and away at the end (p^17).
     const float r = 0.6f * sine(16.0f * p) + 1.8f;
     const Vector3 eye(r * cosine(8.0f * p), 0.4f * sine(15.0f * p) + 1.3f, r * sine(8.0f * p));
-    const auto h = static_cast<float>(std::pow(static_cast<double>(p), 17.0));
+    const float h = power(p, 17);
     const float u = 0.3f * sine(4.0f * p * kPi);
     gluLookAt(eye.x, eye.y, eye.z, 0, h, 3.0f * h, u, 1.0f - u, 0);
 

@@ -10,6 +10,7 @@
 #include "engine/math.h"
 #include "engine/random.h"
 #include "engine/text_images.h"
+#include "geometry/geometry.h"
 
 // ---------------------------------------------------------------- constants
 namespace {
@@ -17,7 +18,6 @@ namespace {
 constexpr int kDustCount = 16000;
 constexpr int kStarCount = 200;
 constexpr std::uint32_t kGalaxySeed = 1699;
-constexpr float kPi = 3.141592f;
 
 // Greeting g hangs beside dust point kGreetingAnchors[g] and shows text image
 // kFirstGreeting + g.
@@ -95,7 +95,7 @@ void galaxyRender(float p) {
     for (int i = 0; i < dustShown; ++i) {
         const Vector3& d = state.galaxyDust[i];
         glColor4f(1, 1, 1, (sine(static_cast<float>(i) / 16000 * 70 + p * 27) * 0.4f + 0.8f) * (fade * 0.4f));
-        glVertex3f(d.x, d.y, d.z);
+        vertex(d);
     }
     glEnd();
 
@@ -104,8 +104,8 @@ void galaxyRender(float p) {
     for (int j = 0; j < starsShown; ++j) {
         const Vector3& s = state.galaxyStars[j];
         const Vector3& c = state.starColours[j];
-        glColor4f(c.x, c.y, c.z, (sine(static_cast<float>(j) / 200 * 170 + p * 30) * 0.4f + 0.8f) * (fade * 0.5f));
-        glVertex3f(s.x, s.y, s.z);
+        setColour(c, (sine(static_cast<float>(j) / 200 * 170 + p * 30) * 0.4f + 0.8f) * (fade * 0.5f));
+        vertex(s);
     }
     glEnd();
 
@@ -115,7 +115,7 @@ void galaxyRender(float p) {
     for (int g = 0; g < kGreetingCount; ++g) {
         const Vector3& anchor = state.galaxyDust[kGreetingAnchors[g]];
         glBegin(GL_POINTS);
-        glVertex3f(anchor.x, anchor.y, anchor.z);
+        vertex(anchor);
         glEnd();
         glPushMatrix();
         glScalef(0.002f, 0.002f, 0.002f);

@@ -31,9 +31,6 @@ struct Helices {
 };
 Helices state;
 
-void colour4(const Vector3& c, float alpha) { glColor4f(c.x, c.y, c.z, alpha); }
-void vertex(const Vector3& v) { glVertex3f(v.x, v.y, v.z); }
-
 }  // namespace
 
 // --------------------------------------------------------------------- init
@@ -121,12 +118,12 @@ void drawHelix(const Vector3& colour, float p, float fade) {
         const Vector3 b = state.rungEnds[2 * i + 1];
         const Vector3 m = (a + b) * 0.5f;
         const bool odd = i % 2 != 0;
-        if (odd) colour4(colour, fade);
+        if (odd) setColour(colour, fade);
         else glColor4f(0, 0, 0, fade);
         vertex(a);
         vertex(m);
         if (odd) glColor4f(0, 0, 0, fade);
-        else colour4(colour, fade);
+        else setColour(colour, fade);
         vertex(b);
         vertex(m);
     }

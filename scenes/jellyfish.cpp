@@ -4,12 +4,11 @@
 // thrown into the distance.
 #include "scenes/jellyfish.h"
 
-#include <cmath>
-
 #include "engine/demo.h"
 #include "engine/gl.h"
 #include "engine/math.h"
 #include "engine/random.h"
+#include "geometry/geometry.h"
 
 // ---------------------------------------------------------------- constants
 namespace {
@@ -22,8 +21,6 @@ constexpr int kShells = 9;
 constexpr int kDriftPoints = 500;
 constexpr int kDashes = 200;
 constexpr int kPulseCount = 9;
-constexpr float kPi = 3.141592f;
-constexpr float kTwoPi = 6.283184f;
 // 2/11 as the float the tentacle step is built from.
 constexpr float kTwoElevenths = 0.18181818f;
 
@@ -68,7 +65,7 @@ void drawDriftCloud(const Vector3* points, const Vector3& axis, float angle, flo
     glBegin(GL_POINTS);
     for (int i = 0; i < kDriftPoints; ++i) {
         glColor4f(0, 0, 0, alpha);
-        glVertex3f(points[i].x, points[i].y, points[i].z);
+        vertex(points[i]);
     }
     glEnd();
     glPopMatrix();
@@ -135,7 +132,7 @@ void drawJellyfish(const Vector3& colour, float t, float alpha) {
         const float a = u * kPi;
         const float w = 0.8f + 0.2f * sine(1.2f * a) + 0.01f * cosine(3 * a + 65 * t);
         const float e = breadth * u;
-        const auto g = static_cast<float>(std::pow(static_cast<double>(e), static_cast<double>(exponent)));
+        const float g = power(e, exponent);
         const float x = g * swell * w;
         slices[0][i] = Vector3(x, u - 0.5f, 0);
     }
@@ -182,7 +179,7 @@ void drawJellyfish(const Vector3& colour, float t, float alpha) {
     const float shimmer = 0.7f + 0.3f * sine(36 * t);
     for (int q = 0; q < kShells; ++q) {
         const float c = static_cast<float>(q) / 9;
-        glColor4f(colour.x, colour.y, colour.z, alpha * shimmer * 0.3f * (1 - 0.5f * c));
+        setColour(colour, alpha * shimmer * 0.3f * (1 - 0.5f * c));
         glPushMatrix();
         glScalef(c, c, c);
         glBegin(GL_QUADS);
@@ -193,10 +190,10 @@ void drawJellyfish(const Vector3& colour, float t, float alpha) {
                 const Vector3& v1 = slices[next][i];
                 const Vector3& v2 = slices[next][i + 1];
                 const Vector3& v3 = slices[j][i + 1];
-                glVertex3f(v0.x, v0.y, v0.z);
-                glVertex3f(v1.x, v1.y, v1.z);
-                glVertex3f(v2.x, v2.y, v2.z);
-                glVertex3f(v3.x, v3.y, v3.z);
+                vertex(v0);
+                vertex(v1);
+                vertex(v2);
+                vertex(v3);
             }
         }
         glEnd();
@@ -216,12 +213,12 @@ void drawJellyfish(const Vector3& colour, float t, float alpha) {
         for (int i = 0; i < kProfilePoints - 1; ++i) {
             const Vector3& a = slices[j][i];
             const Vector3& b = slices[j][i + 1];
-            glVertex3f(a.x, a.y, a.z);
-            glVertex3f(b.x, b.y, b.z);
+            vertex(a);
+            vertex(b);
             if ((i + 2) % 7 == 0) {
                 const Vector3& c = slices[next][i];
-                glVertex3f(a.x, a.y, a.z);
-                glVertex3f(c.x, c.y, c.z);
+                vertex(a);
+                vertex(c);
             }
         }
         glEnd();
@@ -234,7 +231,7 @@ void drawJellyfish(const Vector3& colour, float t, float alpha) {
         for (int l = 0; l < kTentaclePoints; ++l) {
             glColor4f(0, 0, 0, 0.4f * alpha * sine(kPi * static_cast<float>(l) / 30));
             const Vector3& v = strands[k][l];
-            glVertex3f(v.x, v.y, v.z);
+            vertex(v);
         }
         glEnd();
     }
@@ -253,7 +250,7 @@ void jellyfishRender(float p) {
 
     // Throw-away over the last 14 %: q = sin(e pi / 2)^15 sends the group to z = -1006.
     const float e = ramp(p, 0.86f, 1);
-    const auto q = static_cast<float>(std::pow(static_cast<double>(sine(e * kPi * 0.5f)), 15.0));
+    const float q = power(sine(e * kPi * 0.5f), 15);
     glTranslatef(0, 0, -1000 * q - 6);
     glRotatef(180, 0, 0, 1);
 
@@ -314,8 +311,8 @@ void jellyfishRender(float p) {
         const Vector3 h = R * Vector3(0, 0.025f, 0);
         const Vector3 a = state.dashCentres[i] + h;
         const Vector3 b = state.dashCentres[i] - h;
-        glVertex3f(a.x, a.y, a.z);
-        glVertex3f(b.x, b.y, b.z);
+        vertex(a);
+        vertex(b);
     }
     glEnd();
     glPopMatrix();

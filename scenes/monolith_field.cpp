@@ -21,7 +21,6 @@ constexpr int kBlossomCount = 2000;
 constexpr int kPointsPerBlossom = 6;
 constexpr int kBlossomPoints = kBlossomCount * kPointsPerBlossom;
 constexpr std::uint32_t kFieldSeed = 115u;
-constexpr float kPi = 3.141592f;
 
 const Vector3 kBlossomPalette[3] = {
     Vector3(0.9f, 0.15f, 0.07f),  // red
@@ -192,7 +191,7 @@ void monolithFieldRender(float p) {
     glLoadIdentity();
     // The eye dollies in; the look-at point swings 50 away in the last moments (p^245).
     const Vector3 eye(-2.0f * p - 0.6f, 0.3f * p + 0.4f, 4.0f * p - 5.0f);
-    const auto swingGain = static_cast<float>(std::pow(static_cast<double>(p), 245.0));
+    const float swingGain = power(p, 245);
     const Vector3 swing = Vector3(sine(3.0f * p), 0.1f * sine(2.0f * p), cosine(3.0f * p)) * 50.0f * swingGain;
     const Vector3 look = Vector3(0.4f, 0.5f * p + 0.2f, 0) - swing;
     gluLookAt(eye.x, eye.y, eye.z, look.x, look.y, look.z, 0, 1, -0.2f * p);
@@ -226,7 +225,7 @@ void monolithFieldRender(float p) {
             for (const auto& e : ends) {
                 const Vector3& g = gridPoint(e[0], e[1]);
                 glColor4f(0.2f, 0.1f, 0.05f, fade * state.fieldWeights[e[0] * kGridSize + e[1]]);
-                glVertex3f(g.x, g.y, g.z);
+                vertex(g);
             }
         }
     }
@@ -244,7 +243,7 @@ void monolithFieldRender(float p) {
                 for (const auto& c : corners) {
                     const Vector3 g = gridPoint(c[0], c[1]) - dip;
                     glColor4f(0.1f, 0.3f, 0.07f, ground * (fade * state.fieldWeights[c[0] * kGridSize + c[1]]));
-                    glVertex3f(g.x, g.y, g.z);
+                    vertex(g);
                 }
             }
         }
@@ -273,9 +272,9 @@ void monolithFieldRender(float p) {
             const Vector3& c = state.windStreaks[k].colour;
             const Vector3& P = state.streakFrom[k];
             const Vector3& Q = state.streakTo[k];
-            glColor4f(c.x, c.y, c.z, state.streakAlpha[k]);
-            glVertex3f(P.x, P.y, P.z);
-            glVertex3f(Q.x, Q.y, Q.z);
+            setColour(c, state.streakAlpha[k]);
+            vertex(P);
+            vertex(Q);
         }
         glEnd();
     }
@@ -292,8 +291,8 @@ void monolithFieldRender(float p) {
         for (int n = 0; n < count; ++n) {
             const Vector3& c = state.blossomColours[n];
             const Vector3& v = state.blossomPoints[n];
-            glColor4f(c.x, c.y, c.z, fade * (bloom * state.blossomFade[n] * 0.6f));
-            glVertex3f(v.x, v.y, v.z);
+            setColour(c, fade * (bloom * state.blossomFade[n] * 0.6f));
+            vertex(v);
         }
         glEnd();
     }

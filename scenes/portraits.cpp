@@ -3,19 +3,17 @@
 // pop up one after another, wobble, and at the end shrink and shoot off along +x.
 #include "scenes/portraits.h"
 
-#include <cmath>
-
 #include "engine/gl.h"
 #include "engine/math.h"
 #include "engine/random.h"
 #include "engine/textures.h"
+#include "geometry/geometry.h"
 
 // ---------------------------------------------------------------- constants
 namespace {
 
 constexpr int kTileCount = 250;
 constexpr int kSparkCount = 200;
-constexpr float kPi = 3.141592f;
 
 // ------------------------------------------------------------- module state
 struct Portraits {
@@ -25,11 +23,6 @@ struct Portraits {
 };
 Portraits state;
 
-// x^e through the C library's double pow, rounded to float.
-float power(float x, float e) {
-    return static_cast<float>(std::pow(static_cast<double>(x), static_cast<double>(e)));
-}
-
 // A point of the box x in (0.3, 3.5], y in [-1.5, 1.5], z in [-5, 5], from three draws.
 Vector3 boxPoint() {
     const float r1 = nextRandom();
@@ -37,8 +30,6 @@ Vector3 boxPoint() {
     const float r3 = nextRandom();
     return {3.5f - 3.2f * r1, 3 * r2 - 1.5f, 10 * r3 - 5};
 }
-
-void vertex(const Vector3& v) { glVertex3f(v.x, v.y, v.z); }
 
 }  // namespace
 

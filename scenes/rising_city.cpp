@@ -4,8 +4,6 @@
 // shoots upwards.
 #include "scenes/rising_city.h"
 
-#include <cmath>
-
 #include "engine/demo.h"
 #include "engine/gl.h"
 #include "engine/math.h"
@@ -21,7 +19,6 @@ constexpr int kTowerCount = 50;
 constexpr int kCubeCount = 500;
 constexpr int kBeamCount = 11;
 constexpr float kBeamRingRadius = 1.7f;
-constexpr float kPi = 3.141592f;
 constexpr int kTowerLayers = 130;
 constexpr int kHillCount = 7;
 
@@ -39,14 +36,7 @@ struct RisingCity {
 };
 RisingCity state;
 
-// x^e through the C library's double pow, rounded to float.
-float power(float x, float e) {
-    return static_cast<float>(std::pow(static_cast<double>(x), static_cast<double>(e)));
-}
-
 int gridIndex(int row, int column) { return row * kGridColumns + column; }
-
-void vertex(const Vector3& v) { glVertex3f(v.x, v.y, v.z); }
 
 }  // namespace
 
@@ -163,7 +153,7 @@ void drawTower(const Tower& tower, float p, float fade) {
         const float y0 = (static_cast<float>(i) / kTowerLayers) * tower.height;
         const float y1 = y0 + d;
         const Vector3& c = (i % tower.bandInterval == 0) ? dark : tower.colour;
-        glColor4f(c.x, c.y, c.z, fade);
+        setColour(c, fade);
         // the faces towards -z and +x
         glBegin(GL_QUAD_STRIP);
         vertex(b + Vector3(-half, y0, -half));
@@ -200,7 +190,7 @@ void drawFlyingCube(const FlyingCube& cube, float p, float fade) {
     const Vector3 t2 = c + Vector3(h, h, h), t3 = c + Vector3(-h, h, h);
     const Vector3 b0 = c + Vector3(-h, -h, -h), b1 = c + Vector3(h, -h, -h);
     const Vector3 b2 = c + Vector3(h, -h, h), b3 = c + Vector3(-h, -h, h);
-    glColor4f(cube.colour.x, cube.colour.y, cube.colour.z, a * fade);
+    setColour(cube.colour, a * fade);
     // three side faces (none at -x), then top and bottom
     glBegin(GL_QUAD_STRIP);
     vertex(t0), vertex(b0), vertex(t1), vertex(b1), vertex(t2), vertex(b2), vertex(t3), vertex(b3);
@@ -272,7 +262,7 @@ void risingCityRender(float p) {
             const auto pattern = (static_cast<unsigned>(i) ^ static_cast<unsigned>(j)) % 4u;
             const float g = 0.7f + 0.3f * static_cast<float>(pattern) / 3;
             const Vector3 colour = tint * g;
-            glColor4f(colour.x, colour.y, colour.z, fade);
+            setColour(colour, fade);
             const Vector3& v00 = v[gridIndex(i, j)];
             const Vector3& v01 = v[gridIndex(i, j + 1)];
             const Vector3& v11 = v[gridIndex(i + 1, j + 1)];

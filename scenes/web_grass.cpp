@@ -4,8 +4,6 @@
 // the very end the view turns over.
 #include "scenes/web_grass.h"
 
-#include <cmath>
-
 #include "engine/gl.h"
 #include "engine/math.h"
 #include "engine/random.h"
@@ -22,7 +20,6 @@ constexpr int kBladeVertices = 10;
 constexpr float kGroundRadius = 7.0f;
 // Larger than any distance on the ground disc.
 constexpr float kNoDistance = 1000000.0f;
-constexpr float kPi = 3.141592f;
 
 // ------------------------------------------------------------- module state
 struct WebGrass {
@@ -110,7 +107,7 @@ void webGrassRender(float p) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
     // flip = p^37 180: below 4 degrees until p = 0.9, 180 at p = 1
-    const float flip = static_cast<float>(std::pow(static_cast<double>(p), 37.0)) * 180.0f;
+    const float flip = power(p, 37) * 180.0f;
     // The camera circles the disc and backs off; it looks lower as p grows.
     const float s5 = sine(5 * p);
     const float c5 = cosine(5 * p);
@@ -130,8 +127,8 @@ void webGrassRender(float p) {
     for (int j = 0; j < links; ++j) {
         const Vector3& a = state.groundPoints[state.nearestLinks[j].from];
         const Vector3& b = state.groundPoints[state.nearestLinks[j].to];
-        glVertex3f(a.x, a.y, a.z);
-        glVertex3f(b.x, b.y, b.z);
+        vertex(a);
+        vertex(b);
     }
     glEnd();
 
@@ -151,7 +148,7 @@ void webGrassRender(float p) {
             const float t = static_cast<float>(k) / 10;
             // fades out towards the tip
             glColor4f(0, 0.3f, 0, grow * (a0 * (1 - t)));
-            glVertex3f(point.x, point.y, point.z);
+            vertex(point);
             // curl and rise, then sway
             point += Vector3(sine(17 * t * p) * 0.01f, (f * 0.04f + 0.07f) * grow, cosine(11 * t * p) * 0.01f);
             point += Vector3(sway * 0.01f, 0, sway * 0.01f);
