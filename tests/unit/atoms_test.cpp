@@ -11,7 +11,6 @@
 
 namespace {
 
-
 // One glBegin ... glEnd block of the call log.
 struct Block {
     GLenum primitive;
