@@ -61,3 +61,6 @@ float sine(float x);
 float cosine(float x);
 // x^e through the C library's double pow, rounded to float.
 float power(float x, float e);
+
+// (rho sin(theta) cos(phi), rho sin(theta) sin(phi), rho cos(theta)).
+Vector3 sphericalPoint(float rho, float theta, float phi);

@@ -4,10 +4,10 @@
 
 #include "engine/gl.h"
 #include "engine/text_images.h"
-#include "engine/textures.h"
 #include "runtime/fast_forward.h"
 #include "runtime/gl_state.h"
 #include "runtime/overlay.h"
+#include "scenes/shared_textures.h"
 
 namespace {
 

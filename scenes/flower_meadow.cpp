@@ -2,11 +2,12 @@
 // of a point and shrinking back, while the camera circles the meadow.
 #include "scenes/flower_meadow.h"
 
+#include "engine/curves.h"
 #include "engine/gl.h"
 #include "engine/math.h"
 #include "engine/random.h"
-#include "geometry/geometry.h"
 #include "geometry/bezier.h"
+#include "geometry/geometry.h"
 
 // ---------------------------------------------------------------- constants
 namespace {

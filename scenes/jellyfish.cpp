@@ -5,6 +5,7 @@
 #include "scenes/jellyfish.h"
 
 #include "assets/timeline_table.h"
+#include "engine/curves.h"
 #include "engine/demo.h"
 #include "engine/gl.h"
 #include "engine/math.h"

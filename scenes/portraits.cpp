@@ -3,11 +3,12 @@
 // pop up one after another, wobble, and at the end shrink and shoot off along +x.
 #include "scenes/portraits.h"
 
+#include "engine/curves.h"
 #include "engine/gl.h"
 #include "engine/math.h"
 #include "engine/random.h"
-#include "engine/textures.h"
 #include "geometry/geometry.h"
+#include "scenes/shared_textures.h"
 
 // ---------------------------------------------------------------- constants
 namespace {

@@ -4,11 +4,12 @@
 // the very end the view turns over.
 #include "scenes/web_grass.h"
 
+#include "engine/curves.h"
 #include "engine/gl.h"
 #include "engine/math.h"
 #include "engine/random.h"
-#include "engine/textures.h"
 #include "geometry/geometry.h"
+#include "scenes/shared_textures.h"
 
 // ---------------------------------------------------------------- constants
 namespace {

@@ -9,10 +9,10 @@
 #include "engine/demo.h"
 #include "engine/gl.h"
 #include "engine/text_images.h"
-#include "engine/textures.h"
 #include "runtime/driver.h"
 #include "runtime/sdl_platform.h"
 #include "runtime/timeline.h"
+#include "scenes/shared_textures.h"
 #include "scenes/timeline.h"
 #include "tests/gl/frame_util.h"
 
