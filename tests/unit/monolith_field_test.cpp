@@ -18,18 +18,13 @@ struct ColouredVertex {
     GLenum primitive;
 };
 
+// Every vertex of the log, flattened out of its block.
 std::vector<ColouredVertex> colouredVertices() {
     std::vector<ColouredVertex> out;
-    float c[4] = {1, 1, 1, 1};
-    GLenum primitive = 0;
-    for (const rgl::Call& call : rgl::calls()) {
-        if (call.is("glColor4f")) {
-            for (int i = 0; i < 4; ++i) c[i] = static_cast<float>(call[i]);
-        } else if (call.is("glBegin")) {
-            primitive = static_cast<GLenum>(call[0]);
-        } else if (call.is("glVertex3f")) {
-            out.push_back({{static_cast<float>(call[0]), static_cast<float>(call[1]), static_cast<float>(call[2])},
-                           c[0], c[1], c[2], c[3], primitive});
+    for (const rgl::Block& b : rgl::blocks()) {
+        for (std::size_t i = 0; i < b.vertices.size(); ++i) {
+            const rgl::Colour& c = b.colours[i];
+            out.push_back({b.vertices[i], c[0], c[1], c[2], c[3], b.primitive});
         }
     }
     return out;

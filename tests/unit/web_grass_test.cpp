@@ -38,16 +38,11 @@ struct Primitives {
 
 Primitives countPrimitives() {
     Primitives n;
-    GLenum current = 0;
-    for (const rgl::Call& c : rgl::calls()) {
-        if (c.is("glBegin")) {
-            current = static_cast<GLenum>(c[0]);
-            if (current == GL_LINE_STRIP) ++n.strips;
-            if (current == GL_QUADS) ++n.quads;
-        } else if (c.is("glVertex3f")) {
-            if (current == GL_LINES) ++n.lines;
-            if (current == GL_LINE_STRIP) ++n.stripVertices;
-        }
+    for (const rgl::Block& b : rgl::blocks()) {
+        const auto count = static_cast<int>(b.vertices.size());
+        if (b.primitive == GL_LINES) n.lines += count;
+        if (b.primitive == GL_LINE_STRIP) ++n.strips, n.stripVertices += count;
+        if (b.primitive == GL_QUADS) ++n.quads;
     }
     return n;
 }
