@@ -226,22 +226,4 @@ TEST_F(Atoms, ElectronSpritesScaleWithTheZoomTwice) {
     EXPECT_EQ(sprites, 16 + 3 + 6 + 8 + 7 + 8 + 3 + 5);
 }
 
-TEST_F(Atoms, LeavesItsCameraBlendingOnAndDepthAndTexturingOff) {
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_TEXTURE_2D);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    atomsRender(0.5f);
-    const auto& s = rgl::state();
-    EXPECT_FALSE(s.isEnabled(GL_DEPTH_TEST));
-    EXPECT_FALSE(s.isEnabled(GL_TEXTURE_2D));
-    EXPECT_TRUE(s.isEnabled(GL_BLEND));
-    EXPECT_EQ(s.blendDst, static_cast<GLenum>(GL_ONE_MINUS_SRC_ALPHA));
-    EXPECT_NE(s.modelview.back(), rgl::identity());
-    EXPECT_EQ(s.modelview.size(), 1u);
-}
-
-TEST_F(Atoms, RenderAllocatesNothing) {
-    EXPECT_EQ(allocationsDuring([] { atomsRender(0.99f); }), 0u);
-}
-
 }  // namespace

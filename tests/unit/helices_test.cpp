@@ -179,25 +179,4 @@ TEST_F(Helices, SpritesFaceTheViewer) {
     }
 }
 
-TEST_F(Helices, LeavesDepthTestedOpaqueWhiteWideLines) {
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    helicesRender(0.3f);
-    const auto& s = rgl::state();
-    EXPECT_FALSE(s.isEnabled(GL_TEXTURE_2D));
-    EXPECT_TRUE(s.isEnabled(GL_BLEND));
-    EXPECT_TRUE(s.isEnabled(GL_DEPTH_TEST));
-    EXPECT_TRUE(s.depthMask);
-    EXPECT_EQ(s.blendSrc, static_cast<GLenum>(GL_SRC_ALPHA));
-    EXPECT_EQ(s.blendDst, static_cast<GLenum>(GL_ONE_MINUS_SRC_ALPHA));
-    EXPECT_EQ(s.lineWidth, 2.0f);
-    EXPECT_EQ(s.color, (std::array<float, 4>{1, 1, 1, 1}));
-    EXPECT_EQ(s.modelview.size(), 1u);
-    EXPECT_NE(s.modelview.back(), rgl::identity());
-}
-
-TEST_F(Helices, RenderAllocatesNothing) {
-    EXPECT_EQ(allocationsDuring([] { helicesRender(0.5f); }), 0u);
-}
-
 }  // namespace

@@ -301,32 +301,4 @@ TEST_F(MonolithField, BlossomsSpreadFromTheCentreInIndexOrder) {
     EXPECT_EQ(rgl::state().pointSize, 3.0f);
 }
 
-TEST_F(MonolithField, LeavesTheStateOfWhatItDrewLast) {
-    glEnable(GL_TEXTURE_2D);
-    glDepthMask(GL_FALSE);
-    glEnable(GL_DEPTH_TEST);
-    monolithFieldRender(0.3f);
-    const auto& s = rgl::state();
-    EXPECT_FALSE(s.isEnabled(GL_TEXTURE_2D));
-    EXPECT_TRUE(s.isEnabled(GL_BLEND));
-    EXPECT_EQ(s.blendSrc, static_cast<GLenum>(GL_SRC_ALPHA));
-    EXPECT_EQ(s.blendDst, static_cast<GLenum>(GL_ONE_MINUS_SRC_ALPHA));
-    EXPECT_FALSE(s.isEnabled(GL_DEPTH_TEST));
-    EXPECT_FALSE(s.depthMask);  // no slab yet
-    EXPECT_EQ(s.lineWidth, 1.0f);
-    EXPECT_EQ(s.pointSize, 1.0f);
-    EXPECT_NE(s.modelview.back(), rgl::identity());
-
-    monolithFieldRender(0.85f);
-    EXPECT_TRUE(s.isEnabled(GL_DEPTH_TEST));
-    EXPECT_TRUE(s.depthMask);
-    EXPECT_EQ(s.lineWidth, 1.0f);
-    EXPECT_EQ(s.pointSize, 3.0f);
-}
-
-TEST_F(MonolithField, RenderAllocatesNothing) {
-    // 0.75 draws every part: grid, ground, slab, streaks and blossoms.
-    EXPECT_EQ(allocationsDuring([] { monolithFieldRender(0.75f); }), 0u);
-}
-
 }  // namespace

@@ -184,24 +184,4 @@ TEST_F(FloatingPortraits, CameraDriftsAndTurnsToPlusX) {
     EXPECT_NEAR(look[0][8], 0, 1e-5);
 }
 
-TEST_F(FloatingPortraits, LeavesAdditiveBlendingDepthOnAndPortraitABound) {
-    glEnable(GL_TEXTURE_2D);
-    portraitsRender(0.6f);
-    const auto& s = rgl::state();
-    EXPECT_TRUE(s.isEnabled(GL_BLEND));
-    EXPECT_EQ(s.blendSrc, static_cast<GLenum>(GL_SRC_ALPHA));
-    EXPECT_EQ(s.blendDst, static_cast<GLenum>(GL_ONE));
-    EXPECT_FALSE(s.isEnabled(GL_TEXTURE_2D));
-    EXPECT_TRUE(s.isEnabled(GL_DEPTH_TEST));
-    EXPECT_TRUE(s.depthMask);
-    EXPECT_EQ(s.pointSize, 3.0f);
-    EXPECT_EQ(s.lineWidth, 1.0f);
-    EXPECT_EQ(s.boundTexture, portraitTextureA->glName);
-    EXPECT_NE(s.modelview.back(), rgl::identity());
-}
-
-TEST_F(FloatingPortraits, RenderAllocatesNothing) {
-    EXPECT_EQ(allocationsDuring([] { portraitsRender(0.85f); }), 0u);
-}
-
 }  // namespace

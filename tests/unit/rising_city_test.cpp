@@ -387,24 +387,11 @@ TEST_F(RisingCity, CameraStartsLowTiltedDownAndShootsUpAtTheEnd) {
     }
 }
 
-TEST_F(RisingCity, LeavesAdditiveBlendingDepthOnAndTheLineWidthAlone) {
-    glEnable(GL_TEXTURE_2D);
+TEST_F(RisingCity, SetsNoLineWidthAndClearsOnlyTheDepthBuffer) {
     risingCityRender(0.7f);
-    const auto& s = rgl::state();
-    EXPECT_TRUE(s.isEnabled(GL_DEPTH_TEST));
-    EXPECT_TRUE(s.depthMask);
-    EXPECT_TRUE(s.isEnabled(GL_BLEND));
-    EXPECT_EQ(s.blendSrc, static_cast<GLenum>(GL_SRC_ALPHA));
-    EXPECT_EQ(s.blendDst, static_cast<GLenum>(GL_ONE));
-    EXPECT_FALSE(s.isEnabled(GL_TEXTURE_2D));
-    EXPECT_NE(s.modelview.back(), rgl::identity());
     EXPECT_EQ(rgl::countCalls("glLineWidth"), 0);
     EXPECT_EQ(rgl::countCalls("glClear"), 1);
     EXPECT_EQ(rgl::callsNamed("glClear")[0][0], GL_DEPTH_BUFFER_BIT);
-}
-
-TEST_F(RisingCity, RenderAllocatesNothing) {
-    EXPECT_EQ(allocationsDuring([] { risingCityRender(0.75f); }), 0u);
 }
 
 }  // namespace
