@@ -5,7 +5,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 build=${1:-build}
-command -v montage >/dev/null || { echo "needs ImageMagick's montage (apt install imagemagick)"; exit 1; }
+scripts/install-deps.sh contact-sheet  # ImageMagick's montage, if missing
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # A moment inside each window where its scene is in full view.

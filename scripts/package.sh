@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Builds the Debian package (CPack), checks what it holds and what it depends on,
 # and runs lintian when it is installed. The package is built in its own tree,
-# build-package/, with Debian's hardening flags (dpkg-buildflags) and no tests.
+# build-package/, with Debian's hardening flags (dpkg-buildflags), no tests, and
+# warnings shown but not fatal, as a distribution build wants.
 set -eu
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh play
 build=${BUILD_DIR:-build-package}
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cppflags=$(dpkg-buildflags --get CPPFLAGS)
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DNV_BUILD_TESTS=OFF \
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DNV_BUILD_TESTS=OFF -DNV_WERROR=OFF \
     -DCMAKE_C_FLAGS="$(dpkg-buildflags --get CFLAGS) $cppflags" \
     -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CXXFLAGS) $cppflags" \
     -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)"
