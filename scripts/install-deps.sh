@@ -4,8 +4,9 @@
 #
 #   scripts/install-deps.sh [SET]...      (default: test)
 #
-#   play           build the program and its music, play it, capture a video
-#   test           play, plus everything scripts/test.sh and .ci/run need
+#   play           build the program and its music and play it
+#   capture        play, plus ffmpeg for capturing videos (as scripts/play.sh does with no display)
+#   test           capture, plus everything scripts/test.sh and .ci/run need
 #   bench          test, plus what bench/run.sh uses (gnuplot, jq, bc)
 #   fuzz           play, plus clang for fuzz/run.sh
 #   contact-sheet  play, plus ImageMagick's montage for scripts/contact-sheet.sh
@@ -28,7 +29,7 @@ libfreetype-dev        play           text picture generator
 fonts-dejavu-core      play           the font of the text pictures
 libpng-dev             play           capture: PNG frames, icons
 libsndfile1-dev        play           capture: WAV soundtrack
-ffmpeg                 play           video capture (scripts/play.sh with no display)
+ffmpeg                 capture        video capture (found on the PATH at run time)
 googletest             test           unit tests
 libgtest-dev           test           unit tests
 libxmp-dev             test           music checks: an independent module player
@@ -52,11 +53,12 @@ imagemagick            contact-sheet  montage
 expand() {
     case $1 in
         play) echo play ;;
-        test) echo play test ;;
-        bench) echo play test bench ;;
+        capture) echo play capture ;;
+        test) echo play capture test ;;
+        bench) echo play capture test bench ;;
         fuzz) echo play fuzz ;;
         contact-sheet) echo play contact-sheet ;;
-        *) echo "install-deps.sh: unknown set '$1' (play, test, bench, fuzz, contact-sheet)" >&2; return 1 ;;
+        *) echo "install-deps.sh: unknown set '$1' (play, capture, test, bench, fuzz, contact-sheet)" >&2; return 1 ;;
     esac
 }
 

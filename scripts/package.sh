@@ -27,7 +27,9 @@ expected="./usr/games/nimbus-vale -> ../lib/nimbus-vale/nimbus-vale
 ./usr/share/doc/nimbus-vale/LICENSE
 ./usr/share/doc/nimbus-vale/README.md
 ./usr/share/doc/nimbus-vale/changelog.gz
-./usr/share/doc/nimbus-vale/copyright"
+./usr/share/doc/nimbus-vale/copyright
+./usr/share/doc/nimbus-vale/screenshot.png
+./usr/share/metainfo/org.example.nimbusvale.metainfo.xml"
 for size in 16 32 48 64 128 256; do
     expected+=$'\n'"./usr/share/icons/hicolor/${size}x${size}/apps/nimbus-vale.png"
 done
@@ -45,6 +47,14 @@ for lib in libsdl1.2-compat-shim libsdl-mixer1.2 libpng16-16 libsndfile1 libglu1
     grep -q "\b$lib\b" <<<"$depends" || fail "does not depend on $lib"
 done
 grep -Eq -- '-dev\b|googletest|cmake|ffmpeg' <<<"$depends" && fail "depends on a build-only package: $depends"
+
+# The metainfo validates as software centres read it (appstreamcli is in the test set).
+if command -v appstreamcli >/dev/null; then
+    meta=$(mktemp -d)
+    dpkg-deb -x "$deb" "$meta"
+    appstreamcli validate --no-net "$meta"/usr/share/metainfo/*.metainfo.xml || { rm -rf "$meta"; fail "metainfo does not validate"; }
+    rm -rf "$meta"
+fi
 
 echo "$deb:"
 dpkg-deb -I "$deb" | sed -n '/Package:/,$p'
