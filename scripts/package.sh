@@ -66,4 +66,5 @@ if command -v lintian >/dev/null; then
 else
     echo "lintian not installed: skipped"
 fi
-echo "package.sh: $deb is ready (apt install ./$deb)"
+[[ $deb == /* ]] || deb=./$deb
+echo "package.sh: $deb is ready (apt install $deb)"
