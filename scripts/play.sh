@@ -20,7 +20,7 @@ step=$SECONDS
 scripts/install-deps.sh $sets
 echo "   ready after $(took "$step")"
 
-echo "== 2/3 Building the program and its music in build/ (the first time, about half a minute on 8 cores)"
+echo "== 2/3 Building the program and its music in build/ (the first time under a minute, later only what changed)"
 step=$SECONDS
 # A fresh tree leaves the tests out; a tree scripts/test.sh configured keeps its settings.
 if [ -f build/CMakeCache.txt ]; then
