@@ -144,6 +144,11 @@ const TimelineEntry* timelineRow(const char* name) {
 
 class SceneContract : public RecordingGlTest {
 protected:
+    // The automaton steps from its program-start state in every test, as in a run.
+    void SetUp() override {
+        RecordingGlTest::SetUp();
+        automatonReset();
+    }
     // Every scene built once, in the program's order, as at start-up.
     static void SetUpTestSuite() {
         savedRandomState = randomState;
@@ -153,8 +158,6 @@ protected:
         buildSharedTextures();
         uploadTextImages();
         for (const SceneModule& m : kSceneModules) m.init();
-        // The automaton steps from its program-start state, as in a run.
-        automatonReset();
     }
     static void TearDownTestSuite() {
         // The automaton's stepping and the city's background outlive a free.
@@ -189,28 +192,53 @@ TEST_F(SceneContract, TheAllocationCountSeesAnAllocation) {
               1u);
 }
 
-TEST_F(SceneContract, RendersAllocateNothingMakeNoErrorAndLeaveTheirState) {
+// Renders the window at progress p (demoTimeMs inside the window to match),
+// entered from `found`, and checks what every render must hold. Returns the
+// modelview matrix the render found.
+rgl::Mat4 renderChecked(const TimelineEntry& entry, float p, const Found& found) {
+    rgl::reset();
+    enter(found);
+    const rgl::Mat4 foundModelview = rgl::state().modelview.back();
+    const SceneWindow& w = entry.window;
+    demoTimeMs = w.start + static_cast<std::int32_t>(p * static_cast<float>(w.end - w.start));
+
+    EXPECT_EQ(allocationsDuring([&] { entry.render(p); }), 0u);
+
+    const rgl::State& s = rgl::state();
+    EXPECT_EQ(s.errors, 0) << s.firstError;
+    EXPECT_FALSE(s.insideBegin);
+    EXPECT_EQ(s.matrixMode, static_cast<GLenum>(GL_MODELVIEW));
+    EXPECT_EQ(s.modelview.size(), 1u);
+    EXPECT_EQ(s.projection.size(), 1u);
+    EXPECT_EQ(s.projection.back(), rgl::identity());
+    return foundModelview;
+}
+
+std::string trace(const char* window, float p, const Found& found) {
+    return std::string(window) + " at " + std::to_string(p) +
+           (found.blend ? ", entered with everything on" : ", entered with everything off");
+}
+
+TEST_F(SceneContract, EveryWindowRendersAtItsStartMiddleAndEndWithoutAllocationOrError) {
+    for (const TimelineEntry& entry : kTimeline) {
+        for (const float p : {0.0f, 0.5f, 1.0f}) {
+            for (const Found& found : kFound) {
+                SCOPED_TRACE(trace(entry.name, p, found));
+                renderChecked(entry, p, found);
+            }
+        }
+    }
+}
+
+TEST_F(SceneContract, RendersLeaveTheirState) {
     for (const Leftovers& row : kLeftovers) {
         const TimelineEntry* entry = timelineRow(row.window);
         ASSERT_NE(entry, nullptr) << row.window;
-        const SceneWindow& w = entry->window;
         for (const Found& found : kFound) {
-            SCOPED_TRACE(std::string(row.window) + " at " + std::to_string(row.progress) +
-                         (found.blend ? ", entered with everything on" : ", entered with everything off"));
-            rgl::reset();
-            enter(found);
-            const rgl::Mat4 foundModelview = rgl::state().modelview.back();
-            demoTimeMs = w.start + static_cast<std::int32_t>(row.progress * static_cast<float>(w.end - w.start));
-
-            EXPECT_EQ(allocationsDuring([&] { entry->render(row.progress); }), 0u);
+            SCOPED_TRACE(trace(row.window, row.progress, found));
+            const rgl::Mat4 foundModelview = renderChecked(*entry, row.progress, found);
 
             const rgl::State& s = rgl::state();
-            EXPECT_EQ(s.errors, 0) << s.firstError;
-            EXPECT_FALSE(s.insideBegin);
-            EXPECT_EQ(s.matrixMode, static_cast<GLenum>(GL_MODELVIEW));
-            EXPECT_EQ(s.modelview.size(), 1u);
-            EXPECT_EQ(s.projection.size(), 1u);
-            EXPECT_EQ(s.projection.back(), rgl::identity());
             if (row.camera) {
                 EXPECT_NE(s.modelview.back(), foundModelview);
                 EXPECT_NE(s.modelview.back(), rgl::identity());
