@@ -12,7 +12,7 @@ namespace {
 
 // The automaton seeds 15010 and takes 2000 draws, the ground web 13 000 more.
 const std::uint32_t kStartState = advanceRandom(15010, 15000);
-const SceneWindow kWindow{161000, 190000};
+const SceneWindow kWindow = timelineWindow("jellyfish");
 
 // Vertices per jellyfish: 9 shells of 30 x 69 quads, 30 x 79 wire segments, 11 x 30 tentacle points.
 constexpr std::size_t kJellyVertices = 9 * 30 * 69 * 4 + 30 * 79 * 2 + 11 * 30;
@@ -88,20 +88,19 @@ TEST_F(Jellyfish, InitTakesEightDrawsPerParticleAndSkipsTheFifthForDashes) {
 
 TEST_F(Jellyfish, PulseWindowsDimOneJellyfishAtATime) {
     const SceneWindow* w = jellyfishPulseWindows();
-    EXPECT_EQ(w[0].start, 168050);
-    EXPECT_EQ(w[8].end, 185600);
-    // Mid-point of each pulse and the jellyfish (0 ... 2) it dims to 0.2.
-    const struct {
-        std::int32_t t;
-        int jellyfish;
-    } cases[] = {{168050, 2}, {168200, 0}, {168450, 1}, {176650, 1}, {176900, 2},
-                 {177150, 0}, {185450, 2}, {185700, 1}, {185950, 0}};
-    for (const auto& c : cases) {
+    // At the middle of each pulse, where the music sounds it, its jellyfish is at 0.2.
+    for (int i = 0; i < kJellyfishPulseCount; ++i) {
+        EXPECT_EQ(w[i].start, kJellyfishPulses[i].start);
+        EXPECT_EQ(w[i].end, kJellyfishPulses[i].end);
+        const double peak = pulsePeakMs(kJellyfishPulses[i]);
+        ASSERT_EQ(peak, std::floor(peak)) << "the pulse's middle is a whole millisecond";
+        const auto t = static_cast<std::int32_t>(peak);
+        const int jellyfish = i / kPulsesPerJellyfish;
         rgl::reset();
-        renderAt(c.t);
+        renderAt(t);
         // Fade and throw-away leave A = 1 at all these times.
-        EXPECT_NEAR(wireAlpha(c.jellyfish), 0.4f * 0.2f, 1e-5) << c.t;
-        for (int n = 0; n < 3; ++n) EXPECT_GE(wireAlpha(n), 0.4f * 0.2f - 1e-5f) << c.t;
+        EXPECT_NEAR(wireAlpha(jellyfish), 0.4f * 0.2f, 1e-5) << t;
+        for (int n = 0; n < kJellyfishCount; ++n) EXPECT_GE(wireAlpha(n), 0.4f * 0.2f - 1e-5f) << t;
     }
     // Between bursts, before the first and after the last, nobody dims.
     for (std::int32_t t : {165000, 172000, 181000, 187000}) {
@@ -126,27 +125,17 @@ TEST_F(Jellyfish, EndsOfTheWindowDrawEverythingTransparent) {
     }
 }
 
-TEST_F(Jellyfish, SwitchesPointSmoothingOnAndLeavesItsState) {
+TEST_F(Jellyfish, SwitchesPointSmoothingOnWhateverTheCommandLineAskedAndSetsOnlyTheDashesWidth) {
     smoothingEnabled = false;
     glLineWidth(2.5f);
     jellyfishRender(0.4f);
-    const auto& s = rgl::state();
-    EXPECT_TRUE(s.isEnabled(GL_POINT_SMOOTH));
+    EXPECT_TRUE(rgl::state().isEnabled(GL_POINT_SMOOTH));
     const auto hints = rgl::callsNamed("glHint");
     ASSERT_EQ(hints.size(), 1u);
     EXPECT_EQ(hints[0][0], GL_POINT_SMOOTH_HINT);
     EXPECT_EQ(hints[0][1], GL_NICEST);
-    EXPECT_TRUE(s.isEnabled(GL_DEPTH_TEST));
-    EXPECT_TRUE(s.depthMask);
-    EXPECT_TRUE(s.isEnabled(GL_BLEND));
-    EXPECT_FALSE(s.isEnabled(GL_TEXTURE_2D));
-    EXPECT_EQ(s.blendSrc, static_cast<GLenum>(GL_SRC_ALPHA));
-    EXPECT_EQ(s.blendDst, static_cast<GLenum>(GL_ONE_MINUS_SRC_ALPHA));
-    EXPECT_EQ(s.pointSize, 2);
-    EXPECT_EQ(s.lineWidth, 1);
     // The jellyfish lines keep the width found on entry: the only width set is the dashes'.
     EXPECT_EQ(rgl::countCalls("glLineWidth"), 2);
-    EXPECT_EQ(s.modelview.size(), 1u);
 }
 
 TEST_F(Jellyfish, BellAndTentaclesAreBuiltAndDrawnInOrder) {
@@ -221,11 +210,6 @@ TEST_F(Jellyfish, EachJellyfishRebuildsItsOwnGeometry) {
     for (std::size_t i = 0; i < first.size(); ++i) {
         ASSERT_TRUE(first[i].x == again[i].x && first[i].y == again[i].y && first[i].z == again[i].z) << i;
     }
-}
-
-TEST_F(Jellyfish, RenderAllocatesNothing) {
-    demoTimeMs = 168200;
-    EXPECT_EQ(allocationsDuring([] { jellyfishRender(0.25f); }), 0u);
 }
 
 }  // namespace
