@@ -158,8 +158,8 @@ int chooseStretchCount(const Options& o, std::int64_t total) {
     const std::int64_t longest = std::max<std::int64_t>(1, total / (4 * o.fps));
     const int chosen = static_cast<int>(std::clamp<std::int64_t>(count, 1, longest));
     if (o.jobs > chosen) {
-        std::fprintf(stderr, "nimbus-vale: rendering %d stretch%s side by side, not %d: each takes at least 4 s of frames\n",
-                     chosen, chosen == 1 ? "" : "es", o.jobs);
+        std::fprintf(stderr, "nimbus-vale: %d of the %d stretches asked for: each takes at least 4 s of frames\n",
+                     chosen, o.jobs);
     }
     return chosen;
 }
