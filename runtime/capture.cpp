@@ -198,9 +198,10 @@ int runCapture(const Options& o) {
         ok = writeWholeFile(target + "soundtrack.wav", wavBytes(audio), error);
         if (!ok) sink->error = "cannot write the soundtrack: " + error;
     }
-    const std::string where = stopped ? output.partialName() : o.captureOut;
+    // A stopped capture does not replace what the name held: it goes beside.
+    const bool beside = stopped && output.existed();
     if (ok && !stretch) {
-        ok = output.commit(stopped && output.existed() ? where : output.finalName(), error);
+        ok = output.commit(beside ? output.partialName() : output.finalName(), error);
         if (!ok) sink->error = error;
     }
     if (!ok) {
@@ -209,6 +210,6 @@ int runCapture(const Options& o) {
         return 1;
     }
     progress.finish(stopped ? CaptureEnd::Stopped : CaptureEnd::Complete, kept,
-                    stopped && output.existed() ? where : o.captureOut, output.existed());
+                    beside ? output.partialName() : o.captureOut, output.existed());
     return stopped ? 130 : 0;
 }
