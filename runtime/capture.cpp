@@ -327,7 +327,8 @@ public:
         fullscreen = false;
     }
     void openMusic() override {}
-    void startMusic(std::int32_t) override {}
+    void cueMusic(std::int32_t) override {}
+    void startMusic() override {}
     void closeMusic() override {}
     void swapBuffers() override {
         if (!failed_) {
@@ -353,8 +354,8 @@ RenderedAudio soundtrackFor(std::int32_t startMs, std::int32_t endMs) {
     if (!renderSoundtrack(executableDirectory() + "music.xm", startMs, endMs, audio, error)) {
         // The demo itself runs silent without its music; so does the capture.
         std::fprintf(stderr, "nimbus-vale: %s; the capture's soundtrack is silent\n", error.c_str());
-        audio.rate = kAudioRate;
-        const std::int64_t frames = static_cast<std::int64_t>(endMs - startMs) * kAudioRate / 1000;
+        audio.rate = kCaptureAudioRate;
+        const std::int64_t frames = static_cast<std::int64_t>(endMs - startMs) * kCaptureAudioRate / 1000;
         audio.frames.assign(static_cast<std::size_t>(frames) * kAudioChannels, 0);
     }
     return audio;

@@ -5,6 +5,7 @@ set -eu
 packages=(
     build-essential cmake pkg-config            # compiler and build
     libsdl1.2-compat-dev libsdl-mixer1.2-dev    # display, events, clock; module playback
+    libmikmod-dev                               # the mixer's module player, run directly for exact seeking
     libgl-dev libglu1-mesa-dev libgl1-mesa-dri  # OpenGL and GLU; Mesa's llvmpipe for headless runs
     libegl1 libegl-mesa0                        # the headless (offscreen) GL context comes through EGL
     libfreetype-dev fonts-dejavu-core           # text picture generator
