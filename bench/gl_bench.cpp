@@ -26,47 +26,40 @@
 
 #include "bench/bench_common.h"
 #include "engine/gl.h"
-#include "engine/text_images.h"
-#include "engine/textures.h"
+#include "runtime/driver.h"
 #include "runtime/fast_forward.h"
 #include "runtime/gl_state.h"
 #include "runtime/sdl_platform.h"
 
 namespace {
 
-SdlPlatform platform;
-
 struct Step {
     std::string name;
     double ms;
 };
 
-// The driver's start-up (runDemo's order), each step timed.
-bool startUp(std::vector<Step>& steps) {
-    double t = bench::nowMs();
-    auto lap = [&](const std::string& name) {
+// SDL in a window, with the start-up's steps timed through the driver's notes on them.
+class TimedPlatform : public SdlPlatform {
+public:
+    std::vector<Step>* steps = nullptr;
+    double since = 0;
+    void trace(const char* what) override {
+        if (steps == nullptr) return;
         const double now = bench::nowMs();
-        steps.push_back({name, now - t});
-        t = now;
-    };
-    platform.fullscreen = false;
-    if (!platform.openDisplay()) return false;
-    lap("open display");
-    platform.openMusic();
-    lap("open music");
-    platform.registerShutdown();
-    clearColor = Vector3(1, 1, 1);
-    setFixedGlState();
-    lap("fixed GL state");
-    buildSharedTextures();
-    lap("shared textures");
-    uploadTextImages();
-    lap("text images");
-    for (int i = 0; i < kSceneModuleCount; ++i) {
-        kSceneModules[i].init();
-        lap(std::string("init ") + bench::kModuleNames[i]);
+        steps->push_back({what, now - since});
+        since = now;
     }
-    return true;
+};
+TimedPlatform platform;
+
+// The driver's start-up, each step timed.
+bool startUp(std::vector<Step>& steps) {
+    platform.fullscreen = false;
+    platform.steps = &steps;
+    platform.since = bench::nowMs();
+    const bool started = startDemo(platform, kDemoProgram);
+    platform.steps = nullptr;
+    return started;
 }
 
 double finishFrame() {
@@ -330,6 +323,7 @@ int framesMode(int perWindow, int reps, const char* cpuPath, const char* streamP
         if (c->second.allocs > r.cpuAllocs) r.cpuAllocs = c->second.allocs;
     }
     std::fclose(streams);
+    stopDemo(platform, kDemoProgram);
 
     std::FILE* out = std::fopen(outPath, "w");
     if (out == nullptr) return std::fprintf(stderr, "nv_bench_gl: cannot write %s\n", outPath), 1;
@@ -349,7 +343,7 @@ int framesMode(int perWindow, int reps, const char* cpuPath, const char* streamP
         const double verts = bench::percentile(r.vertices, 0.5), calls = bench::percentile(r.calls, 0.5);
         const double begins = bench::percentile(r.begins, 0.5);
         std::printf("%-15s %8.0f %6.0f %7.2f %7.2f %7.2f %7.2f %7.2f %7.2f %7.3f %7.3f %6.3f %5.0f %4llu\n",
-                    bench::kWindowNames[w], verts, begins, med, p95, fl, flp95, sm, ro, cm, cp95, med / fl, 1000.0 / p95, r.cpuAllocs);
+                    kTimeline[w].name, verts, begins, med, p95, fl, flp95, sm, ro, cm, cp95, med / fl, 1000.0 / p95, r.cpuAllocs);
         std::fprintf(out,
                      "    {\"window\": %d, \"name\": \"%s\", \"start_ms\": %d, \"end_ms\": %d, "
                      "\"vertices_median\": %.0f, \"vertices_max\": %.0f, \"gl_calls_median\": %.0f, \"begins_median\": %.0f, "
@@ -357,7 +351,7 @@ int framesMode(int perWindow, int reps, const char* cpuPath, const char* streamP
                      "\"floor_ms_p95\": %.4f, \"floor_small_viewport_ms_median\": %.4f, \"floor_no_smoothing_ms_median\": %.4f, "
                      "\"cpu_ms_median\": %.4f, \"cpu_ms_p95\": %.4f, \"frame_over_floor\": %.4f, "
                      "\"allocs_per_frame_max\": %llu, \"allocs_per_frame_max_with_mesa\": %llu}%s\n",
-                     w, bench::kWindowNames[w], kTimeline[w].window.start, kTimeline[w].window.end, verts,
+                     w, kTimeline[w].name, kTimeline[w].window.start, kTimeline[w].window.end, verts,
                      bench::percentile(r.vertices, 1.0), calls, begins, med, p95, fl, flp95, sm, ro, cm, cp95, med / fl,
                      r.cpuAllocs, r.realAllocs, w + 1 < kTimelineLength ? "," : "");
     }
@@ -394,7 +388,7 @@ int startupMode(char** argv, const char* outPath) {
         std::fprintf(out, "%s{\"step\": \"%s\", \"ms\": %.3f}", i ? ", " : "", steps[i].name.c_str(), steps[i].ms);
     }
     std::fprintf(out, "]}\n");
-    platform.closeMusic();
+    stopDemo(platform, kDemoProgram);
     return std::fclose(out) == 0 ? 0 : 1;
 }
 
@@ -409,6 +403,7 @@ int timelineMode(int every, const char* outPath) {
         if (t > kLastFrameTimeMs) break;
         std::fprintf(out, "%d\t%.4f\n", t, realFrame(t));
     }
+    stopDemo(platform, kDemoProgram);
     return std::fclose(out) == 0 ? 0 : 1;
 }
 
