@@ -93,7 +93,7 @@ const std::vector<SegmentScore> kScore = {
      {{K::Crash, "x..............", 64},
       {K::Kick, "x....x....x....", 60},
       {K::Bass, "R....O....R....", 44},
-      {K::Pad, "", 28}},
+      {K::Pad, "", 19}},  // low under the swings, so the last and softest one still stands out
      1},
     {"cluster", kShiverWindow.end, 6, "Am F C G Am F C G F G E",
      {{K::Kick, "x...x...x...x...", 58},
@@ -130,7 +130,7 @@ const std::vector<SegmentScore> kScore = {
      {{K::SlowPad, "", 22},
       {K::Bass, "R...............", 30},
       {K::Arp, "1.......3.......", 14},
-      {K::Lead, "deep", 16}}},
+      {K::Lead, "deep", 16}}},  // below the pulses, which must stand out of it
     {"monolith", startOf("monolith field"), 6, "Am Am F F Dm Dm E E Am F Dm E Am F E",
      {{K::Kick, "x...x...x...x...", 50, 58, 4},
       {K::Hats, "o.x.o.x.o.x.o.x.", 30, 40, 6},
