@@ -283,6 +283,18 @@ TEST_F(Driver, ControlledStepReplaysTheHistoryAndMovesTheMusic) {
     EXPECT_LT(replayed, started);
 }
 
+TEST_F(Driver, EveryTurnOfALoopCuesTheMusicAtTheWindowsStart) {
+    ScriptedPlatform platform;
+    const SceneWindow& w = kTimeline[0].window;
+    platform.keys = {ControlKey::Loop, ControlKey::None, ControlKey::None};
+    platform.queue = {InputEvent::Quit};
+    const auto at = [](std::int32_t t) { return static_cast<std::uint32_t>(t); };
+    run(platform, {at(w.end - 1000), at(w.end + 100), at(w.end + 200)}, true);
+    EXPECT_EQ(shown(1), render(0, w.start));
+    EXPECT_EQ(musicEvents(), (std::vector<std::string>{"openMusic", "startMusic", "cueMusic " + std::to_string(w.start),
+                                                       "startMusic", "closeMusic"}));
+}
+
 TEST_F(Driver, TheTimeAJumpsReplayTakesIsNotSkipped) {
     // The replay and the music's cue take 400 ms of the clock: the frame after
     // the jump goes on from the jump's time by one frame, not by 500 ms, so the
