@@ -61,7 +61,8 @@ public:
         quitSignals = false;
     }
     void openMusic() override {}
-    void startMusic(std::int32_t) override {}
+    void cueMusic(std::int32_t) override {}
+    void startMusic() override {}
     void closeMusic() override {}
     void swapBuffers() override {
         if (!failed_ && !stopped()) {

@@ -105,7 +105,9 @@ void SdlPlatform::openMusic() { ::openMusic(executableDirectory() + "music.xm");
 
 void SdlPlatform::registerShutdown() { std::atexit(SDL_Quit); }
 
-void SdlPlatform::startMusic(std::int32_t startMs) { ::startMusic(startMs); }
+void SdlPlatform::cueMusic(std::int32_t ms) { ::cueMusic(ms); }
+
+void SdlPlatform::startMusic() { ::startMusic(); }
 
 void SdlPlatform::closeMusic() { ::closeMusic(); }
 
@@ -146,8 +148,6 @@ InputEvent SdlPlatform::pollControlEvent(ControlKey& key) {
     return result;
 }
 
-void SdlPlatform::pauseMusic(bool paused) { ::pauseMusic(paused); }
-
 void SdlPlatform::saveScreenshot(std::int32_t timeMs) {
     char name[48];
     std::snprintf(name, sizeof(name), "nimbus-vale-%06d.png", static_cast<int>(timeMs));
@@ -175,3 +175,5 @@ void SdlPlatform::warpMouse(int x, int y) { SDL_WarpMouse(static_cast<Uint16>(x)
 std::uint32_t SdlClock::start() { return SDL_GetTicks() - static_cast<std::uint32_t>(startMs_); }
 
 std::uint32_t SdlClock::frame() { return SDL_GetTicks(); }
+
+std::uint32_t SdlClock::now(std::uint32_t) { return SDL_GetTicks(); }

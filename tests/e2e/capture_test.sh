@@ -47,6 +47,12 @@ video_streams)
     [ "$probe" = "audio video " ] || fail "streams: $probe"
     duration=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$work/x.mkv")
     awk -v d="$duration" 'BEGIN { exit !(d > 0.95 && d < 1.15) }' || fail "duration $duration"
+    # The soundtrack at 48 kHz, in the video and in a directory's WAV.
+    rate=$(ffprobe -v error -select_streams a -show_entries stream=sample_rate -of csv=p=0 "$work/x.mkv")
+    [ "$rate" = 48000 ] || fail "audio at $rate Hz"
+    "$bin" --capture "$work/d/" --start 17000 --end 17100 2>"$work/err" || fail "capture to a directory"
+    rate=$(ffprobe -v error -show_entries stream=sample_rate -of csv=p=0 "$work/d/soundtrack.wav")
+    [ "$rate" = 48000 ] || fail "soundtrack.wav at $rate Hz"
     ;;
 progress_summary)
     # Not on a terminal: one summary line, no progress bar.
