@@ -31,8 +31,5 @@ extern Vector3 clearColor;
 // The current frame's time in milliseconds since the loop started.
 extern std::int32_t demoTimeMs;
 
-constexpr std::int32_t kScreenWidth = 640;
-constexpr std::int32_t kScreenHeight = 480;
-
 // Number of random-walk trails of the cluster, and of the cells placed on them.
 constexpr int kClusterCount = 100;

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/frame.h"
 #include "engine/gl.h"
 #include "engine/split_loop.h"
 #include "runtime/driver.h"
@@ -31,8 +32,6 @@
 
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
 // A segment child's progress line on stderr: this prefix, then its frames done.
 constexpr const char* kSegmentProgress = "nimbus-vale-segment-frames ";
 // Set by a parallel capture in the environment of each segment child: the
@@ -71,31 +70,32 @@ private:
 class FrameSink {
 public:
     virtual ~FrameSink() = default;
-    // rgb: 640 x 480 RGB rows, bottom row first (as GL reads them).
+    // rgb: the whole frame (frameGeometry) as RGB rows, bottom row first (as GL reads them).
     virtual bool write(const std::vector<unsigned char>& rgb) = 0;
     virtual bool finish() = 0;
     std::string error;
 };
 
-// The 640 x 480 colour buffer as RGB rows, bottom row first.
+// The whole colour buffer, bars included, as RGB rows, bottom row first.
 void readFrame(std::vector<unsigned char>& rgb) {
-    rgb.resize(static_cast<std::size_t>(kWidth) * kHeight * 3);
+    const FrameGeometry& f = frameGeometry;
+    rgb.resize(static_cast<std::size_t>(f.width) * static_cast<std::size_t>(f.height) * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    glReadPixels(0, 0, f.width, f.height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
 }
 
 bool writePng(const std::string& path, const std::vector<unsigned char>& rgb) {
     png_image image = {};
     image.version = PNG_IMAGE_VERSION;
-    image.width = kWidth;
-    image.height = kHeight;
+    image.width = static_cast<png_uint_32>(frameGeometry.width);
+    image.height = static_cast<png_uint_32>(frameGeometry.height);
     image.format = PNG_FORMAT_RGB;
 #ifdef PNG_IMAGE_FLAG_FAST
     // Faster compression: frames are many, and still lossless.
     image.flags = PNG_IMAGE_FLAG_FAST;
 #endif
     // A negative stride writes the rows bottom-up, so the picture is upright.
-    return png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), -kWidth * 3, nullptr) != 0;
+    return png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), -frameGeometry.width * 3, nullptr) != 0;
 }
 
 class PngShotSink : public FrameSink {
@@ -154,7 +154,8 @@ class FfmpegSink : public FrameSink {
 public:
     // Encodes raw frames (and the soundtrack, when given) into OUT.
     bool start(const std::string& ffmpeg, const std::string& out, int fps, const std::vector<unsigned char>* wav) {
-        const std::vector<std::string> input = {"-f", "rawvideo", "-pix_fmt", "rgb24", "-video_size", "640x480",
+        const std::string size = std::to_string(frameGeometry.width) + "x" + std::to_string(frameGeometry.height);
+        const std::vector<std::string> input = {"-f", "rawvideo", "-pix_fmt", "rgb24", "-video_size", size,
                                                 "-framerate", std::to_string(fps), "-i", "pipe:0"};
         return spawn(ffmpeg, input, out, wav, true);
     }
@@ -323,8 +324,11 @@ private:
 // The SDL platform in a hidden window, with every frame read back before the swap.
 class CapturePlatform : public SdlPlatform {
 public:
-    CapturePlatform(FrameSink& sink, Progress& progress) : sink_(sink), progress_(progress) {
+    CapturePlatform(FrameSink& sink, Progress& progress, const Options& o) : sink_(sink), progress_(progress) {
         fullscreen = false;
+        width = o.width;
+        height = o.height;
+        msaa = o.msaa;
     }
     void openMusic() override {}
     void startMusic(std::int32_t) override {}
@@ -343,7 +347,7 @@ public:
 private:
     FrameSink& sink_;
     Progress& progress_;
-    std::vector<unsigned char> rgb_ = std::vector<unsigned char>(kWidth * kHeight * 3);
+    std::vector<unsigned char> rgb_;
     bool failed_ = false;
 };
 
@@ -399,6 +403,8 @@ bool startSegment(const Options& o, std::int64_t offset, Segment& seg, int lpThr
                                      "--fps",        std::to_string(o.fps),
                                      "--jobs",       "1"};
     if (!o.smoothing) args.push_back("--no-smooth");
+    args.insert(args.end(), {"--size", std::to_string(o.width) + "x" + std::to_string(o.height)});
+    if (o.msaa > 0) args.insert(args.end(), {"--msaa", std::to_string(o.msaa)});
     seg.pid = fork();
     if (seg.pid < 0) return false;
     if (seg.pid == 0) {
@@ -552,7 +558,7 @@ bool saveFramePng(const std::string& path) {
 }
 
 int runCapture(const Options& o) {
-    // Headless, at exactly 640 x 480, never heard.
+    // Headless, at exactly the size asked for, never heard.
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL12COMPAT_OPENGL_SCALING", "0", 1);
     // A pipe whose reader has gone reports an error instead of ending the program.
@@ -621,7 +627,7 @@ int runCapture(const Options& o) {
     }
 
     Progress progress(total, o.captureOut, segment);
-    CapturePlatform platform(*sink, progress);
+    CapturePlatform platform(*sink, progress, o);
     RunStart start;
     start.historyFps = o.fps;
     int status = 0;
@@ -634,6 +640,8 @@ int runCapture(const Options& o) {
         start.startMs = gridFrameTime(first, o.fps);
         status = runDemo(platform, clock, kDemoProgram, start);
     }
+    // A size the GL cannot draw was said on stderr already; nothing was captured.
+    if (status == 1 && platform.displayFailureStatus() == 2) return 2;
     const bool finished = sink->finish();
     progress.finish(platform.interrupted());
     if (!finished || platform.failed()) {

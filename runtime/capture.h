@@ -9,6 +9,6 @@
 // Renders what the options ask for; returns the exit status.
 int runCapture(const Options& options);
 
-// Reads back the frame just drawn (640 x 480, before its swap) and writes it
+// Reads back the frame just drawn (the whole frameGeometry, before its swap) and writes it
 // to `path` as a PNG; false when the file cannot be written.
 bool saveFramePng(const std::string& path);

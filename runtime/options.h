@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/frame.h"
+
 enum class CaptureKind {
     None,       // play on the display
     Video,      // .mp4, .mkv or .webm through ffmpeg
@@ -13,7 +15,12 @@ enum class CaptureKind {
 
 struct Options {
     bool smoothing = true;        // "--no-smooth" clears it
-    bool window = false;          // --window: a 640x480 window instead of full screen
+    bool window = false;          // --window: a window instead of full screen
+    // --size WxH: the output's size (the picture is the largest 4:3 rectangle in it)
+    std::int32_t width = kPictureDesignWidth;
+    std::int32_t height = kPictureDesignHeight;
+    bool nativeSize = false;      // --size native: the desktop's size, full screen
+    int msaa = 0;                 // --msaa N: samples per pixel; 0: no multisampling
     bool controls = false;        // --controls: live keys for presenting
     bool help = false;            // --help
     bool version = false;         // --version
@@ -35,6 +42,10 @@ struct ParseResult {
 // are ignored, as the demo always did, unless they look like options and come
 // after one of the seeking or capture options: then they are an error.
 ParseResult parseOptions(int argc, const char* const* argv);
+
+// The sizes --size takes, each way.
+constexpr std::int32_t kMinOutputSide = 16;
+constexpr std::int32_t kMaxOutputSide = 16384;
 
 // True when s ends with the lower-case suffix, in any letter case.
 bool endsWithIgnoringCase(const std::string& s, const char* suffix);
