@@ -7,15 +7,13 @@ PixelSizeLimits pixelSizeLimits;
 
 namespace {
 
-bool clampNoted = false;
-
 float scaledWithin(float value, float low, float high) {
     const float scale = frameGeometry.scale();
     if (scale == 1.0f) return value;
     const float v = value * scale;
     if (v >= low && v <= high) return v;
-    if (!clampNoted) {
-        clampNoted = true;
+    if (!pixelSizeLimits.clampSaid) {
+        pixelSizeLimits.clampSaid = true;
         std::fprintf(stderr,
                      "nimbus-vale: this GL draws smooth points from %.1f to %.1f pixels and lines from %.1f to "
                      "%.1f; larger sizes are drawn at its limit\n",

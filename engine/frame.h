@@ -38,6 +38,7 @@ extern FrameGeometry frameGeometry;
 struct PixelSizeLimits {
     float pointMin = 0, pointMax = 1e9f;
     float lineMin = 0, lineMax = 1e9f;
+    bool clampSaid = false;  // set once a size was clamped and that was said
 };
 extern PixelSizeLimits pixelSizeLimits;
 

@@ -188,9 +188,11 @@ struct Picture {
     std::vector<std::uint8_t> rgb;
 };
 
+
 // The picture of text `id`, `scale` times its size in each direction, with
-// margins and lettering to match.
-Picture renderPicture(LineRenderer& renderer, const std::string& text, int id, int scale = 1) {
+// margins and lettering to match: the lettering starts from `scale` times the
+// size the picture at scale 1 chose, so the line keeps its proportions.
+Picture renderPicture(LineRenderer& renderer, const std::string& text, int id, int scale = 1, int* chosen = nullptr) {
     const PictureSize nominal = pictureSize(id);
     const PictureSize size{nominal.width * scale, nominal.height * scale};
     const bool credits = id < kCreditsCount;
@@ -199,7 +201,7 @@ Picture renderPicture(LineRenderer& renderer, const std::string& text, int id, i
     // Largest size up to the nominal one whose ink fits inside the margins.
     const int marginX = (nominal.width >= 200 ? 12 : 8) * scale;
     const int marginY = 6 * scale;
-    int pixels = size.height * 3 / 5;
+    int pixels = scale == 1 || chosen == nullptr ? size.height * 3 / 5 : *chosen * scale;
     int left = 0, right = 0, capHeight = 0, descent = 0;
     for (;; --pixels) {
         if (pixels < 6) fail("\"" + text + "\" does not fit its picture");
@@ -208,6 +210,8 @@ Picture renderPicture(LineRenderer& renderer, const std::string& text, int id, i
         renderer.verticalBand(capHeight, descent);
         if (right - left <= size.width - 2 * marginX && capHeight + descent <= size.height - 2 * marginY) break;
     }
+
+    if (scale == 1 && chosen != nullptr) *chosen = pixels;
 
     // Centre the ink horizontally and the band from cap height to descent vertically.
     const int penX = (size.width - (right - left)) / 2 - left;
@@ -304,8 +308,10 @@ int main(int argc, char** argv) {
     };
     std::string blobs;
     std::vector<std::size_t> offsets;
+    std::vector<int> letterSizes(kPictureCount);
     for (int id = 0; id < kPictureCount; ++id) {
-        const Picture picture = renderPicture(renderer, lines[static_cast<std::size_t>(id)], id);
+        const Picture picture =
+            renderPicture(renderer, lines[static_cast<std::size_t>(id)], id, 1, &letterSizes[static_cast<std::size_t>(id)]);
         offsets.push_back(blobs.size());
         blobs += blobOf(picture);
         if (!ppmDir.empty()) {
@@ -320,7 +326,8 @@ int main(int argc, char** argv) {
     std::vector<Packed> packed;
     for (int scale = 2; scale <= kMaxScale; ++scale) {
         for (int id = 0; id < kPictureCount; ++id) {
-            const Picture picture = renderPicture(renderer, lines[static_cast<std::size_t>(id)], id, scale);
+            const Picture picture = renderPicture(renderer, lines[static_cast<std::size_t>(id)], id, scale,
+                                                  &letterSizes[static_cast<std::size_t>(id)]);
             const std::string blob = blobOf(picture);
             uLongf length = compressBound(blob.size());
             std::string out(length, '\0');
