@@ -71,7 +71,7 @@ TEST_F(FrameAtSize, PixelSizesScaleWithThePictureAndStopAtTheGlLimit) {
 
 TEST_F(FrameAtSize, DefaultFrameSetsNoScissorAndReadsNoLimits) {
     setFixedGlState();
-    drawDemoFrame(1000, kTimeline, 0);
+    drawDemoFrame(1000, nullptr, 0);
     EXPECT_EQ(rgl::countCalls("glScissor"), 0);
     EXPECT_EQ(rgl::countCalls("glGetFloatv"), 0);
     EXPECT_FALSE(rgl::state().isEnabled(GL_SCISSOR_TEST));
@@ -96,8 +96,8 @@ TEST_F(FrameAtSize, BarsAreClearedBlackBeforeEveryFrameAndScenesDrawInsideThePic
     clearColor = Vector3(0.25f, 0.5f, 0.75f);
     rgl::reset();
     rgl::state().enabled.push_back(GL_SCISSOR_TEST);
-    drawDemoFrame(1000, kTimeline, 0);
-    drawDemoFrame(1017, kTimeline, 0);
+    drawDemoFrame(1000, nullptr, 0);
+    drawDemoFrame(1017, nullptr, 0);
     std::vector<std::string> expected;
     for (int frame = 0; frame < 2; ++frame) {
         expected.insert(expected.end(), {"glDisable", "glClearColor", "glClear", "glEnable", "glClearColor",
