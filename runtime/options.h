@@ -3,15 +3,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/frame.h"
-
-enum class CaptureKind {
-    None,       // play on the display
-    Video,      // .mp4, .mkv or .webm through ffmpeg
-    Shot,       // one .png of the --start moment
-    Directory,  // PNG frames and a WAV of the soundtrack
-};
+#include "runtime/capture_formats.h"
 
 struct Options {
     bool smoothing = true;        // "--no-smooth" clears it
@@ -47,8 +42,9 @@ ParseResult parseOptions(int argc, const char* const* argv);
 constexpr std::int32_t kMinOutputSide = 16;
 constexpr std::int32_t kMaxOutputSide = 16384;
 
-// True when s ends with the lower-case suffix, in any letter case.
-bool endsWithIgnoringCase(const std::string& s, const char* suffix);
+// The arguments that parse back to `options` (the program name not included):
+// how a capture hands its options to the processes that render its stretches.
+std::vector<std::string> optionArguments(const Options& options);
 
 // The text of --help.
 std::string usageText();

@@ -106,6 +106,68 @@ TEST(Options, RejectedCommandLines) {
     }
 }
 
+TEST(Options, OutputSizeAndMultisampling) {
+    struct Case {
+        std::vector<const char*> args;
+        std::int32_t width, height;
+        bool native;
+        int msaa;
+    } cases[] = {
+        {{}, 640, 480, false, 0},
+        {{"--size", "1920x1080"}, 1920, 1080, false, 0},
+        {{"--window", "--size", "1441x1080"}, 1441, 1080, false, 0},  // odd sizes play
+        {{"--size", "native", "--msaa", "8"}, 640, 480, true, 8},
+        {{"--size", "16x16384"}, 16, 16384, false, 0},
+        {{"--capture", "/tmp/x.mp4", "--size", "3840x2160"}, 3840, 2160, false, 0},
+        {{"--capture", "/tmp/shot.png", "--size", "1921x1081"}, 1921, 1081, false, 0},  // a PNG may be odd
+        {{"--capture", "/tmp/frames/", "--size", "1281x961", "--msaa", "2"}, 1281, 961, false, 2},
+        {{"--size", "800x600", "--size", "1024x768"}, 1024, 768, false, 0},  // the last one holds
+    };
+    for (const Case& c : cases) {
+        std::string what;
+        for (const char* a : c.args) what += std::string(a) + " ";
+        const ParseResult r = parse(c.args);
+        ASSERT_EQ(r.error, "") << what;
+        EXPECT_EQ(r.options.width, c.width) << what;
+        EXPECT_EQ(r.options.height, c.height) << what;
+        EXPECT_EQ(r.options.nativeSize, c.native) << what;
+        EXPECT_EQ(r.options.msaa, c.msaa) << what;
+    }
+
+    // Each bad value is refused with a line that names what was wrong.
+    const struct {
+        std::vector<const char*> args;
+        const char* says;
+    } bad[] = {
+        {{"--size", "abc"}, "WIDTHxHEIGHT"},
+        {{"--size"}, "WIDTHxHEIGHT"},
+        {{"--size", "1920x"}, "WIDTHxHEIGHT"},
+        {{"--size", "x1080"}, "WIDTHxHEIGHT"},
+        {{"--size", "1920X1080"}, "WIDTHxHEIGHT"},
+        {{"--size", "-640x480"}, "WIDTHxHEIGHT"},
+        {{"--size", "1920x1080x2"}, "WIDTHxHEIGHT"},
+        {{"--size", "0x0"}, "from 16 to 16384"},
+        {{"--size", "15x480"}, "from 16 to 16384"},
+        {{"--size", "100000x100000"}, "from 16 to 16384"},
+        {{"--size", "16385x100"}, "from 16 to 16384"},
+        {{"--capture", "/tmp/x.mp4", "--size", "1921x1080"}, "even"},
+        {{"--capture", "/tmp/x.webm", "--size", "1920x1081"}, "even"},
+        {{"--capture", "/tmp/x.mkv", "--size", "native"}, "native"},
+        {{"--window", "--size", "native"}, "native"},
+        {{"--msaa", "3"}, "2, 4, 8 or 16"},
+        {{"--msaa", "0"}, "2, 4, 8 or 16"},
+        {{"--msaa", "32"}, "2, 4, 8 or 16"},
+        {{"--msaa"}, "2, 4, 8 or 16"},
+    };
+    for (const auto& c : bad) {
+        std::string what;
+        for (const char* a : c.args) what += std::string(a) + " ";
+        const ParseResult r = parse(c.args);
+        EXPECT_NE(r.error.find(c.says), std::string::npos) << what << "-> " << r.error;
+        EXPECT_EQ(r.error.find('\n'), std::string::npos) << what;
+    }
+}
+
 TEST(Options, ControlsAreOffUnlessAsked) {
     EXPECT_FALSE(parse({"--window", "--start", "5000"}).options.controls);
     const ParseResult r = parse({"--window", "--controls", "--start", "5000"});
@@ -137,8 +199,91 @@ TEST(Options, SuffixesMatchInAnyLetterCase) {
 TEST(Options, HelpListsEveryOption) {
     const std::string help = usageText();
     for (const char* o : {"--no-smooth", "--window", "--controls", "--start", "--capture", "--end", "--fps", "--fixed-step", "--jobs", "--help",
-                          "--version"}) {
+                          "--version", "--size", "--msaa"}) {
         EXPECT_NE(help.find(o), std::string::npos) << o;
+    }
+}
+
+// A stretch of a parallel capture gets its options as arguments made from the
+// parsed ones: every option --help lists must come through that unchanged.
+TEST(Options, EveryOptionRoundTripsThroughItsArguments) {
+    const std::vector<std::vector<const char*>> cases = {
+        {},
+        {"--no-smooth", "--window", "--start", "12000", "--fixed-step", "20"},
+        {"--controls", "--start", "299999"},
+        {"--help"},
+        {"--version"},
+        {"--capture", "/tmp/x.webm", "--start", "1000", "--end", "2000", "--fps", "25", "--jobs", "3"},
+        {"--capture", "/tmp/x.mkv", "--fps", "60", "--end", "0"},
+        {"--capture", "/tmp/frames/", "--no-smooth"},
+        {"--capture", "/tmp/shot.png", "--start", "5"},
+        {"--capture", "/tmp/x.mp4", "--size", "1920x1080", "--msaa", "4"},
+        {"--size", "native", "--msaa", "16"},
+    };
+    std::string given;  // every option some case gives
+    for (const auto& args : cases) {
+        std::string what;
+        for (const char* a : args) what += std::string(a) + " ";
+        given += what;
+        const ParseResult first = parse(args);
+        ASSERT_EQ(first.error, "") << what;
+        const std::vector<std::string> serialised = optionArguments(first.options);
+        std::vector<const char*> again;
+        std::string serialisedText;
+        for (const std::string& a : serialised) {
+            again.push_back(a.c_str());
+            serialisedText += a + " ";
+        }
+        // Each option given that changes a value appears in the arguments.
+        for (const char* a : args) {
+            const bool isDefault = std::string(a) == "--fps" && first.options.fps == Options().fps;
+            if (a[0] == '-' && !isDefault) {
+                EXPECT_NE(serialisedText.find(a), std::string::npos) << what << "-> " << serialisedText;
+            }
+        }
+        const ParseResult second = parse(again);
+        ASSERT_EQ(second.error, "") << serialisedText;
+        const Options& a = first.options;
+        const Options& b = second.options;
+        EXPECT_EQ(optionArguments(b), serialised) << what;
+        EXPECT_EQ(a.smoothing, b.smoothing) << what;
+        EXPECT_EQ(a.window, b.window) << what;
+        EXPECT_EQ(a.controls, b.controls) << what;
+        EXPECT_EQ(a.help, b.help) << what;
+        EXPECT_EQ(a.version, b.version) << what;
+        EXPECT_EQ(a.startMs, b.startMs) << what;
+        EXPECT_EQ(a.endMs, b.endMs) << what;
+        EXPECT_EQ(a.fps, b.fps) << what;
+        EXPECT_EQ(a.jobs, b.jobs) << what;
+        EXPECT_EQ(a.fixedStepMs, b.fixedStepMs) << what;
+        EXPECT_EQ(a.capture, b.capture) << what;
+        EXPECT_EQ(a.captureOut, b.captureOut) << what;
+        EXPECT_EQ(a.width, b.width) << what;
+        EXPECT_EQ(a.height, b.height) << what;
+        EXPECT_EQ(a.nativeSize, b.nativeSize) << what;
+        EXPECT_EQ(a.msaa, b.msaa) << what;
+    }
+    // A new option in --help needs a case above, so its round trip is tested.
+    const std::string help = usageText();
+    for (std::size_t at = help.find("  --"); at != std::string::npos; at = help.find("  --", at + 1)) {
+        const std::string option = help.substr(at + 2, help.find_first_of(" \n", at + 2) - at - 2);
+        EXPECT_NE(given.find(option + " "), std::string::npos) << option << " has no round-trip case";
+    }
+}
+
+// The formats table: every row is chosen by its suffix and named in --help.
+TEST(Options, EveryCaptureFormatIsParsedAndListed) {
+    const std::string help = usageText();
+    for (int i = 0; i < kCaptureFormatCount; ++i) {
+        const CaptureFormat& f = kCaptureFormats[i];
+        const std::string out = std::string("/tmp/clip") + f.suffix;
+        EXPECT_EQ(parse({"--capture", out.c_str()}).options.capture, f.kind) << f.suffix;
+        EXPECT_EQ(captureFormatFor("/tmp/CLIP" + std::string(f.suffix).substr(0, 2)), nullptr) << f.suffix;
+        EXPECT_NE(help.find(f.suffix), std::string::npos) << f.suffix;
+        if (f.kind == CaptureKind::Video) {
+            EXPECT_FALSE(splitArguments(f.videoCodec).empty()) << f.suffix;
+            EXPECT_FALSE(splitArguments(f.audioCodec).empty()) << f.suffix;
+        }
     }
 }
 
