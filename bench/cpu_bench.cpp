@@ -16,9 +16,7 @@
 
 #include "bench/bench_common.h"
 #include "engine/gl.h"
-#include "engine/text_images.h"
-#include "engine/textures.h"
-#include "runtime/gl_state.h"
+#include "runtime/driver.h"
 #include "tests/recording_gl/recording_gl.h"
 
 namespace {
@@ -53,6 +51,19 @@ bool encode(const std::vector<rgl::Call>& calls, std::vector<unsigned char>& out
     return true;
 }
 
+// No display, sound or input: every GL call goes to the recording GL.
+class RecordingPlatform : public Platform {
+public:
+    bool openDisplay() override { return true; }
+    void openMusic() override {}
+    void registerShutdown() override {}
+    void startMusic(std::int32_t) override {}
+    void closeMusic() override {}
+    InputEvent pollEvent() override { return InputEvent::None; }
+    void swapBuffers() override {}
+    void warpMouse(int, int) override {}
+};
+
 // Empties the call log and the counters, keeping the GL state the frames built up.
 void clearLog() {
     const rgl::State kept = rgl::state();
@@ -80,11 +91,8 @@ int main(int argc, char** argv) {
     // The driver's start-up, on the recording GL.
     rgl::reset();
     rgl::setMode(rgl::Mode::CountOnly);
-    clearColor = Vector3(1, 1, 1);
-    setFixedGlState();
-    buildSharedTextures();
-    uploadTextImages();
-    for (const SceneModule& m : kSceneModules) m.init();
+    RecordingPlatform platform;
+    startDemo(platform, kDemoProgram);
 
     std::fprintf(table, "window\tindex\tt\tcpu_ms\tvertices\tcalls\tbegins\tallocs\n");
     std::vector<unsigned char> bytes;
@@ -125,8 +133,7 @@ int main(int argc, char** argv) {
                      bench::minimum(times), static_cast<unsigned long long>(vertices),
                      static_cast<unsigned long long>(calls), begins, allocs);
     }
-    for (const SceneModule& m : kSceneModules) m.free();
-    releaseSharedTextures();
+    stopDemo(platform, kDemoProgram);
     const bool ok = std::fclose(streams) == 0 && std::fclose(table) == 0;
     return ok ? 0 : 1;
 }

@@ -27,47 +27,40 @@
 #include "bench/bench_common.h"
 #include "engine/frame.h"
 #include "engine/gl.h"
-#include "engine/text_images.h"
-#include "engine/textures.h"
+#include "runtime/driver.h"
 #include "runtime/fast_forward.h"
 #include "runtime/gl_state.h"
 #include "runtime/sdl_platform.h"
 
 namespace {
 
-SdlPlatform platform;
-
 struct Step {
     std::string name;
     double ms;
 };
 
-// The driver's start-up (runDemo's order), each step timed.
-bool startUp(std::vector<Step>& steps) {
-    double t = bench::nowMs();
-    auto lap = [&](const std::string& name) {
+// SDL in a window, with the start-up's steps timed through the driver's notes on them.
+class TimedPlatform : public SdlPlatform {
+public:
+    std::vector<Step>* steps = nullptr;
+    double since = 0;
+    void trace(const char* what) override {
+        if (steps == nullptr) return;
         const double now = bench::nowMs();
-        steps.push_back({name, now - t});
-        t = now;
-    };
-    platform.fullscreen = false;
-    if (!platform.openDisplay()) return false;
-    lap("open display");
-    platform.openMusic();
-    lap("open music");
-    platform.registerShutdown();
-    clearColor = Vector3(1, 1, 1);
-    setFixedGlState();
-    lap("fixed GL state");
-    buildSharedTextures();
-    lap("shared textures");
-    uploadTextImages();
-    lap("text images");
-    for (int i = 0; i < kSceneModuleCount; ++i) {
-        kSceneModules[i].init();
-        lap(std::string("init ") + kSceneModules[i].name);
+        steps->push_back({what, now - since});
+        since = now;
     }
-    return true;
+};
+TimedPlatform platform;
+
+// The driver's start-up, each step timed.
+bool startUp(std::vector<Step>& steps) {
+    platform.fullscreen = false;
+    platform.steps = &steps;
+    platform.since = bench::nowMs();
+    const bool started = startDemo(platform, kDemoProgram);
+    platform.steps = nullptr;
+    return started;
 }
 
 double finishFrame() {
@@ -332,6 +325,7 @@ int framesMode(int perWindow, int reps, const char* cpuPath, const char* streamP
         if (c->second.allocs > r.cpuAllocs) r.cpuAllocs = c->second.allocs;
     }
     std::fclose(streams);
+    stopDemo(platform, kDemoProgram);
 
     std::FILE* out = std::fopen(outPath, "w");
     if (out == nullptr) return std::fprintf(stderr, "nv_bench_gl: cannot write %s\n", outPath), 1;
@@ -396,7 +390,7 @@ int startupMode(char** argv, const char* outPath) {
         std::fprintf(out, "%s{\"step\": \"%s\", \"ms\": %.3f}", i ? ", " : "", steps[i].name.c_str(), steps[i].ms);
     }
     std::fprintf(out, "]}\n");
-    platform.closeMusic();
+    stopDemo(platform, kDemoProgram);
     return std::fclose(out) == 0 ? 0 : 1;
 }
 
@@ -411,6 +405,7 @@ int timelineMode(int every, const char* outPath) {
         if (t > kLastFrameTimeMs) break;
         std::fprintf(out, "%d\t%.4f\n", t, realFrame(t));
     }
+    stopDemo(platform, kDemoProgram);
     return std::fclose(out) == 0 ? 0 : 1;
 }
 

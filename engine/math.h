@@ -54,3 +54,6 @@ float length(const Vector3& a);
 // Sine and cosine through the C library's double precision, rounded to float.
 float sine(float x);
 float cosine(float x);
+
+// (rho sin(theta) cos(phi), rho sin(theta) sin(phi), rho cos(theta)).
+Vector3 sphericalPoint(float rho, float theta, float phi);

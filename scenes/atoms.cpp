@@ -3,10 +3,12 @@
 // tilted orbit rings and one electron sprite running along each ring.
 #include "scenes/atoms.h"
 
+#include "engine/curves.h"
 #include "engine/gl.h"
+#include "engine/math.h"
 #include "engine/random.h"
-#include "engine/textures.h"
 #include "geometry/geometry.h"
+#include "scenes/shared_textures.h"
 
 // ---------------------------------------------------------------- constants
 namespace {

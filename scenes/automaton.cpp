@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/curves.h"
 #include "engine/gl.h"
 #include "engine/random.h"
 

@@ -3,6 +3,7 @@
 // cluster's anchor points, the cloud contracting while it fades in and out.
 #include "scenes/cells.h"
 
+#include "engine/curves.h"
 #include "engine/demo.h"
 #include "engine/gl.h"
 #include "engine/math.h"

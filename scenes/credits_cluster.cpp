@@ -4,6 +4,7 @@
 #include "scenes/credits_cluster.h"
 
 #include "assets/timeline_table.h"
+#include "engine/curves.h"
 #include "engine/demo.h"
 #include "engine/gl.h"
 #include "engine/math.h"

@@ -4,10 +4,10 @@
 // of small dot and ring sprites along the rung ends.
 #include "scenes/helices.h"
 
+#include "engine/curves.h"
 #include "engine/gl.h"
-#include "engine/random.h"
-#include "engine/textures.h"
 #include "geometry/geometry.h"
+#include "scenes/shared_textures.h"
 
 // ---------------------------------------------------------------- constants
 namespace {

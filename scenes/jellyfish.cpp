@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "assets/timeline_table.h"
+#include "engine/curves.h"
 #include "engine/demo.h"
 #include "engine/gl.h"
 #include "engine/math.h"

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "engine/curves.h"
 #include "engine/gl.h"
 #include "engine/math.h"
 #include "engine/random.h"

@@ -6,9 +6,11 @@
 
 #include <cmath>
 
+#include "engine/curves.h"
 #include "engine/demo.h"
 #include "engine/gl.h"
 #include "engine/math.h"
+#include "engine/projection2d.h"
 #include "engine/random.h"
 #include "geometry/geometry.h"
 

@@ -2,6 +2,7 @@
 // spherical shell while the camera flies towards one chosen point of it.
 #include "scenes/star_burst.h"
 
+#include "engine/curves.h"
 #include "engine/gl.h"
 #include "engine/math.h"
 #include "engine/random.h"

@@ -8,7 +8,7 @@
 #include "engine/frame.h"
 #include "engine/gl.h"
 #include "engine/text_images.h"
-#include "engine/textures.h"
+#include "scenes/shared_textures.h"
 #include "runtime/gl_state.h"
 #include "runtime/timeline.h"
 #include "tests/unit/gl_fixture.h"
