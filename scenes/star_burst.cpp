@@ -14,7 +14,6 @@ namespace {
 constexpr int kPointCount = 30000;
 // The shell point the camera flies towards.
 constexpr int kTargetPoint = 26012;
-constexpr float kPi = 3.141592f;
 
 // ------------------------------------------------------------- module state
 struct StarBurst {
@@ -65,7 +64,7 @@ void starBurstRender(float p) {
     glBegin(GL_POINTS);
     for (int i = 0; i < kPointCount; ++i) {
         const Vector3 v = lerpVector(state.burstStart[i], state.burstEnd[i], e);
-        glVertex3f(v.x, v.y, v.z);
+        vertex(v);
     }
     glEnd();
 }

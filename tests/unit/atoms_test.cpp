@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr float kPi = 3.141592f;
-
 // One glBegin ... glEnd block of the call log.
 struct Block {
     GLenum primitive;
