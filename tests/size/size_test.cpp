@@ -127,12 +127,15 @@ double meanDifference(const Image& a, const Image& b) {
     return sum / static_cast<double>(a.rgb.size());
 }
 
-// Detail: the mean step in grey between neighbouring pixels.
+// Detail: the mean square of the step in grey between neighbouring pixels.
+// An edge drawn sharp scores about k times what the same edge spread over k
+// pixels by scaling up scores.
 double detail(const Image& im) {
     double sum = 0;
     for (int y = 0; y + 1 < im.height; ++y) {
         for (int x = 0; x + 1 < im.width; ++x) {
-            sum += std::fabs(im.grey(x + 1, y) - im.grey(x, y)) + std::fabs(im.grey(x, y + 1) - im.grey(x, y));
+            const double dx = im.grey(x + 1, y) - im.grey(x, y), dy = im.grey(x, y + 1) - im.grey(x, y);
+            sum += dx * dx + dy * dy;
         }
     }
     return sum / (static_cast<double>(im.width - 1) * (im.height - 1));
@@ -159,11 +162,11 @@ TEST(Size, EveryWindowAt1920x1080HasBlackBarsAroundThe1440x1080Picture) {
             }
         }
         EXPECT_EQ(lit, 0) << "pixels in the bars";
-        // Between the bars, the picture as it is drawn when it fills the frame.
-        const Image inner = crop(wide, 240, 0, 1440, 1080);
-        std::size_t differ = 0;
-        for (std::size_t i = 0; i < inner.rgb.size(); ++i) differ += inner.rgb[i] != full.rgb[i];
-        EXPECT_LT(differ, inner.rgb.size() / 500) << "bytes unlike the filled frame";
+        // Between the bars, the picture as it is drawn when it fills the frame
+        // (Mesa's smoothed lines differ by a shade at another offset).
+        const double apart = meanDifference(crop(wide, 240, 0, 1440, 1080), full);
+        std::printf("t %d: 1920x1080 picture against 1440x1080: mean difference %.3f\n", t, apart);
+        EXPECT_LT(apart, 0.1);
     }
 }
 
@@ -190,7 +193,7 @@ TEST(Size, LargerFramesAreThe640x480FrameWithMoreDetail) {
             std::printf("t %d %dx%d: difference %.2f, detail %.2f against %.2f scaled up\n", t, w, h, close, sharp,
                         soft);
             EXPECT_LT(close, 6.0);
-            EXPECT_GT(sharp, 1.15 * soft);
+            EXPECT_GT(sharp, 1.5 * soft);
         }
     }
 }
