@@ -14,8 +14,11 @@
 # EVERY (every N-th 60 fps frame on the curve, 4), STARTUPS (start-up runs, 7),
 # CAPTURE=0 skips the capture, CAPTURE_END / CAPTURE_END_TWO_CORES (ms) set how
 # much of the demo it renders (the whole run / the first minute on two cores).
+# First it installs what is missing of the tests' packages and gnuplot, jq and bc
+# (scripts/install-deps.sh bench), so nothing is installed once measuring began.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
+"$here/../scripts/install-deps.sh" bench
 build=${1:-$here/../build}
 out=${2:-$here/results/latest.json}
 samples=${SAMPLES:-40}
@@ -99,9 +102,6 @@ cp "$tmp/timeline_all_cores.tsv" "$tmp/timeline_two_cores.tsv" "$(dirname "$out"
 echo "wrote $out"
 
 # The curve over the whole run, the window starts marked.
-if ! command -v gnuplot >/dev/null; then
-    if [ "$(id -u)" = 0 ]; then apt-get install -y gnuplot-nox >/dev/null; else sudo apt-get install -y gnuplot-nox >/dev/null; fi
-fi
 marks=$(jq -r '.all_cores.frames.windows[] | "set arrow from \(.start_ms / 1000), graph 0 to \(.start_ms / 1000), graph 1 nohead lc rgb \"#bbbbbb\"; set label \"\(.window)\" at \(.start_ms / 1000 + 0.7), graph 0.97 font \",8\";"' "$out")
 gnuplot <<GP
 set terminal pngcairo size 1000,360 font ",10"

@@ -242,7 +242,7 @@ std::string usageText() {
            "  --jobs N          with --capture to a video or a directory: render N stretches\n"
            "                    of the timeline side by side (default: one per four cores, up to 4)\n"
            "  --fixed-step MS   advance the clock by MS per frame instead of reading it\n"
-           "  --help            show this help and exit\n"
+           "  --help, -h        show this help and exit\n"
            "  --version         show the version and exit\n"
            "\n"
            "Escape or closing the window ends the demo. Other arguments are ignored.\n";
