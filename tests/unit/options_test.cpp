@@ -150,6 +150,7 @@ TEST(Options, OutputSizeAndMultisampling) {
         {{"--size", "15x480"}, "from 16 to 16384"},
         {{"--size", "100000x100000"}, "from 16 to 16384"},
         {{"--size", "16385x100"}, "from 16 to 16384"},
+        {{"--size", "640x99999999999999999999"}, "from 16 to 16384"},
         {{"--capture", "/tmp/x.mp4", "--size", "1921x1080"}, "even"},
         {{"--capture", "/tmp/x.webm", "--size", "1920x1081"}, "even"},
         {{"--capture", "/tmp/x.mkv", "--size", "native"}, "native"},
