@@ -9,12 +9,24 @@
 // A stretch's progress line on stderr: this prefix, then its frames done.
 constexpr const char* kStretchProgress = "nimbus-vale-stretch-frames ";
 
+// A stretch's last line: the frames its output holds.
+constexpr const char* kStretchKept = "nimbus-vale-stretch-kept ";
+
+enum class CaptureEnd {
+    Complete,  // every frame is in the output
+    Stopped,   // a signal stopped it; the output holds what was done
+    Failed,    // nothing new was kept
+};
+
 class Progress {
 public:
     Progress(std::int64_t total, std::string out, bool stretch = false);
     void frameDone() { framesDone(1); }
     void framesDone(std::int64_t n);
-    void finish(bool interrupted);
+    // The summary line: how it ended, how many frames went to `where` (the
+    // output, or beside it when the output already held something), and
+    // whether the output was there before.
+    void finish(CaptureEnd end, std::int64_t kept, const std::string& where, bool existed);
 
 private:
     double seconds() const;

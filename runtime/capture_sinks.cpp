@@ -1,14 +1,72 @@
 #include "runtime/capture_sinks.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
+#include "runtime/capture_signals.h"
+#include "runtime/fast_forward.h"
 #include "runtime/music.h"
 #include "runtime/soundtrack.h"
+
+namespace {
+
+long long nowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The last line of a program's messages that says something.
+std::string lastLine(const std::string& text) {
+    std::size_t end = text.find_last_not_of(" \r\n\t");
+    if (end == std::string::npos) return "";
+    const std::size_t begin = text.rfind('\n', end);
+    return text.substr(begin == std::string::npos ? 0 : begin + 1, end - (begin == std::string::npos ? 0 : begin + 1) + 1);
+}
+
+// Reads a descriptor to its end.
+void readAll(int fd, std::string& into) {
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof(buffer));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        into.append(buffer, static_cast<std::size_t>(n));
+        // Only the end explains a failure.
+        if (into.size() > 65536) into.erase(0, into.size() - 32768);
+    }
+    close(fd);
+}
+
+void append(std::vector<std::string>& args, const std::vector<std::string>& more) {
+    args.insert(args.end(), more.begin(), more.end());
+}
+
+std::vector<std::string> ffmpegCommand(const std::string& ffmpeg) {
+    return {ffmpeg, "-hide_banner", "-loglevel", "error", "-nostdin", "-y"};
+}
+
+void appendOutput(std::vector<std::string>& args, const CaptureFormat& format, const std::string& out, bool audio) {
+    if (audio) {
+        append(args, splitArguments(format.audioCodec));
+        args.push_back("-shortest");
+    }
+    // The file: prefix makes ffmpeg take OUT as a plain file name, never as
+    // an option or another protocol, whatever it starts with; the container
+    // is named, as the working file's name says nothing of it.
+    append(args, {"-f", format.muxer, "file:" + out});
+}
+
+}  // namespace
 
 bool PngShotSink::write(const FrameImage& frame) {
     if (writePng(path_, frame, error)) return true;
@@ -22,10 +80,14 @@ PngDirectorySink::PngDirectorySink(std::string dir, int firstFrame) : dir_(std::
 
 bool PngDirectorySink::write(const FrameImage& frame) {
     char name[32];
-    std::snprintf(name, sizeof(name), "frame_%06d.png", next_++);
-    if (writePng(dir_ + name, frame, error)) return true;
-    error = "cannot write the picture: " + error;
-    return false;
+    std::snprintf(name, sizeof(name), "frame_%06d.png", next_);
+    if (!writePng(dir_ + name, frame, error)) {
+        unlink((dir_ + name).c_str());
+        error = "cannot write the picture: " + std::string(name) + error.substr(error.rfind(':'));
+        return false;
+    }
+    ++next_;
+    return true;
 }
 
 std::string findOnPath(const char* program) {
@@ -44,27 +106,27 @@ std::string findOnPath(const char* program) {
     return "";
 }
 
-namespace {
-
-void append(std::vector<std::string>& args, const std::vector<std::string>& more) {
-    args.insert(args.end(), more.begin(), more.end());
-}
-
-std::vector<std::string> ffmpegCommand(const std::string& ffmpeg) {
-    return {ffmpeg, "-hide_banner", "-loglevel", "error", "-nostdin", "-y"};
-}
-
-void appendOutput(std::vector<std::string>& args, const CaptureFormat& format, const std::string& out, bool audio) {
-    if (audio) {
-        append(args, splitArguments(format.audioCodec));
-        args.push_back("-shortest");
+bool readCommandOutput(const std::vector<std::string>& args, std::string& output, std::string& why) {
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) {
+        why = std::string("no pipe: ") + std::strerror(errno);
+        return false;
     }
-    // The file: prefix makes ffmpeg take OUT as a plain file name, never as
-    // an option or another protocol, whatever it starts with.
-    append(args, {"-f", format.muxer, "file:" + out});
+    const pid_t pid = spawnCaptureChild(args, {{out[1], 1}, {out[1], 2}}, {}, why);
+    close(out[1]);
+    if (pid < 0) {
+        close(out[0]);
+        return false;
+    }
+    readAll(out[0], output);
+    bool killed = false;
+    const int status = waitCaptureChild(pid, killed);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+    why = args[0] + " failed (" + describeWaitStatus(status) + ")";
+    const std::string line = lastLine(output);
+    if (!line.empty()) why += ": " + line;
+    return false;
 }
-
-}  // namespace
 
 bool FfmpegSink::start(const std::string& ffmpeg, const CaptureFormat& format, const std::string& out,
                        FrameSize size, int fps, const std::vector<unsigned char>* wav) {
@@ -77,45 +139,120 @@ bool FfmpegSink::start(const std::string& ffmpeg, const CaptureFormat& format, c
     append(args, {"-vf", "vflip"});
     append(args, splitArguments(format.videoCodec));
     appendOutput(args, format, out, wav != nullptr);
+    out_ = out;
     return spawn(ffmpeg, args, true, wav);
 }
 
 bool FfmpegSink::join(const std::string& ffmpeg, const CaptureFormat& format, const std::string& list,
-                      const std::string& out, const std::vector<unsigned char>* wav) {
+                      const std::string& out, std::int64_t frames, const std::vector<unsigned char>* wav) {
     std::vector<std::string> args = ffmpegCommand(ffmpeg);
     append(args, {"-f", "concat", "-safe", "0", "-i", "file:" + list});
     if (wav != nullptr) append(args, {"-f", "wav", "-i", "pipe:3", "-map", "0:v", "-map", "1:a"});
     append(args, {"-c:v", "copy"});
     appendOutput(args, format, out, wav != nullptr);
+    out_ = out;
+    frames_ = frames;
     return spawn(ffmpeg, args, false, wav);
 }
 
 bool FfmpegSink::write(const FrameImage& frame) {
     std::size_t done = 0;
+    long long stopSeenAt = -1;
     while (done < frame.rgb.size()) {
         const ssize_t n = ::write(videoFd_, frame.rgb.data() + done, frame.rgb.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            error = "ffmpeg stopped taking frames";
-            return false;
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+            continue;
         }
-        done += static_cast<std::size_t>(n);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+            // A frame is given whole or not at all; an encoder that takes
+            // nothing for the grace time after a stop request is given up.
+            if (captureStopRequested() && stopSeenAt < 0) stopSeenAt = nowMs();
+            if (stopSeenAt >= 0 && nowMs() - stopSeenAt > kChildGraceMs) {
+                kill(pid_, SIGKILL);
+                error = "ffmpeg took no frame for " + std::to_string(kChildGraceMs / 1000) +
+                        " s after the stop and was ended";
+                writeFailed_ = true;
+                return false;
+            }
+            pollfd p = {videoFd_, POLLOUT, 0};
+            poll(&p, 1, 100);
+            continue;
+        }
+        error = std::string("ffmpeg stopped taking frames (") + std::strerror(n < 0 ? errno : EPIPE) + ")";
+        writeFailed_ = true;
+        return false;
     }
+    ++frames_;
     return true;
 }
 
 bool FfmpegSink::finish() {
     if (videoFd_ >= 0) close(videoFd_);
     videoFd_ = -1;
-    int status = 0;
-    if (pid_ > 0) {
-        while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-        }
-    }
+    if (pid_ <= 0) return false;
+    bool killed = false;
+    const int status = waitCaptureChild(pid_, killed);
     pid_ = -1;
     if (writer_.joinable()) writer_.join();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        if (error.empty()) error = "ffmpeg failed";
+    if (messages_.joinable()) messages_.join();
+    const std::string line = lastLine(messageText_);
+    const bool exitedWell = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!exitedWell || writeFailed_) {
+        if (error.empty()) error = "ffmpeg failed (" + describeWaitStatus(status) + ")";
+        if (killed) error += "; it did not end within " + std::to_string(kChildGraceMs / 1000) + " s of the stop";
+        if (!line.empty()) error += ": " + line;
+        return false;
+    }
+    if (!line.empty()) {
+        error = "ffmpeg reported an error: " + line;
+        return false;
+    }
+    std::string why;
+    if (!checkFile(why)) {
+        error = why;
+        return false;
+    }
+    return true;
+}
+
+bool FfmpegSink::checkFile(std::string& why) const {
+    std::string ffprobe = ffmpeg_.substr(0, ffmpeg_.rfind('/') + 1) + "ffprobe";
+    if (access(ffprobe.c_str(), X_OK) != 0) ffprobe = findOnPath("ffprobe");
+    if (ffprobe.empty()) {
+        // No ffprobe to count with: the file must at least hold something.
+        struct stat st = {};
+        if (stat(out_.c_str(), &st) == 0 && st.st_size > 0) return true;
+        why = "ffmpeg wrote an empty video";
+        return false;
+    }
+    std::string output;
+    if (!readCommandOutput({ffprobe, "-v", "error", "-count_packets", "-show_entries", "stream=codec_type,nb_read_packets",
+                            "-of", "csv=p=0", "file:" + out_},
+                           output, why)) {
+        why = "the video ffmpeg wrote cannot be read: " + why;
+        return false;
+    }
+    long long videoFrames = -1;
+    bool audio = false;
+    std::size_t from = 0;
+    while (from < output.size()) {
+        std::size_t to = output.find('\n', from);
+        if (to == std::string::npos) to = output.size();
+        const std::string row = output.substr(from, to - from);
+        from = to + 1;
+        if (row.compare(0, 6, "video,") == 0) videoFrames = std::atoll(row.c_str() + 6);
+        if (row.compare(0, 5, "audio") == 0) audio = true;
+    }
+    if (videoFrames != frames_) {
+        why = "the video ffmpeg wrote holds " + std::to_string(videoFrames < 0 ? 0 : videoFrames) + " of the " +
+              std::to_string(frames_) + " frames it was given";
+        const std::string line = lastLine(output);
+        if (videoFrames < 0 && !line.empty()) why += ": " + line;
+        return false;
+    }
+    if (audio_ && !audio) {
+        why = "the video ffmpeg wrote has no soundtrack";
         return false;
     }
     return true;
@@ -125,39 +262,39 @@ FfmpegSink::~FfmpegSink() {
     if (videoFd_ >= 0 || pid_ > 0) finish();
 }
 
-bool FfmpegSink::spawn(const std::string& ffmpeg, std::vector<std::string> args, bool encodeFrames,
+bool FfmpegSink::spawn(const std::string& ffmpeg, const std::vector<std::string>& args, bool encodeFrames,
                        const std::vector<unsigned char>* wav) {
-    int frames[2] = {-1, -1}, audio[2] = {-1, -1};
-    if ((encodeFrames && pipe(frames) != 0) || (wav != nullptr && pipe(audio) != 0)) {
-        error = "cannot start ffmpeg: no pipe";
-        return false;
-    }
-    pid_ = fork();
-    if (pid_ < 0) {
-        error = "cannot start ffmpeg";
-        return false;
-    }
-    if (pid_ == 0) {
-        // The child: its own process group, so Ctrl-C reaches only the demo,
-        // which then closes the pipe and lets ffmpeg finish the file.
-        setpgid(0, 0);
-        if (encodeFrames) dup2(frames[0], 0);
-        if (wav != nullptr) dup2(audio[0], 3);
-        for (int fd : {frames[0], frames[1], audio[0], audio[1]}) {
-            if (fd >= 0 && fd != 0 && fd != 3) close(fd);
+    ffmpeg_ = ffmpeg;
+    audio_ = wav != nullptr;
+    int frames[2] = {-1, -1}, audio[2] = {-1, -1}, messages[2] = {-1, -1};
+    if ((encodeFrames && pipe2(frames, O_CLOEXEC) != 0) || (wav != nullptr && pipe2(audio, O_CLOEXEC) != 0) ||
+        pipe2(messages, O_CLOEXEC) != 0) {
+        error = std::string("cannot start ffmpeg: no pipe: ") + std::strerror(errno);
+        for (int fd : {frames[0], frames[1], audio[0], audio[1], messages[0], messages[1]}) {
+            if (fd >= 0) close(fd);
         }
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(ffmpeg.c_str(), argv.data());
-        _exit(127);
+        return false;
     }
+    std::vector<std::pair<int, int>> moves = {{messages[1], 2}};
+    if (encodeFrames) moves.push_back({frames[0], 0});
+    if (wav != nullptr) moves.push_back({audio[0], 3});
+    pid_ = spawnCaptureChild(args, moves, {}, error);
+    for (int fd : {frames[0], audio[0], messages[1]}) {
+        if (fd >= 0) close(fd);
+    }
+    if (pid_ < 0) {
+        for (int fd : {frames[1], audio[1], messages[0]}) {
+            if (fd >= 0) close(fd);
+        }
+        return false;
+    }
+    const int messageFd = messages[0];
+    messages_ = std::thread([this, messageFd] { readAll(messageFd, messageText_); });
     if (encodeFrames) {
-        close(frames[0]);
         videoFd_ = frames[1];
+        fcntl(videoFd_, F_SETFL, fcntl(videoFd_, F_GETFL) | O_NONBLOCK);
     }
     if (wav != nullptr) {
-        close(audio[0]);
         const int audioFd = audio[1];
         writer_ = std::thread([audioFd, wav] {
             std::size_t done = 0;
@@ -183,4 +320,11 @@ RenderedAudio captureSoundtrack(std::int32_t startMs, std::int32_t endMs) {
         audio.frames.assign(static_cast<std::size_t>(frames) * kAudioChannels, 0);
     }
     return audio;
+}
+
+void keepSoundtrackOf(RenderedAudio& audio, std::int64_t first, std::int64_t kept, std::int64_t total, int fps) {
+    if (kept >= total) return;
+    const std::int64_t ms = gridFrameTime(first + kept, fps) - gridFrameTime(first, fps);
+    const std::size_t samples = static_cast<std::size_t>(ms * audio.rate / 1000) * kAudioChannels;
+    if (samples < audio.frames.size()) audio.frames.resize(samples);
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "runtime/capture_output.h"
 #include "runtime/options.h"
 
 // How many stretches render side by side: the frame loop spends most of its
@@ -14,11 +15,13 @@
 // --jobs says; no stretch shorter than four seconds of frames.
 int chooseStretchCount(const Options& options, std::int64_t totalFrames);
 
-// Renders grid frames [first, last] as `count` stretches and joins them into
-// the capture's output; returns the exit status.
+// Renders grid frames [first, last] as `count` stretches into the output's
+// working name, joins them and moves the result into place; returns the exit
+// status. After a stop the output holds every frame up to the first gap.
 int runStretches(const Options& options, std::int64_t first, std::int64_t last, int count,
-                 const std::string& ffmpeg);
+                 const std::string& ffmpeg, CaptureOutput& output);
 
-// True in a process started by runStretches, with the index, within the whole
+// True in a process started by runStretches (and only there: the role is
+// given by the parent that started it), with the index, within the whole
 // capture, of the stretch's first frame.
-bool isStretch(int& firstFrame);
+bool takeStretchRole(int& firstFrame);

@@ -77,6 +77,11 @@ std::string classifyOutput(Options& o) {
     if (!isDirectory(parent) || access(parent.c_str(), W_OK | X_OK) != 0) {
         return "--capture " + out + ": cannot write there";
     }
+    struct stat st = {};
+    if (stat(out.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        // The capture replaces the file when done: never a device or a pipe.
+        return "--capture " + out + ": is not a regular file";
+    }
     if (access(out.c_str(), F_OK) == 0 && access(out.c_str(), W_OK) != 0) {
         return "--capture " + out + ": file is not writable";
     }

@@ -95,7 +95,7 @@ bool SdlPlatform::openDisplay() {
     }
     // SDL installs its own SIGINT/SIGTERM handlers; ours replace them so a
     // signal is seen in the very next frame, whatever is queued.
-    installQuitSignals();
+    if (quitSignals) installQuitSignals();
     SDL_ShowCursor(SDL_DISABLE);
     // A 24-bit depth buffer wherever the demo runs: drivers differ in what they
     // give by default (16 bits headless, often 24 on a desktop), and the scenes
@@ -161,8 +161,6 @@ void SdlPlatform::openMusic() { ::openMusic(executableDirectory() + "music.xm");
 void SdlPlatform::registerShutdown() { std::atexit(SDL_Quit); }
 
 void SdlPlatform::startMusic(std::int32_t startMs) { ::startMusic(startMs); }
-
-bool SdlPlatform::interrupted() const { return quitSignalled != 0; }
 
 void SdlPlatform::closeMusic() { ::closeMusic(); }
 

@@ -1,6 +1,7 @@
 // The command line, as a table of cases.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -181,6 +182,12 @@ TEST(Options, UnwritableOutputIsRejected) {
     // Under a file, not a directory: nobody can write there.
     EXPECT_NE(parse({"--capture", "/etc/passwd/x.mkv"}).error, "");
     EXPECT_NE(parse({"--capture", "/etc/passwd/frames/"}).error, "");
+    // A device or a pipe is never replaced by a capture's file.
+    const std::string fifo = testing::TempDir() + "nimbus-vale-fifo.mkv";
+    unlink(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_NE(parse({"--capture", fifo.c_str()}).error, "");
+    unlink(fifo.c_str());
     // A directory given as a video file.
     EXPECT_NE(parse({"--capture", "/tmp/"}).options.capture, CaptureKind::Video);
     if (geteuid() != 0) {
