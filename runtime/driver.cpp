@@ -98,7 +98,9 @@ int runDemo(Platform& platform, Clock& clock, const DemoProgram& program, const 
         startUpState = readGlState();
         uploadOverlayGlyphs();
     }
-    if (start.startMs > 0) fastForward(start.startMs, start.historyFps, program.timeline, program.timelineLength);
+    if (start.startMs > 0) {
+        fastForward(start.startMs, start.historyFps, program.timeline, program.timelineLength, start.history);
+    }
     platform.startMusic(start.startMs);
     const std::uint32_t startTicks = clock.start();
 

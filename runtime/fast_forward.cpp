@@ -3,6 +3,31 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/gl.h"
+
+namespace {
+
+// Selection mode needs somewhere to put its hit records; nothing reads them.
+GLuint selectionHits[4];
+
+// Every grid frame before the target, as a run from 0 draws them. Frame 0
+// clears the colour and depth buffers as a run from 0 does, and the frame just
+// before the target leaves the depth values the next one may inherit (while
+// the depth mask is off, the next frame's clear keeps them); the frames in
+// between only feed their vertices and state changes through.
+void replayEveryFrame(std::int64_t frames, int fps, const TimelineEntry* timeline, int length) {
+    drawDemoFrame(gridFrameTime(0, fps), timeline, length);
+    if (frames > 2) {
+        glSelectBuffer(4, selectionHits);
+        glRenderMode(GL_SELECT);
+        for (std::int64_t k = 1; k < frames - 1; ++k) drawDemoFrame(gridFrameTime(k, fps), timeline, length);
+        glRenderMode(GL_RENDER);
+    }
+    if (frames > 1) drawDemoFrame(gridFrameTime(frames - 1, fps), timeline, length);
+}
+
+}  // namespace
+
 std::int32_t gridFrameTime(std::int64_t k, int fps) {
     // round(k * 1000 / fps), halves away from zero, in exact integers.
     return static_cast<std::int32_t>((2 * k * 1000 + fps) / (2 * static_cast<std::int64_t>(fps)));
@@ -15,9 +40,14 @@ std::int64_t firstGridFrameAtOrAfter(std::int32_t t, int fps) {
     return k;
 }
 
-void fastForward(std::int32_t target, int fps, const TimelineEntry* timeline, int length) {
+void fastForward(std::int32_t target, int fps, const TimelineEntry* timeline, int length, Replay how) {
     const std::int64_t frames = firstGridFrameAtOrAfter(target, fps);  // grid frames before the target
     if (frames == 0) return;
+    if (how == Replay::Exact) {
+        // The scenes' own renders carry their histories along.
+        replayEveryFrame(frames, fps, timeline, length);
+        return;
+    }
 
     // The frames to draw: the last one before the target in each window, and the one just before it.
     std::int32_t replay[kTimelineLength + 1];

@@ -33,6 +33,8 @@ int main(int argc, char** argv) {
     RunStart start;
     start.startMs = o.startMs;
     start.historyFps = o.fps;
+    // A viewer seeking with --start waits for the quick replay only.
+    start.history = Replay::Quick;
     start.controls = o.controls;
     return runDemo(platform, clock, kDemoProgram, start);
 }

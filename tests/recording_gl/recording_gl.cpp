@@ -403,6 +403,14 @@ void glPixelStorei(GLenum pname, GLint param) {
     record("glPixelStorei", {static_cast<double>(pname), static_cast<double>(param)});
 }
 
+void glSelectBuffer(GLsizei size, GLuint*) { record("glSelectBuffer", {static_cast<double>(size)}); }
+
+GLint glRenderMode(GLenum mode) {
+    record("glRenderMode", {static_cast<double>(mode)});
+    st.renderMode = mode;
+    return 0;
+}
+
 // ------------------------------------------------------------------ GLU
 void gluPerspective(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFar) {
     record("gluPerspective", {fovy, aspect, zNear, zFar});

@@ -1,5 +1,6 @@
 // The frame grid and the frames a seek replays, on the recording GL with spy scenes.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/fast_forward.h"
@@ -48,6 +49,41 @@ TEST_F(FastForward, ReplaysTheLastFrameOfEachEarlierWindowAndTheFrameBefore) {
     drawnAt.clear();
     fastForward(0, 10, timeline, 4);
     EXPECT_TRUE(drawnAt.empty());
+}
+
+// The exact replay draws every grid frame before the target in order, the ones
+// between the first and the last in selection mode, and leaves the scene
+// histories to the renders themselves.
+std::vector<std::pair<std::int32_t, GLenum>> drawnInMode;
+void modeSpy(float) { drawnInMode.emplace_back(demoTimeMs, rgl::state().renderMode); }
+int historyCalls = 0;
+void countingStep(float) { ++historyCalls; }
+
+TEST_F(FastForward, ExactReplayDrawsEveryFrameBeforeTheTarget) {
+    const TimelineEntry timeline[] = {{{0, 1000}, modeSpy, "", SceneHistory{nullptr, countingStep}}};
+    constexpr GLenum R = GL_RENDER, S = GL_SELECT;
+    const struct {
+        std::int32_t target;
+        std::vector<std::pair<std::int32_t, GLenum>> expected;
+    } cases[] = {
+        {0, {}},
+        {100, {{0, R}}},
+        {200, {{0, R}, {100, R}}},
+        {450, {{0, R}, {100, S}, {200, S}, {300, S}, {400, R}}},
+        // The frames after the window (up to 1900, the last one drawn) are cleared and drawn, empty.
+        {2000, {{0, R}, {100, S}, {200, S}, {300, S}, {400, S}, {500, S}, {600, S}, {700, S}, {800, S}, {900, S},
+                {1000, S}}},
+    };
+    for (const auto& c : cases) {
+        rgl::reset();
+        drawnInMode.clear();
+        historyCalls = 0;
+        fastForward(c.target, 10, timeline, 1, Replay::Exact);
+        EXPECT_EQ(drawnInMode, c.expected) << c.target;
+        EXPECT_EQ(historyCalls, 0) << c.target;
+        EXPECT_EQ(rgl::state().renderMode, static_cast<GLenum>(GL_RENDER)) << c.target;
+        EXPECT_EQ(rgl::countCalls("glClear"), static_cast<int>(firstGridFrameAtOrAfter(c.target, 10))) << c.target;
+    }
 }
 
 std::vector<std::string> history;
