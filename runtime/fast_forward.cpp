@@ -7,21 +7,36 @@
 
 namespace {
 
-// Selection mode needs somewhere to put its hit records; nothing reads them.
-GLuint selectionHits[4];
+// A projection that puts every vertex beyond the far plane (clip coordinates
+// (0, 0, 2, 1)), so the clipper drops each primitive before any later stage.
+constexpr GLfloat kBeyondFarPlane[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 1};
 
 // Every grid frame before the target, as a run from 0 draws them. Frame 0
 // clears the colour and depth buffers as a run from 0 does, and the frame just
 // before the target leaves the depth values the next one may inherit (while
-// the depth mask is off, the next frame's clear keeps them); the frames in
-// between only feed their vertices and state changes through.
+// the depth mask is off, the next frame's clear keeps them). The frames in
+// between only feed their vertices and state changes through: rasterizer
+// discard and a projection that clips everything away leave the driver little
+// to do with them. (Selection mode would too, but Mesa's selection path keeps
+// a reference to every vertex buffer it has drawn from, and the history of a
+// late stretch would hold gigabytes.) The scenes that draw in 2D load their
+// own projection and are only discarded.
 void replayEveryFrame(std::int64_t frames, int fps, const TimelineEntry* timeline, int length) {
     drawDemoFrame(gridFrameTime(0, fps), timeline, length);
     if (frames > 2) {
-        glSelectBuffer(4, selectionHits);
-        glRenderMode(GL_SELECT);
+        GLint matrixMode = GL_MODELVIEW;
+        glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
+        glEnable(GL_RASTERIZER_DISCARD);
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        glLoadMatrixf(kBeyondFarPlane);
+        glMatrixMode(static_cast<GLenum>(matrixMode));
         for (std::int64_t k = 1; k < frames - 1; ++k) drawDemoFrame(gridFrameTime(k, fps), timeline, length);
-        glRenderMode(GL_RENDER);
+        glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        glMatrixMode(static_cast<GLenum>(matrixMode));
+        glDisable(GL_RASTERIZER_DISCARD);
     }
     if (frames > 1) drawDemoFrame(gridFrameTime(frames - 1, fps), timeline, length);
 }

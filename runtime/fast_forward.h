@@ -18,9 +18,9 @@ enum class Replay {
     // from frame to frame, and where it wraps decides how a few quads near
     // the clip planes are split into triangles (a pixel here and there, at
     // edges), so only the same stream of vertices from 0 gives the frames of
-    // a run from 0 bit for bit. The frames in between are drawn in selection
-    // mode, which takes the vertices without rasterizing them: about a tenth
-    // of the cost of drawing them. Captures replay this way.
+    // a run from 0 bit for bit. The frames in between go through with
+    // rasterizing off and every primitive clipped away: a fraction of the
+    // cost of drawing them. Captures replay this way.
     Exact,
     // Every window with a history replays it over the grid frames of the
     // window before the target (SceneHistory), and the last frame of every

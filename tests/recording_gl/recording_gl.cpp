@@ -286,6 +286,12 @@ void glPopMatrix() {
     s.pop_back();
 }
 
+void glLoadMatrixf(const GLfloat* m) {
+    record("glLoadMatrixf", {m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8], m[9]});
+    outsideBeginOnly("glLoadMatrixf");
+    std::copy(m, m + 16, stack().back().begin());
+}
+
 void glMultMatrixf(const GLfloat* m) {
     record("glMultMatrixf", {m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8], m[9]});
     Mat4 f;
@@ -401,14 +407,6 @@ void glTexParameteri(GLenum target, GLenum pname, GLint param) {
 
 void glPixelStorei(GLenum pname, GLint param) {
     record("glPixelStorei", {static_cast<double>(pname), static_cast<double>(param)});
-}
-
-void glSelectBuffer(GLsizei size, GLuint*) { record("glSelectBuffer", {static_cast<double>(size)}); }
-
-GLint glRenderMode(GLenum mode) {
-    record("glRenderMode", {static_cast<double>(mode)});
-    st.renderMode = mode;
-    return 0;
 }
 
 // ------------------------------------------------------------------ GLU

@@ -2,7 +2,7 @@
 // It logs every call with its arguments in order and keeps the state that code
 // reads back or that later calls depend on (matrix stacks computed as GL
 // defines them, enables, blend function, depth mask, bound texture, current
-// colour, point size, line width, render mode).
+// colour, point size, line width).
 #pragma once
 
 #include <GL/gl.h>
@@ -45,7 +45,6 @@ struct State {
     GLenum primitive = 0;  // inside glBegin when insideBegin
     bool insideBegin = false;
     GLuint nextTextureName = 1;
-    GLenum renderMode = GL_RENDER;
     // Misuse a real GL would flag: stack over/underflow, nested or unbalanced
     // glBegin/glEnd, state calls between glBegin and glEnd.
     int errors = 0;
