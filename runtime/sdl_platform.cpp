@@ -4,8 +4,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
-#include "runtime/capture.h"
+#include "runtime/frame_image.h"
 #include "runtime/music.h"
 
 namespace {
@@ -83,7 +84,7 @@ bool SdlPlatform::openDisplay() {
     }
     // SDL installs its own SIGINT/SIGTERM handlers; ours replace them so a
     // signal is seen in the very next frame, whatever is queued.
-    installQuitSignals();
+    if (quitSignals) installQuitSignals();
     SDL_ShowCursor(SDL_DISABLE);
     // A 24-bit depth buffer wherever the demo runs: drivers differ in what they
     // give by default (16 bits headless, often 24 on a desktop), and the scenes
@@ -105,8 +106,6 @@ void SdlPlatform::openMusic() { ::openMusic(executableDirectory() + "music.xm");
 void SdlPlatform::registerShutdown() { std::atexit(SDL_Quit); }
 
 void SdlPlatform::startMusic(std::int32_t startMs) { ::startMusic(startMs); }
-
-bool SdlPlatform::interrupted() const { return quitSignalled != 0; }
 
 void SdlPlatform::closeMusic() { ::closeMusic(); }
 
@@ -152,10 +151,11 @@ void SdlPlatform::pauseMusic(bool paused) { ::pauseMusic(paused); }
 void SdlPlatform::saveScreenshot(std::int32_t timeMs) {
     char name[48];
     std::snprintf(name, sizeof(name), "nimbus-vale-%06d.png", static_cast<int>(timeMs));
-    if (saveFramePng(name)) {
+    std::string error;
+    if (saveFramePng(name, error)) {
         std::fprintf(stderr, "nimbus-vale: saved %s\n", name);
     } else {
-        std::fprintf(stderr, "nimbus-vale: %s: cannot write the picture\n", name);
+        std::fprintf(stderr, "nimbus-vale: cannot write the picture: %s\n", error.c_str());
     }
 }
 

@@ -11,8 +11,9 @@ public:
     bool fullscreen = true;
     // The live controls: keys repeat while held, and pollControlEvent reads them.
     bool controls = false;
-    // True once SIGINT or SIGTERM arrived.
-    bool interrupted() const;
+    // SIGINT and SIGTERM end the run (installQuitSignals) once the display is
+    // open; a capture handles its signals itself.
+    bool quitSignals = true;
 
     bool openDisplay() override;
     void openMusic() override;
