@@ -348,6 +348,12 @@ void glPopMatrix() {
     s.pop_back();
 }
 
+void glLoadMatrixf(const GLfloat* m) {
+    record("glLoadMatrixf", {m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8], m[9]});
+    outsideBeginOnly("glLoadMatrixf");
+    std::copy(m, m + 16, stack().back().begin());
+}
+
 void glMultMatrixf(const GLfloat* m) {
     record("glMultMatrixf", {m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8], m[9]});
     Mat4 f;
