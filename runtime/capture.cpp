@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/frame.h"
 #include "engine/gl.h"
 #include "runtime/capture_output.h"
 #include "runtime/capture_progress.h"
@@ -56,12 +57,16 @@ private:
 // swap. After a stop request no frame is taken: the loop ends with the next one.
 class CapturePlatform : public SdlPlatform {
 public:
-    CapturePlatform(FrameSink& sink, Progress& progress) : sink_(sink), progress_(progress) {
+    CapturePlatform(FrameSink& sink, Progress& progress, const Options& o) : sink_(sink), progress_(progress) {
         fullscreen = false;
+        width = o.width;
+        height = o.height;
+        msaa = o.msaa;
         quitSignals = false;
     }
     void openMusic() override {}
-    void startMusic(std::int32_t) override {}
+    void cueMusic(std::int32_t) override {}
+    void startMusic() override {}
     void closeMusic() override {}
     void swapBuffers() override {
         if (!failed_ && !stopped()) {
@@ -103,7 +108,9 @@ int runCapture(const Options& o) {
     // A stop is seen from the very start, before anything else can take the signals.
     installCaptureSignals();
     setenv("SDL_NO_SIGNAL_HANDLERS", "1", 1);
-    // Headless, at exactly the frame size, never heard.
+    // Headless, at exactly the frame size, never heard. The sinks are told
+    // the size before the display opens.
+    frameGeometry = fitFrame(o.width, o.height);
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL12COMPAT_OPENGL_SCALING", "0", 1);
     // A pipe whose reader has gone reports an error instead of ending the program.
@@ -169,7 +176,7 @@ int runCapture(const Options& o) {
     }
 
     Progress progress(total, o.captureOut, stretch);
-    CapturePlatform platform(*sink, progress);
+    CapturePlatform platform(*sink, progress, o);
     RunStart start;
     start.historyFps = o.fps;
     start.startMs = gridFrameTime(first, o.fps);
@@ -185,6 +192,8 @@ int runCapture(const Options& o) {
             status = runDemo(platform, clock, kDemoProgram, start);
         }
     }
+    // A size the GL cannot draw was said on stderr already; nothing was captured.
+    if (status == 1 && platform.displayFailureStatus() == 2) return 2;
     const std::int64_t kept = platform.kept();
     const bool stopped = platform.stopped() && !platform.failed() && status == 0 && kept < total;
     if (stopped && kept == 0) {

@@ -317,8 +317,8 @@ RenderedAudio captureSoundtrack(std::int32_t startMs, std::int32_t endMs) {
     std::string error;
     if (!renderSoundtrack(executableDirectory() + "music.xm", startMs, endMs, audio, error)) {
         std::fprintf(stderr, "nimbus-vale: %s; the capture's soundtrack is silent\n", error.c_str());
-        audio.rate = kAudioRate;
-        const std::int64_t frames = static_cast<std::int64_t>(endMs - startMs) * kAudioRate / 1000;
+        audio.rate = kCaptureAudioRate;
+        const std::int64_t frames = static_cast<std::int64_t>(endMs - startMs) * kCaptureAudioRate / 1000;
         audio.frames.assign(static_cast<std::size_t>(frames) * kAudioChannels, 0);
     }
     return audio;

@@ -20,6 +20,7 @@ cmake                  play           the build
 pkg-config             play           finds the libraries below
 libsdl1.2-compat-dev   play           display, events, clock (SDL 1.2 API on SDL2)
 libsdl-mixer1.2-dev    play           module playback
+libmikmod-dev          play           the module player inside the mixer, run directly for exact seeking
 libgl-dev              play           OpenGL
 libglu1-mesa-dev       play           GLU
 libgl1-mesa-dri        play           Mesa drivers, llvmpipe for headless runs
@@ -29,6 +30,7 @@ libfreetype-dev        play           text picture generator
 fonts-dejavu-core      play           the font of the text pictures
 libpng-dev             play           capture: PNG frames, icons
 libsndfile1-dev        play           capture: WAV soundtrack
+zlib1g-dev             play           the larger text pictures, stored compressed
 ffmpeg                 capture        video capture (found on the PATH at run time)
 googletest             test           unit tests
 libgtest-dev           test           unit tests
