@@ -26,8 +26,10 @@
 #include "runtime/driver.h"
 #include "runtime/fast_forward.h"
 #include "runtime/music.h"
+#include "runtime/progress_report.h"
 #include "runtime/sdl_platform.h"
 #include "runtime/soundtrack.h"
+#include "runtime/stretch_plan.h"
 
 namespace {
 
@@ -274,12 +276,12 @@ private:
     std::thread writer_;
 };
 
-// Progress on stderr: a bar on a terminal, one summary line otherwise.
+// Progress on stderr (see ProgressReport); a stretch of a parallel capture
+// reports each frame to its parent instead.
 class Progress {
 public:
-    // A segment of a parallel capture reports each frame to its parent instead.
     Progress(std::int64_t total, std::string out, bool segment = false)
-        : total_(total), out_(std::move(out)), tty_(isatty(2) != 0), segment_(segment) {}
+        : report_(total, isatty(2) != 0), out_(std::move(out)), segment_(segment) {}
     void frameDone() { framesDone(1); }
     void framesDone(std::int64_t n) {
         done_ += n;
@@ -287,36 +289,22 @@ public:
             std::fprintf(stderr, "%s%lld\n", kSegmentProgress, static_cast<long long>(done_));
             return;
         }
-        if (!tty_) return;
-        const double now = seconds();
-        if (now - lastDraw_ < 0.1 && done_ != total_) return;
-        lastDraw_ = now;
-        const double fps = now > 0 ? static_cast<double>(done_) / now : 0;
-        const double left = fps > 0 ? static_cast<double>(total_ - done_) / fps : 0;
-        const int width = 30;
-        const int filled = static_cast<int>(width * done_ / std::max<std::int64_t>(total_, 1));
-        std::fprintf(stderr, "\r[%.*s%*s] %lld/%lld frames  %.1f fps  %d:%02d left ", filled,
-                     "##############################", width - filled, "", static_cast<long long>(done_),
-                     static_cast<long long>(total_), fps, static_cast<int>(left) / 60, static_cast<int>(left) % 60);
+        const std::string text = report_.update(done_, seconds());
+        if (!text.empty()) std::fputs(text.c_str(), stderr);
     }
     void finish(bool interrupted) {
         if (segment_) return;
-        const double t = seconds();
-        if (tty_) std::fputc('\n', stderr);
-        std::fprintf(stderr, "nimbus-vale: %s %lld of %lld frames in %.1f s (%.1f fps) to %s\n",
-                     interrupted ? "stopped after" : "captured", static_cast<long long>(done_),
-                     static_cast<long long>(total_), t, t > 0 ? static_cast<double>(done_) / t : 0.0, out_.c_str());
+        std::fputs(report_.summary(done_, seconds(), interrupted, out_).c_str(), stderr);
     }
 
 private:
     double seconds() const {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin_).count();
     }
-    std::int64_t total_, done_ = 0;
+    ProgressReport report_;
+    std::int64_t done_ = 0;
     std::string out_;
-    bool tty_;
     bool segment_;
-    double lastDraw_ = -1;
     std::chrono::steady_clock::time_point begin_ = std::chrono::steady_clock::now();
 };
 
@@ -365,19 +353,6 @@ RenderedAudio soundtrackFor(std::int32_t startMs, std::int32_t endMs) {
 volatile std::sig_atomic_t captureInterrupted = 0;
 
 void onCaptureSignal(int) { captureInterrupted = 1; }
-
-// How many processes render side by side: the frame loop spends most of its
-// time on one thread (Mesa draws smoothed points and lines there), so separate
-// stretches of the timeline use more of the machine. One per four cores, up to
-// four, and no stretch shorter than four seconds of frames.
-int chooseJobs(const Options& o, std::int64_t total) {
-    int jobs = o.jobs;
-    if (jobs == 0) {
-        jobs = std::clamp(usableCores() / 4, 1, 4);
-    }
-    const std::int64_t longest = std::max<std::int64_t>(1, total / (4 * o.fps));
-    return static_cast<int>(std::clamp<std::int64_t>(jobs, 1, longest));
-}
 
 struct Segment {
     std::int64_t first = 0, last = 0;  // grid frames
@@ -444,7 +419,8 @@ void readSegment(Segment& seg, Progress& progress) {
 }
 
 // Renders frames [first, last] as `jobs` stretches side by side, then joins them.
-int runSegmented(const Options& o, std::int64_t first, std::int64_t last, int jobs, const std::string& ffmpeg) {
+int runSegmented(const Options& o, std::int64_t first, std::int64_t last, const StretchShape& shape,
+                 const std::string& ffmpeg) {
     const std::int64_t total = last - first + 1;
     const bool video = o.capture == CaptureKind::Video;
     std::string partsDir;
@@ -462,8 +438,11 @@ int runSegmented(const Options& o, std::int64_t first, std::int64_t last, int jo
         partsDir = pattern;
     }
 
-    std::vector<Segment> segments(static_cast<std::size_t>(jobs));
-    const int lpThreads = std::max(1, usableCores() / jobs);
+    const std::vector<std::int64_t> starts = splitByCost(first, last, o.fps, shape.stretches);
+    const int jobs = static_cast<int>(starts.size());
+    std::vector<Segment> segments(starts.size());
+    std::fprintf(stderr, "nimbus-vale: rendering %lld frames as %d stretches side by side, %d GL threads each\n",
+                 static_cast<long long>(total), jobs, shape.glThreads);
     struct sigaction action = {};
     action.sa_handler = onCaptureSignal;
     sigemptyset(&action.sa_mask);
@@ -473,10 +452,10 @@ int runSegmented(const Options& o, std::int64_t first, std::int64_t last, int jo
     bool started = true;
     for (int i = 0; i < jobs; ++i) {
         Segment& seg = segments[static_cast<std::size_t>(i)];
-        seg.first = first + total * i / jobs;
-        seg.last = first + total * (i + 1) / jobs - 1;
+        seg.first = starts[static_cast<std::size_t>(i)];
+        seg.last = i + 1 < jobs ? starts[static_cast<std::size_t>(i) + 1] - 1 : last;
         seg.out = video ? partsDir + "/part" + std::to_string(i) + ext : o.captureOut;
-        started = started && startSegment(o, seg.first - first, seg, lpThreads);
+        started = started && startSegment(o, seg.first - first, seg, shape.glThreads);
     }
     // The soundtrack of the whole range, mixed while the children draw.
     std::vector<unsigned char> wav;
@@ -600,8 +579,11 @@ int runCapture(const Options& o) {
         }
     }
     if (o.capture != CaptureKind::Shot && !segment) {
-        const int jobs = chooseJobs(o, total);
-        if (jobs > 1) return runSegmented(o, first, last, jobs, ffmpeg);
+        const StretchShape shape =
+            chooseStretchShape(usableCores(), estimatedWorkMs(first, last, o.fps), total, o.jobs);
+        if (shape.stretches > 1) return runSegmented(o, first, last, shape, ffmpeg);
+        // One process: its raster threads still follow the cores it may use.
+        if (std::getenv("LP_NUM_THREADS") == nullptr) setenv("LP_NUM_THREADS", std::to_string(shape.glThreads).c_str(), 1);
     }
 
     std::unique_ptr<FrameSink> sink;

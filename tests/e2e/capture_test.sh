@@ -47,6 +47,10 @@ video_streams)
     [ "$probe" = "audio video " ] || fail "streams: $probe"
     duration=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$work/x.mkv")
     awk -v d="$duration" 'BEGIN { exit !(d > 0.95 && d < 1.15) }' || fail "duration $duration"
+    # Nothing alarming when all is well: only the program's own lines, and
+    # none of the audio library's announcements.
+    grep -v '^nimbus-vale: ' "$work/err" | grep -q . && fail "foreign lines on stderr"
+    grep -qi 'critical\|error\|warning' "$work/err" && fail "an alarming line on stderr"
     ;;
 progress_summary)
     # Not on a terminal: one summary line, no progress bar.
