@@ -40,14 +40,13 @@ bool isDirectory(const std::string& path) {
 std::string classifyOutput(Options& o) {
     const std::string& out = o.captureOut;
     if (out.empty()) return "--capture needs a file or directory name";
-    if (endsWithIgnoringCase(out, ".mp4") || endsWithIgnoringCase(out, ".mkv") || endsWithIgnoringCase(out, ".webm")) {
-        o.capture = CaptureKind::Video;
-    } else if (endsWithIgnoringCase(out, ".png")) {
-        o.capture = CaptureKind::Shot;
+    const CaptureFormat* format = captureFormatFor(out);
+    if (format != nullptr) {
+        o.capture = format->kind;
     } else if (isDirectory(out) || out.back() == '/') {
         o.capture = CaptureKind::Directory;
     } else {
-        return "--capture " + out + ": give a .mp4, .mkv, .webm or .png file, or a directory";
+        return "--capture " + out + ": give a " + captureSuffixList(CaptureKind::None) + " file, or a directory";
     }
     if (o.capture == CaptureKind::Directory) {
         if (isDirectory(out)) {
@@ -72,17 +71,6 @@ std::string classifyOutput(Options& o) {
 }
 
 }  // namespace
-
-bool endsWithIgnoringCase(const std::string& s, const char* suffix) {
-    const std::size_t n = std::strlen(suffix);
-    if (s.size() < n) return false;
-    for (std::size_t i = 0; i < n; ++i) {
-        const char a = s[s.size() - n + i];
-        const char lower = (a >= 'A' && a <= 'Z') ? static_cast<char>(a - 'A' + 'a') : a;
-        if (lower != suffix[i]) return false;
-    }
-    return true;
-}
 
 ParseResult parseOptions(int argc, const char* const* argv) {
     ParseResult r;
@@ -171,8 +159,24 @@ ParseResult parseOptions(int argc, const char* const* argv) {
     return r;
 }
 
+std::vector<std::string> optionArguments(const Options& o) {
+    std::vector<std::string> args;
+    if (!o.smoothing) args.push_back("--no-smooth");
+    if (o.window) args.push_back("--window");
+    if (o.controls) args.push_back("--controls");
+    if (o.help) args.push_back("--help");
+    if (o.version) args.push_back("--version");
+    if (o.startMs != 0) args.insert(args.end(), {"--start", std::to_string(o.startMs)});
+    if (o.endMs >= 0) args.insert(args.end(), {"--end", std::to_string(o.endMs)});
+    if (o.fps != Options().fps) args.insert(args.end(), {"--fps", std::to_string(o.fps)});
+    if (o.jobs != 0) args.insert(args.end(), {"--jobs", std::to_string(o.jobs)});
+    if (o.fixedStepMs != 0) args.insert(args.end(), {"--fixed-step", std::to_string(o.fixedStepMs)});
+    if (o.capture != CaptureKind::None) args.insert(args.end(), {"--capture", o.captureOut});
+    return args;
+}
+
 std::string usageText() {
-    return "Usage: nimbus-vale [OPTION]...\n"
+    return std::string() + "Usage: nimbus-vale [OPTION]...\n"
            "Plays the Nimbus Vale demo: five minutes of real-time 3D scenes and music.\n"
            "\n"
            "  --no-smooth       switch point and line smoothing off\n"
@@ -182,8 +186,8 @@ std::string usageText() {
            "                    Page Up/Down previous/next window, Home the start,\n"
            "                    L loop the window, T overlay, F12 screenshot;\n"
            "                    the run then holds at its end until Escape\n"
-           "  --capture OUT     render offline, with no display: OUT.mp4, .mkv or .webm is a\n"
-           "                    video with the soundtrack (needs ffmpeg), OUT.png one screenshot\n"
+           "  --capture OUT     render offline, with no display: OUT" + captureSuffixList(CaptureKind::Video) + " is a\n"
+           "                    video with the soundtrack (needs ffmpeg), OUT" + captureSuffixList(CaptureKind::Shot) + " one screenshot\n"
            "                    of the --start moment, a directory PNG frames plus a WAV\n"
            "  --end MS          with --capture: stop after MS milliseconds (default 300000)\n"
            "  --fps N           with --capture: frames per second (default 60)\n"

@@ -3,13 +3,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
-enum class CaptureKind {
-    None,       // play on the display
-    Video,      // .mp4, .mkv or .webm through ffmpeg
-    Shot,       // one .png of the --start moment
-    Directory,  // PNG frames and a WAV of the soundtrack
-};
+#include "runtime/capture_formats.h"
 
 struct Options {
     bool smoothing = true;        // "--no-smooth" clears it
@@ -36,8 +32,9 @@ struct ParseResult {
 // after one of the seeking or capture options: then they are an error.
 ParseResult parseOptions(int argc, const char* const* argv);
 
-// True when s ends with the lower-case suffix, in any letter case.
-bool endsWithIgnoringCase(const std::string& s, const char* suffix);
+// The arguments that parse back to `options` (the program name not included):
+// how a capture hands its options to the processes that render its stretches.
+std::vector<std::string> optionArguments(const Options& options);
 
 // The text of --help.
 std::string usageText();

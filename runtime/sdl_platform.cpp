@@ -4,8 +4,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
-#include "runtime/capture.h"
+#include "runtime/frame_image.h"
 #include "runtime/music.h"
 
 namespace {
@@ -152,10 +153,11 @@ void SdlPlatform::pauseMusic(bool paused) { ::pauseMusic(paused); }
 void SdlPlatform::saveScreenshot(std::int32_t timeMs) {
     char name[48];
     std::snprintf(name, sizeof(name), "nimbus-vale-%06d.png", static_cast<int>(timeMs));
-    if (saveFramePng(name)) {
+    std::string error;
+    if (saveFramePng(name, error)) {
         std::fprintf(stderr, "nimbus-vale: saved %s\n", name);
     } else {
-        std::fprintf(stderr, "nimbus-vale: %s: cannot write the picture\n", name);
+        std::fprintf(stderr, "nimbus-vale: cannot write the picture: %s\n", error.c_str());
     }
 }
 

@@ -30,7 +30,7 @@ parallel_equals_serial)
     "$bin" --capture "$work/x.mkv" --start 120000 --end 140000 --fps 10 --jobs 2 2>"$work/err" || fail "video"
     frames=$(ffprobe -v error -count_frames -select_streams v -show_entries stream=nb_read_frames -of csv=p=0 "$work/x.mkv")
     [ "$frames" = "201" ] || fail "joined video has $frames frames"
-    ls -a "$work" | grep -q nimbus-vale-parts && fail "parts left behind"
+    ls -a "$work" | grep -q "^\.nimbus-vale-" && fail "stretches left behind"
     ;;
 shot_equals_frame)
     # A screenshot equals the frame at the same time of a capture from 0 at the same rate.

@@ -142,4 +142,81 @@ TEST(Options, HelpListsEveryOption) {
     }
 }
 
+// A stretch of a parallel capture gets its options as arguments made from the
+// parsed ones: every option --help lists must come through that unchanged.
+TEST(Options, EveryOptionRoundTripsThroughItsArguments) {
+    const std::vector<std::vector<const char*>> cases = {
+        {},
+        {"--no-smooth", "--window", "--start", "12000", "--fixed-step", "20"},
+        {"--controls", "--start", "299999"},
+        {"--help"},
+        {"--version"},
+        {"--capture", "/tmp/x.webm", "--start", "1000", "--end", "2000", "--fps", "25", "--jobs", "3"},
+        {"--capture", "/tmp/x.mkv", "--fps", "60", "--end", "0"},
+        {"--capture", "/tmp/frames/", "--no-smooth"},
+        {"--capture", "/tmp/shot.png", "--start", "5"},
+    };
+    std::string given;  // every option some case gives
+    for (const auto& args : cases) {
+        std::string what;
+        for (const char* a : args) what += std::string(a) + " ";
+        given += what;
+        const ParseResult first = parse(args);
+        ASSERT_EQ(first.error, "") << what;
+        const std::vector<std::string> serialised = optionArguments(first.options);
+        std::vector<const char*> again;
+        std::string serialisedText;
+        for (const std::string& a : serialised) {
+            again.push_back(a.c_str());
+            serialisedText += a + " ";
+        }
+        // Each option given that changes a value appears in the arguments.
+        for (const char* a : args) {
+            const bool isDefault = std::string(a) == "--fps" && first.options.fps == Options().fps;
+            if (a[0] == '-' && !isDefault) {
+                EXPECT_NE(serialisedText.find(a), std::string::npos) << what << "-> " << serialisedText;
+            }
+        }
+        const ParseResult second = parse(again);
+        ASSERT_EQ(second.error, "") << serialisedText;
+        const Options& a = first.options;
+        const Options& b = second.options;
+        EXPECT_EQ(optionArguments(b), serialised) << what;
+        EXPECT_EQ(a.smoothing, b.smoothing) << what;
+        EXPECT_EQ(a.window, b.window) << what;
+        EXPECT_EQ(a.controls, b.controls) << what;
+        EXPECT_EQ(a.help, b.help) << what;
+        EXPECT_EQ(a.version, b.version) << what;
+        EXPECT_EQ(a.startMs, b.startMs) << what;
+        EXPECT_EQ(a.endMs, b.endMs) << what;
+        EXPECT_EQ(a.fps, b.fps) << what;
+        EXPECT_EQ(a.jobs, b.jobs) << what;
+        EXPECT_EQ(a.fixedStepMs, b.fixedStepMs) << what;
+        EXPECT_EQ(a.capture, b.capture) << what;
+        EXPECT_EQ(a.captureOut, b.captureOut) << what;
+    }
+    // A new option in --help needs a case above, so its round trip is tested.
+    const std::string help = usageText();
+    for (std::size_t at = help.find("  --"); at != std::string::npos; at = help.find("  --", at + 1)) {
+        const std::string option = help.substr(at + 2, help.find_first_of(" \n", at + 2) - at - 2);
+        EXPECT_NE(given.find(option + " "), std::string::npos) << option << " has no round-trip case";
+    }
+}
+
+// The formats table: every row is chosen by its suffix and named in --help.
+TEST(Options, EveryCaptureFormatIsParsedAndListed) {
+    const std::string help = usageText();
+    for (int i = 0; i < kCaptureFormatCount; ++i) {
+        const CaptureFormat& f = kCaptureFormats[i];
+        const std::string out = std::string("/tmp/clip") + f.suffix;
+        EXPECT_EQ(parse({"--capture", out.c_str()}).options.capture, f.kind) << f.suffix;
+        EXPECT_EQ(captureFormatFor("/tmp/CLIP" + std::string(f.suffix).substr(0, 2)), nullptr) << f.suffix;
+        EXPECT_NE(help.find(f.suffix), std::string::npos) << f.suffix;
+        if (f.kind == CaptureKind::Video) {
+            EXPECT_FALSE(splitArguments(f.videoCodec).empty()) << f.suffix;
+            EXPECT_FALSE(splitArguments(f.audioCodec).empty()) << f.suffix;
+        }
+    }
+}
+
 }  // namespace

@@ -1,0 +1,28 @@
+// A capture rendered as stretches of the timeline side by side: each stretch
+// is this program again, run on its part of the frame grid with the parent's
+// options; the parent joins what they made.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "runtime/options.h"
+
+#include "runtime/stretch_plan.h"
+
+// How grid frames [first, last] render: the frame loop spends most of its
+// time on one thread (Mesa draws smoothed points and lines there), so
+// separate stretches use more of the machine. Their number and GL threads
+// follow the cores this process may use and the frames' estimated work,
+// unless --jobs gives the number.
+StretchShape chooseStretches(const Options& options, std::int64_t first, std::int64_t last);
+
+// Renders grid frames [first, last] in the stretches of `shape`, their
+// boundaries placed by estimated work, and joins them into the capture's
+// output; returns the exit status.
+int runStretches(const Options& options, std::int64_t first, std::int64_t last, const StretchShape& shape,
+                 const std::string& ffmpeg);
+
+// True in a process started by runStretches, with the index, within the whole
+// capture, of the stretch's first frame.
+bool isStretch(int& firstFrame);
