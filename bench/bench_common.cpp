@@ -9,16 +9,6 @@
 
 namespace bench {
 
-const char* const kWindowNames[kTimelineLength] = {
-    "credits", "star burst", "atoms", "chains", "helices", "cluster", "cells", "automaton",
-    "web grass", "jellyfish", "monolith field", "flower meadow", "rising city", "portraits", "galaxy",
-};
-
-const char* const kModuleNames[kSceneModuleCount] = {
-    "star burst", "atoms", "chains", "helices", "credits and cluster", "cells", "automaton",
-    "web grass", "jellyfish", "monolith field", "flower meadow", "rising city", "portraits", "galaxy",
-};
-
 std::vector<Sample> samplePlan(int perWindow) {
     std::vector<Sample> plan;
     for (int w = 0; w < kTimelineLength; ++w) {

@@ -7,13 +7,9 @@
 #include <vector>
 
 #include "runtime/timeline.h"
+#include "scenes/timeline.h"
 
 namespace bench {
-
-// Short names of the timeline windows, in table order.
-extern const char* const kWindowNames[kTimelineLength];
-// Short names of the scene modules, in init order.
-extern const char* const kModuleNames[kSceneModuleCount];
 
 // One benchmarked frame: the index-th of `perWindow` frames spread over a window.
 struct Sample {

@@ -64,7 +64,7 @@ bool startUp(std::vector<Step>& steps) {
     lap("text images");
     for (int i = 0; i < kSceneModuleCount; ++i) {
         kSceneModules[i].init();
-        lap(std::string("init ") + bench::kModuleNames[i]);
+        lap(std::string("init ") + kSceneModules[i].name);
     }
     return true;
 }
@@ -349,7 +349,7 @@ int framesMode(int perWindow, int reps, const char* cpuPath, const char* streamP
         const double verts = bench::percentile(r.vertices, 0.5), calls = bench::percentile(r.calls, 0.5);
         const double begins = bench::percentile(r.begins, 0.5);
         std::printf("%-15s %8.0f %6.0f %7.2f %7.2f %7.2f %7.2f %7.2f %7.2f %7.3f %7.3f %6.3f %5.0f %4llu\n",
-                    bench::kWindowNames[w], verts, begins, med, p95, fl, flp95, sm, ro, cm, cp95, med / fl, 1000.0 / p95, r.cpuAllocs);
+                    kTimeline[w].name, verts, begins, med, p95, fl, flp95, sm, ro, cm, cp95, med / fl, 1000.0 / p95, r.cpuAllocs);
         std::fprintf(out,
                      "    {\"window\": %d, \"name\": \"%s\", \"start_ms\": %d, \"end_ms\": %d, "
                      "\"vertices_median\": %.0f, \"vertices_max\": %.0f, \"gl_calls_median\": %.0f, \"begins_median\": %.0f, "
@@ -357,7 +357,7 @@ int framesMode(int perWindow, int reps, const char* cpuPath, const char* streamP
                      "\"floor_ms_p95\": %.4f, \"floor_small_viewport_ms_median\": %.4f, \"floor_no_smoothing_ms_median\": %.4f, "
                      "\"cpu_ms_median\": %.4f, \"cpu_ms_p95\": %.4f, \"frame_over_floor\": %.4f, "
                      "\"allocs_per_frame_max\": %llu, \"allocs_per_frame_max_with_mesa\": %llu}%s\n",
-                     w, bench::kWindowNames[w], kTimeline[w].window.start, kTimeline[w].window.end, verts,
+                     w, kTimeline[w].name, kTimeline[w].window.start, kTimeline[w].window.end, verts,
                      bench::percentile(r.vertices, 1.0), calls, begins, med, p95, fl, flp95, sm, ro, cm, cp95, med / fl,
                      r.cpuAllocs, r.realAllocs, w + 1 < kTimelineLength ? "," : "");
     }

@@ -1,16 +1,11 @@
-// Program-wide values of the demo that scenes may read, and the timeline
-// window type with its two queries.
+// Program-wide values of the demo that scenes may read, the timeline window
+// type with its two queries, and the pieces the timeline table is made of.
 #pragma once
 
 #include <cstdint>
 
+#include "assets/timeline_table.h"
 #include "engine/math.h"
-
-// A span of demo time in milliseconds, both ends included.
-struct SceneWindow {
-    std::int32_t start = 0;
-    std::int32_t end = 0;
-};
 
 // True when w.start <= t <= w.end.
 bool windowContains(std::int32_t t, const SceneWindow& w);
@@ -22,6 +17,25 @@ struct SceneModule {
     void (*init)();
     void (*render)(float progress);
     void (*free)();
+    const char* name = "";
+};
+
+// What a seek must replay for a window whose frames build on the frames
+// before them: reset, then step(progress) for every frame of the window
+// before the target. A window with no history has neither.
+struct SceneHistory {
+    void (*reset)() = nullptr;
+    void (*step)(float progress) = nullptr;
+};
+inline constexpr SceneHistory kNoHistory{};
+
+// One window of the timeline: when it draws, the render that draws it, and
+// what a seek replays for it.
+struct TimelineEntry {
+    SceneWindow window;
+    void (*render)(float progress);
+    const char* name = "";
+    SceneHistory history{};
 };
 
 // Point and line smoothing requested ("--no-smooth" clears it).
@@ -33,6 +47,3 @@ extern std::int32_t demoTimeMs;
 
 constexpr std::int32_t kScreenWidth = 640;
 constexpr std::int32_t kScreenHeight = 480;
-
-// Number of random-walk trails of the cluster, and of the cells placed on them.
-constexpr int kClusterCount = 100;

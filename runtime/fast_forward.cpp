@@ -3,15 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "scenes/automaton.h"
-
-namespace {
-
-// The automaton draws in this window of the timeline.
-constexpr int kAutomatonWindow = 7;
-
-}  // namespace
-
 std::int32_t gridFrameTime(std::int64_t k, int fps) {
     // round(k * 1000 / fps), halves away from zero, in exact integers.
     return static_cast<std::int32_t>((2 * k * 1000 + fps) / (2 * static_cast<std::int64_t>(fps)));
@@ -46,14 +37,16 @@ void fastForward(std::int32_t target, int fps, const TimelineEntry* timeline, in
     count = static_cast<int>(std::unique(replay, replay + count) - replay);
     for (int j = 0; j < count; ++j) drawDemoFrame(replay[j], timeline, length);
 
-    // The automaton's generations: step through every grid frame of its window.
-    if (length > kAutomatonWindow) {
-        const SceneWindow& w = timeline[kAutomatonWindow].window;
-        automatonReset();
+    // The windows whose frames build on the ones before: step through every grid frame of the window.
+    for (int i = 0; i < length; ++i) {
+        const SceneHistory& history = timeline[i].history;
+        if (history.step == nullptr) continue;
+        const SceneWindow& w = timeline[i].window;
+        if (history.reset != nullptr) history.reset();
         for (std::int64_t k = firstGridFrameAtOrAfter(w.start, fps); k < frames; ++k) {
             const std::int32_t t = gridFrameTime(k, fps);
             if (t > w.end) break;
-            automatonAdvance(windowProgress(t, w));
+            history.step(windowProgress(t, w));
         }
     }
 }

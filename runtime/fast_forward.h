@@ -12,7 +12,8 @@ std::int32_t gridFrameTime(std::int64_t k, int fps);
 std::int64_t firstGridFrameAtOrAfter(std::int32_t t, int fps);
 
 // Plays the history of the frames of the fps grid before `target` without
-// showing them: the automaton steps through every one of them, and the last
+// showing them: every window with a history replays it over the grid frames
+// of the window before the target (SceneHistory), and the last
 // frame of every window before the target, then the frame just before it, are
 // drawn (into the back buffer, which the next frame clears) so that the
 // background colour and the GL state the scenes leave behind are what the

@@ -1,6 +1,7 @@
 // Cell automaton grid (window 7).
 #pragma once
 
+#include "engine/demo.h"
 #include "engine/math.h"
 
 void automatonInit();
@@ -19,6 +20,9 @@ void automatonAdvance(float progress);
 // Puts the buffers and the stepping state back to how they are right after
 // init, so the window can be replayed from its start.
 void automatonReset();
+// A seek replays the automaton's generations: reset, then advance through
+// every frame of its window before the target.
+inline constexpr SceneHistory kAutomatonHistory{automatonReset, automatonAdvance};
 // The buffer render draws (0 dead, 1 alive per cell).
 const unsigned char* automatonShownCells();
 

@@ -3,6 +3,7 @@
 // grow, turn slowly and shiver once to the music.
 #include "scenes/credits_cluster.h"
 
+#include "assets/timeline_table.h"
 #include "engine/demo.h"
 #include "engine/gl.h"
 #include "engine/math.h"
@@ -41,7 +42,7 @@ void creditsClusterInit() {
     state.walks = new Vector3[kClusterCount][kWalkLength];
     state.clusterPositions = new Vector3[kClusterCount];
     state.clusterAxes = new Vector3[kClusterCount];
-    state.shiverWindow = SceneWindow{83000, 84500};
+    state.shiverWindow = kShiverWindow;
     for (int i = 0; i < kClusterCount; ++i) {
         // A point on a shell of radius 1.5 ... 3.
         const float u1 = nextRandom();
@@ -116,7 +117,7 @@ void renderCluster(float p) {
 
     // 0.8 outside the shiver window; three decaying swings inside it.
     const float q = windowProgress(demoTimeMs, state.shiverWindow);
-    const float shiver = (1 - q) * 0.3f * sine((q + q) * kPi * 3) + 0.8f;
+    const float shiver = (1 - q) * 0.3f * sine((q + q) * kPi * kShiverSwings) + 0.8f;
     const float lineAlpha = fadeA * fadeA * 0.8f * shiver;
     const float dotAlpha = fadeA * fadeA * 0.4f;
 

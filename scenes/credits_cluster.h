@@ -8,6 +8,9 @@ void renderCredits(float progress);
 void renderCluster(float progress);
 void creditsClusterFree();
 
+// Number of random-walk trails of the cluster, and of the cells placed on them.
+constexpr int kClusterCount = 100;
+
 // The anchor points of the kClusterCount trails, valid from init to free; the
 // cells scene places its cells on them.
 const Vector3* clusterPositions();

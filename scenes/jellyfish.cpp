@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "assets/timeline_table.h"
 #include "engine/demo.h"
 #include "engine/gl.h"
 #include "engine/math.h"
@@ -21,18 +22,10 @@ constexpr int kTentaclePoints = 30;
 constexpr int kShells = 9;
 constexpr int kDriftPoints = 500;
 constexpr int kDashes = 200;
-constexpr int kPulseCount = 9;
 constexpr float kPi = 3.141592f;
 constexpr float kTwoPi = 6.283184f;
 // 2/11 as the float the tentacle step is built from.
 constexpr float kTwoElevenths = 0.18181818f;
-
-// Three pulses per jellyfish, in demo milliseconds: jellyfish n owns entries 3n ... 3n + 2.
-constexpr SceneWindow kPulseTimes[kPulseCount] = {
-    {168050, 168350}, {177000, 177300}, {185800, 186100},
-    {168300, 168600}, {176500, 176800}, {185550, 185850},
-    {167800, 168300}, {176750, 177050}, {185300, 185600},
-};
 
 // ------------------------------------------------------------- module state
 struct Jellyfish {
@@ -55,7 +48,9 @@ Matrix3 verticalRotation(float phi) {
 // 1 outside jellyfish n's pulses, down to 0.2 in the middle of one.
 float pulseFactor(int n) {
     float sum = 0;
-    for (int w = 0; w < 3; ++w) sum += sine(kPi * windowProgress(demoTimeMs, state.pulseWindows[3 * n + w]));
+    for (int w = 0; w < kPulsesPerJellyfish; ++w) {
+        sum += sine(kPi * windowProgress(demoTimeMs, state.pulseWindows[kPulsesPerJellyfish * n + w]));
+    }
     return 1 - 0.8f * sum;
 }
 
@@ -88,8 +83,8 @@ void jellyfishInit() {
     state.driftPointsSmall = new Vector3[kDriftPoints];
     state.dashCentres = new Vector3[kDashes];
     state.dashAngles = new Vector3[kDashes];
-    state.pulseWindows = new SceneWindow[kPulseCount];
-    for (int i = 0; i < kPulseCount; ++i) state.pulseWindows[i] = kPulseTimes[i];
+    state.pulseWindows = new SceneWindow[kJellyfishPulseCount];
+    for (int i = 0; i < kJellyfishPulseCount; ++i) state.pulseWindows[i] = kJellyfishPulses[i];
     for (int j = 0; j < kSlices; ++j) state.bellSlices[j] = new Vector3[kProfilePoints];
     for (int k = 0; k < kTentacles; ++k) state.tentacleStrands[k] = new Vector3[kTentaclePoints];
 

@@ -8,6 +8,7 @@
 #include "engine/demo.h"
 #include "engine/gl.h"
 #include "runtime/timeline.h"
+#include "scenes/timeline.h"
 
 struct Rgb {
     int r, g, b;

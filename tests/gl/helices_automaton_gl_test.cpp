@@ -38,7 +38,7 @@ TEST(RealGlFrames, HelicesShowDarkSpritesAndBothColoursMidWindow) {
 // The automaton draws nothing until it has stepped: replay the window's
 // frames at 60 per second up to the frame shown.
 TEST(RealGlFrames, AutomatonShowsLiveCellsMidWindow) {
-    const SceneWindow window{122000, 140000};
+    const SceneWindow window = timelineWindow("automaton");
     automatonReset();
     const std::int32_t shown = 130600;
     for (std::int32_t frame = 0;; ++frame) {

@@ -13,6 +13,7 @@
 #include "runtime/gl_state.h"
 #include "runtime/sdl_platform.h"
 #include "runtime/timeline.h"
+#include "scenes/timeline.h"
 #include "tests/gl/frame_util.h"
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include "runtime/controls.h"
 #include "runtime/overlay.h"
+#include "scenes/timeline.h"
 #include "tests/unit/gl_fixture.h"
 
 namespace {
@@ -123,7 +124,7 @@ TEST(Controls, WindowAtPrefersTheLatestStart) {
     EXPECT_EQ(controls.windowAt(17000), 1);   // window 0 ends there too
     EXPECT_EQ(controls.windowAt(40200), 2);   // windows 1 and 2
     EXPECT_EQ(controls.windowAt(83000), 5);   // windows 3, 4 and 5
-    EXPECT_EQ(controls.windowAt(299500), 14);
+    EXPECT_EQ(controls.windowAt(299500), kTimelineLength - 1);
     EXPECT_EQ(controls.windowAt(299501), -1);
 }
 

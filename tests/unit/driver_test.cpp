@@ -9,6 +9,7 @@
 #include "runtime/driver.h"
 #include "runtime/gl_state.h"
 #include "scenes/automaton.h"
+#include "scenes/timeline.h"
 #include "tests/unit/gl_fixture.h"
 
 namespace {
@@ -77,11 +78,11 @@ void spyFree() {
     events.push_back("free " + std::to_string(N));
 }
 
-// The real timeline's windows with spy renders.
+// The real timeline's windows and histories with spy renders.
 TimelineEntry spyTimeline[kTimelineLength];
 template <int... I>
 void fillSpyTimeline(std::integer_sequence<int, I...>) {
-    ((spyTimeline[I] = TimelineEntry{kTimeline[I].window, spyRender<I>}), ...);
+    ((spyTimeline[I] = TimelineEntry{kTimeline[I].window, spyRender<I>, kTimeline[I].name, kTimeline[I].history}), ...);
 }
 const SceneModule spyModules[3] = {{spyInit<0>, nullptr, spyFree<0>}, {spyInit<1>, nullptr, spyFree<1>},
                                    {spyInit<2>, nullptr, spyFree<2>}};
@@ -290,9 +291,10 @@ TEST_F(Driver, ControlledRunHoldsAtTheEndUntilQuit) {
     platform.keys = {ControlKey::None, ControlKey::None, ControlKey::None, ControlKey::None, ControlKey::Back1s};
     platform.queue = {InputEvent::Quit};
     run(platform, {299400, 300000, 400000, 900000, 900100, 900200}, true);
-    EXPECT_EQ(shown(0), render(14, 299400));
+    constexpr int kLast = kTimelineLength - 1;
+    EXPECT_EQ(shown(0), render(kLast, 299400));
     for (int k = 1; k < 4; ++k) EXPECT_TRUE(frame(k).empty()) << k;
-    EXPECT_EQ(shown(4), render(14, 299000));  // Left from the end plays again
+    EXPECT_EQ(shown(4), render(kLast, 299000));  // Left from the end plays again
     EXPECT_EQ(count("swap"), 6);
     EXPECT_EQ(count("pauseMusic"), 1);
     EXPECT_EQ(count("resumeMusic"), 0);  // the jump restarts the music

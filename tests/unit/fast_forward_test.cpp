@@ -1,4 +1,5 @@
 // The frame grid and the frames a seek replays, on the recording GL with spy scenes.
+#include <string>
 #include <vector>
 
 #include "runtime/fast_forward.h"
@@ -47,6 +48,36 @@ TEST_F(FastForward, ReplaysTheLastFrameOfEachEarlierWindowAndTheFrameBefore) {
     drawnAt.clear();
     fastForward(0, 10, timeline, 4);
     EXPECT_TRUE(drawnAt.empty());
+}
+
+std::vector<std::string> history;
+void historyReset() { history.push_back("reset"); }
+void historyStep(float progress) { history.push_back(std::to_string(progress)); }
+
+TEST_F(FastForward, ReplaysTheHistoryOfEveryWindowThatDeclaresOne) {
+    // Window 1 declares a history; the others, drawn too, declare none.
+    const TimelineEntry timeline[] = {{{0, 1000}, spy},
+                                      {{500, 800}, spy, "stepped", SceneHistory{historyReset, historyStep}},
+                                      {{600, 2000}, spy}};
+    const struct {
+        std::int32_t target;
+        std::vector<std::string> expected;
+    } cases[] = {
+        // Grid of 100 ms: the frames of [500, 800] before the target, each with its progress.
+        {700, {"reset", "0.000000", "0.333333"}},
+        {1500, {"reset", "0.000000", "0.333333", "0.666667", "1.000000"}},
+        {300, {"reset"}},  // before the window: back to its start, nothing to step
+    };
+    for (const auto& c : cases) {
+        history.clear();
+        fastForward(c.target, 10, timeline, 3);
+        EXPECT_EQ(history, c.expected) << c.target;
+    }
+    // A step with no reset still steps; a window with neither replays nothing.
+    const TimelineEntry stepOnly[] = {{{0, 200}, spy, "", SceneHistory{nullptr, historyStep}}};
+    history.clear();
+    fastForward(250, 10, stepOnly, 1);
+    EXPECT_EQ(history, (std::vector<std::string>{"0.000000", "0.500000", "1.000000"}));
 }
 
 }  // namespace

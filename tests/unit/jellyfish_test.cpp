@@ -12,7 +12,7 @@ namespace {
 
 // The automaton seeds 15010 and takes 2000 draws, the ground web 13 000 more.
 const std::uint32_t kStartState = advanceRandom(15010, 15000);
-const SceneWindow kWindow{161000, 190000};
+const SceneWindow kWindow = timelineWindow("jellyfish");
 
 // Vertices per jellyfish: 9 shells of 30 x 69 quads, 30 x 79 wire segments, 11 x 30 tentacle points.
 constexpr std::size_t kJellyVertices = 9 * 30 * 69 * 4 + 30 * 79 * 2 + 11 * 30;
@@ -88,20 +88,19 @@ TEST_F(Jellyfish, InitTakesEightDrawsPerParticleAndSkipsTheFifthForDashes) {
 
 TEST_F(Jellyfish, PulseWindowsDimOneJellyfishAtATime) {
     const SceneWindow* w = jellyfishPulseWindows();
-    EXPECT_EQ(w[0].start, 168050);
-    EXPECT_EQ(w[8].end, 185600);
-    // Mid-point of each pulse and the jellyfish (0 ... 2) it dims to 0.2.
-    const struct {
-        std::int32_t t;
-        int jellyfish;
-    } cases[] = {{168050, 2}, {168200, 0}, {168450, 1}, {176650, 1}, {176900, 2},
-                 {177150, 0}, {185450, 2}, {185700, 1}, {185950, 0}};
-    for (const auto& c : cases) {
+    // At the middle of each pulse, where the music sounds it, its jellyfish is at 0.2.
+    for (int i = 0; i < kJellyfishPulseCount; ++i) {
+        EXPECT_EQ(w[i].start, kJellyfishPulses[i].start);
+        EXPECT_EQ(w[i].end, kJellyfishPulses[i].end);
+        const double peak = pulsePeakMs(kJellyfishPulses[i]);
+        ASSERT_EQ(peak, std::floor(peak)) << "the pulse's middle is a whole millisecond";
+        const auto t = static_cast<std::int32_t>(peak);
+        const int jellyfish = i / kPulsesPerJellyfish;
         rgl::reset();
-        renderAt(c.t);
+        renderAt(t);
         // Fade and throw-away leave A = 1 at all these times.
-        EXPECT_NEAR(wireAlpha(c.jellyfish), 0.4f * 0.2f, 1e-5) << c.t;
-        for (int n = 0; n < 3; ++n) EXPECT_GE(wireAlpha(n), 0.4f * 0.2f - 1e-5f) << c.t;
+        EXPECT_NEAR(wireAlpha(jellyfish), 0.4f * 0.2f, 1e-5) << t;
+        for (int n = 0; n < kJellyfishCount; ++n) EXPECT_GE(wireAlpha(n), 0.4f * 0.2f - 1e-5f) << t;
     }
     // Between bursts, before the first and after the last, nobody dims.
     for (std::int32_t t : {165000, 172000, 181000, 187000}) {

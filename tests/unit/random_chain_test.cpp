@@ -5,6 +5,7 @@
 
 #include "engine/random.h"
 #include "runtime/timeline.h"
+#include "scenes/timeline.h"
 #include "tests/unit/scene_test_util.h"
 
 namespace {

@@ -1,8 +1,9 @@
 #!/bin/sh
 # Slow checks of the generated soundtrack with two independent players.
 #   check_music.sh BUILD_DIR
-# needs music.xm and music/measure_onsets (tools/music) in BUILD_DIR; uses xmp,
-# openmpt123 and sox. Exits non-zero when a check fails.
+# needs music.xm, timeline.tsv (the timeline table, tools/timeline) and
+# music/measure_onsets (tools/music) in BUILD_DIR; uses xmp, openmpt123 and sox.
+# Exits non-zero when a check fails.
 set -eu
 build=${1:?usage: check_music.sh BUILD_DIR}
 xm=$build/music.xm
@@ -12,7 +13,9 @@ trap 'rm -rf "$work"' EXIT
 fail=0
 bad() { echo "FAIL: $*"; fail=1; }
 
+timeline=$build/timeline.tsv
 [ -f "$xm" ] || { echo "FAIL: $xm missing"; exit 1; }
+[ -f "$timeline" ] || { echo "FAIL: $timeline missing"; exit 1; }
 [ -n "$measure" ] || { echo "FAIL: measure_onsets not built"; exit 1; }
 
 # Load checks: neither tool may warn; both CLIs exit 0 even on bad files.
@@ -36,7 +39,11 @@ awk -v a="$openmpt_len" -v b="$xmp_len" 'BEGIN { d = a - b; if (d < 0) d = -d; e
 # Full-length render: peak level and the accents.
 cp "$xm" "$work/music.xm"
 openmpt123 --render --output-type wav --no-float --dither 0 --samplerate 44100 --force "$work/music.xm" >/dev/null 2>&1 || true
-"$measure" "$work/music.xm.wav" 83000 168050 168200 168450 176650 176900 177150 185450 185700 185950 >"$work/onsets.txt"
+# The accents of the timeline table: every pulse, and of the shiver its first swing (the
+# two softer ones ride on its ringing and make no onset of their own).
+# shellcheck disable=SC2046  # one argument per accent time
+"$measure" "$work/music.xm.wav" $(awk -F '\t' '$1 == "accent" && ($3 != "shiver" || !shiver++) { print $2 }' "$timeline") \
+  >"$work/onsets.txt"
 cat "$work/onsets.txt"
 peak=$(sed -n 's/^peak_dbfs //p' "$work/onsets.txt")
 awk -v p="$peak" 'BEGIN { exit !(p < -1.0) }' || bad "openmpt123 render peaks at $peak dBFS (limit -1)"
@@ -47,7 +54,9 @@ awk '$1 == "onset" { e = $4; if ($3 == "none") { print "no onset near " $2; bad 
 
 # Loudness per section of the render, for the record.
 echo "section levels (openmpt123 render, RMS dBFS):"
-set -- 0 17 40 63 75 82 105 122 139 161 190 218 239.4 261.3 278.5 299.5 301
+# shellcheck disable=SC2046  # the section boundaries: every window's start, the last one's end, the song's end
+set -- $(awk -F '\t' '$1 == "window" { print $2 / 1000; end = $3 } END { print end / 1000 }' "$timeline") \
+  "$(soxi -D "$work/music.xm.wav" | awk '{ printf "%g", $1 }')"
 while [ $# -ge 2 ]; do
   rms=$(sox "$work/music.xm.wav" -n trim "$1" "=$2" stat 2>&1 | awk '/RMS +amplitude/ { printf "%.1f", 20 * log($3) / log(10) }')
   printf '  %6s - %6s s  %s\n' "$1" "$2" "$rms"

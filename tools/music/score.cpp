@@ -1,8 +1,20 @@
 #include "score.h"
 
+#include <algorithm>
+
+#include "assets/timeline_table.h"
+
 namespace music {
 
 using K = PartKind;
+
+namespace {
+
+// Segments start with the timeline's windows; a name not in the table stops the build.
+int startOf(const char* window) { return timelineWindow(window).start; }
+int endOf(const char* window) { return timelineWindow(window).end; }
+
+}  // namespace
 
 // Melodies in A minor; bars are separated by '|' and hold 16 rows each.
 const std::vector<Melody> kMelodies = {
@@ -29,11 +41,11 @@ const std::vector<Melody> kMelodies = {
 // The timeline: one segment per scene, plus the pick-up and shiver inside the cluster
 // scene and the silent coda after the last window.
 const std::vector<SegmentScore> kScore = {
-    {"credits", 0, 9, "Am F C G F Esus4",
+    {"credits", startOf("credits"), 9, "Am F C G F Esus4",
      {{K::SlowPad, "", 22, 34},
       {K::Arp, "1.......3...5...", 16, 26, 1},
       {K::Bass, "R...............", 26, 30, 2}}},
-    {"star burst", 17000, 6, "Am F C G",
+    {"star burst", startOf("star burst"), 6, "Am F C G",
      {{K::Crash, "x...............", 64, -1, 0, 1},
       {K::Kick, "x...x...x...x...", 46, 60},
       {K::Hats, "..o...o...o...o.", 24, 40, 4, 8},
@@ -44,7 +56,7 @@ const std::vector<SegmentScore> kScore = {
       {K::Pad, "", 20, 26},
       {K::Arp, "1.2.3.4.5.4.3.2.", 14, 26, 2},
       {K::Lead, "themeA", 40, -1, 8}}},
-    {"atoms", 40000, 6, "Am F C G Dm Am E E Am F C G",
+    {"atoms", startOf("atoms"), 6, "Am F C G Dm Am E E Am F C G",
      {{K::Crash, "x...............", 56, -1, 0, 1},
       {K::Kick, "x...x...x...x...", 58},
       {K::Snare, "....x.......x...", 50},
@@ -53,29 +65,29 @@ const std::vector<SegmentScore> kScore = {
       {K::Pad, "", 22},
       {K::Arp, "1.3.2.4.3.5.4.2.", 18, -1, 8},
       {K::Lead, "themeA", 44, -1, 0, 8}}},
-    {"chains", 63000, 6, "Dm Bb F C Dm Bb C",
+    {"chains", startOf("chains"), 6, "Dm Bb F C Dm Bb C",
      {{K::Hats, "..o...o...o...o.", 36},
       {K::Snare, "........g.......", 30},
       {K::Bass, "R.......R...5...", 38},
       {K::Pad, "", 24},
       {K::Arp, "1.2.3.2.4.3.2.3.", 30}}},
-    {"helices", 75000, 6, "Dm C Esus4 E",
+    {"helices", startOf("helices"), 6, "Dm C Esus4 E",
      {{K::Kick, "x...x...x...x...", 40, 56},
       {K::Snare, "x.x.x.x.x.x.x.x.", 24, 44, 0, 2},
       {K::Snare, "xxxxxxxxxxxxxxxx", 44, 60, 2},
       {K::Bass, "R.R.R.R.R.R.R.R.", 34, 42},
       {K::Pad, "", 24, 30},
       {K::Arp, "1234543212345432", 20, 34}}},
-    {"cluster pick-up", 82000, 5, "E",
+    {"cluster pick-up", startOf("cluster"), 5, "E",
      {{K::Snare, "xxxxxxxxxx", 30, 60}, {K::Pad, "", 26}, {K::Bass, "R.........", 40}},
      1},
-    {"shiver", 83000, 5, "Am",
+    {"shiver", kShiverWindow.start, 5, "Am",
      {{K::Crash, "x..............", 64},
       {K::Kick, "x....x....x....", 60},
       {K::Bass, "R....O....R....", 44},
       {K::Pad, "", 28}},
      1},
-    {"cluster", 84500, 6, "Am F C G Am F C G F G E",
+    {"cluster", kShiverWindow.end, 6, "Am F C G Am F C G F G E",
      {{K::Kick, "x...x...x...x...", 58},
       {K::Snare, "....x.......x...", 50},
       {K::Hats, "x.o.x.o.x.o.x.oO", 40},
@@ -83,14 +95,14 @@ const std::vector<SegmentScore> kScore = {
       {K::Pad, "", 22},
       {K::Arp, "1.2.3.4.5.4.3.2.", 20},
       {K::Lead, "themeB", 42, -1, 2}}},
-    {"cells", 105000, 6, "F G Em Am F G Am E",
+    {"cells", startOf("cells"), 6, "F G Em Am F G Am E",
      {{K::Kick, "x.........x.....", 50},
       {K::Snare, "........x.......", 44},
       {K::Hats, "..o...o...o...o.", 30},
       {K::Bass, "R.....R...R.....", 40},
       {K::SlowPad, "", 30},
       {K::Arp, "1..2..3..4..3.2.", 30}}},
-    {"automaton", 122000, 5, "Am G F E",
+    {"automaton", startOf("automaton"), 5, "Am G F E",
      {{K::Crash, "x...............", 48, -1, 0, 1},
       {K::Kick, "x...x...x...x...", 56},
       {K::Snare, "....x.......x...", 46},
@@ -98,7 +110,7 @@ const std::vector<SegmentScore> kScore = {
       {K::Bass, "RRO.RRO.RRO.R5O.", 38},
       {K::Pad, "", 18},
       {K::Arp, "1231231231231234", 28}}},
-    {"grass", 139000, 6, "C G Am F C G Am F C G F G",
+    {"grass", startOf("web grass"), 6, "C G Am F C G Am F C G F G",
      {{K::Kick, "x.......x.......", 44},
       {K::Snare, "....g.......g...", 30},
       {K::Hats, "..o...o...o...o.", 28},
@@ -106,12 +118,12 @@ const std::vector<SegmentScore> kScore = {
       {K::SlowPad, "", 28},
       {K::Arp, "1.3.2.4.3.5.4.2.", 24},
       {K::Lead, "field", 34, -1, 4}}},
-    {"jellyfish", 161000, 7, "Dm Dm Bb Bb Gm Gm A A Dm Dm Bb Gm A",
+    {"jellyfish", startOf("jellyfish"), 7, "Dm Dm Bb Bb Gm Gm A A Dm Dm Bb Gm A",
      {{K::SlowPad, "", 22},
       {K::Bass, "R...............", 30},
       {K::Arp, "1.......3.......", 14},
       {K::Lead, "deep", 22}}},
-    {"monolith", 190000, 6, "Am Am F F Dm Dm E E Am F Dm E Am F E",
+    {"monolith", startOf("monolith field"), 6, "Am Am F F Dm Dm E E Am F Dm E Am F E",
      {{K::Kick, "x...x...x...x...", 50, 58, 4},
       {K::Hats, "o.x.o.x.o.x.o.x.", 30, 40, 6},
       {K::Snare, "....x.......x...", 48, -1, 8},
@@ -119,7 +131,7 @@ const std::vector<SegmentScore> kScore = {
       {K::Pad, "", 24},
       {K::Arp, "1.2.3.4.5.4.3.2.", 20, -1, 8},
       {K::Lead, "themeA", 40, -1, 8}}},
-    {"meadow", 218000, 6, "C F Am G C F Am G F G C C",
+    {"meadow", startOf("flower meadow"), 6, "C F Am G C F Am G F G C C",
      {{K::Kick, "x.......x.......", 50},
       {K::Snare, "....x.......x...", 44},
       {K::Hats, "..o...o...o...o.", 30},
@@ -127,7 +139,7 @@ const std::vector<SegmentScore> kScore = {
       {K::Pad, "", 22},
       {K::Arp, "1.2.3.4.5.4.3.2.", 26},
       {K::Lead, "meadow", 40, -1, 2}}},
-    {"city", 239400, 6, "Am F C G Am F C G F G Am Am",
+    {"city", startOf("rising city"), 6, "Am F C G Am F C G F G Am Am",
      {{K::Crash, "x...............", 64, -1, 0, 1},
       {K::Kick, "x...x...x...x...", 60},
       {K::Snare, "....x.......x...", 54},
@@ -137,7 +149,7 @@ const std::vector<SegmentScore> kScore = {
       {K::Arp, "1.2.3.4.5.4.3.2.", 22},
       {K::Lead, "themeB", 46}},
      4, Rounding::Down},
-    {"portraits", 261300, 6, "F C Dm Am F C G G Am",
+    {"portraits", startOf("portraits"), 6, "F C Dm Am F C G G Am",
      {{K::Kick, "x.........x.....", 46},
       {K::Snare, "........x.......", 40},
       {K::Hats, "..o...o...o...o.", 26},
@@ -145,7 +157,7 @@ const std::vector<SegmentScore> kScore = {
       {K::SlowPad, "", 30},
       {K::Arp, "1...2...3...2...", 24},
       {K::Lead, "portraits", 36}}},
-    {"galaxy", 278500, 6, "Am F C G Am F C G F G Am",
+    {"galaxy", startOf("galaxy"), 6, "Am F C G Am F C G F G Am",
      {{K::Crash, "x...............", 56, -1, 0, 1},
       {K::Kick, "x...x...x...x...", 56, -1, 0, 8},
       {K::Snare, "....x.......x...", 48, -1, 0, 8},
@@ -157,17 +169,19 @@ const std::vector<SegmentScore> kScore = {
       {K::Lead, "themeA", 42, -1, 0, 8},
       {K::Lead, "farewell", 40, -1, 8},
       {K::Crash, "x...............", 40, -1, -1}}},
-    {"coda", 299500, 6, "Am", {}, 4},
+    {"coda", endOf("galaxy"), 6, "Am", {}, 4},
 };
 
-// Accents that mark what happens on screen: the cluster's shiver (three swings) and the
-// nine jellyfish pulses.
-const std::vector<Accent> kAccents = {
-    {83000, AccentKind::Impact, 64},  {83500, AccentKind::Impact, 40},  {84000, AccentKind::Impact, 28},
-    {168050, AccentKind::Pulse, 64}, {168200, AccentKind::Pulse, 64}, {168450, AccentKind::Pulse, 64},
-    {176650, AccentKind::Pulse, 64}, {176900, AccentKind::Pulse, 64}, {177150, AccentKind::Pulse, 64},
-    {185450, AccentKind::Pulse, 64}, {185700, AccentKind::Pulse, 64}, {185950, AccentKind::Pulse, 64},
-};
+// Accents that mark what happens on screen: the cluster's shiver (one per swing, dying
+// away) and the jellyfish pulses, in time order.
+const std::vector<Accent> kAccents = [] {
+  constexpr int kShiverVolumes[kShiverSwings] = {64, 40, 28};
+  std::vector<Accent> accents;
+  for (int i = 0; i < kShiverSwings; ++i) accents.push_back({shiverSwingMs(i), AccentKind::Impact, kShiverVolumes[i]});
+  for (const SceneWindow& pulse : kJellyfishPulses) accents.push_back({pulsePeakMs(pulse), AccentKind::Pulse, 64});
+  std::stable_sort(accents.begin(), accents.end(), [](const Accent& x, const Accent& y) { return x.timeMs < y.timeMs; });
+  return accents;
+}();
 
 const int kSongEndMs = 301000;
 

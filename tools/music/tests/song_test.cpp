@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
+
+#include "assets/timeline_table.h"
 
 #include "song.h"
 #include "xm_writer.h"
@@ -10,20 +13,27 @@ namespace {
 
 TEST(Song, SegmentsAndAccentsLandOnTheirTimes) {
   const music::Song song = music::buildSong();
-  const int windowStarts[] = {17000, 40000, 63000, 75000, 82000, 105000, 122000,
-                              139000, 161000, 190000, 218000, 239400, 261300, 278500};
-  for (int start : windowStarts) {
-    bool found = false;
-    for (const music::SegmentTiming& s : song.segments) found = found || (s.targetMs == start && s.achievedMs == start);
-    EXPECT_TRUE(found) << start;
-  }
-  const double accents[] = {83000, 168050, 168200, 168450, 176650, 176900, 177150, 185450, 185700, 185950};
+  auto segmentAt = [&](int ms) {
+    for (const music::SegmentTiming& s : song.segments) {
+      if (s.targetMs == ms && s.achievedMs == ms) return true;
+    }
+    return false;
+  };
+  for (const WindowTimes& w : kWindowTimes) EXPECT_TRUE(segmentAt(w.window.start)) << w.name;
+  EXPECT_TRUE(segmentAt(kShiverWindow.start));
+  EXPECT_TRUE(segmentAt(kShiverWindow.end));
+  EXPECT_TRUE(segmentAt(kWindowTimes[kTimelineLength - 1].window.end)) << "the coda";
+
+  std::vector<double> accents;
+  for (int i = 0; i < kShiverSwings; ++i) accents.push_back(shiverSwingMs(i));
+  for (const SceneWindow& pulse : kJellyfishPulses) accents.push_back(pulsePeakMs(pulse));
+  EXPECT_EQ(song.accents.size(), accents.size());
   for (double t : accents) {
     bool found = false;
     for (const music::AccentTiming& a : song.accents) found = found || (a.targetMs == t && std::fabs(a.achievedMs - t) < 1.0);
     EXPECT_TRUE(found) << t;
   }
-  EXPECT_GE(song.durationMs, 300000);
+  EXPECT_GE(song.durationMs, kRunEndMs);
 }
 
 TEST(Song, GenerationIsByteIdentical) {

@@ -1,0 +1,45 @@
+// The timeline as the program plays it: the rows of assets/timeline_table.h
+// with the render that draws each window and what a seek replays for it, and
+// the scene modules in the order they are built and freed.
+#pragma once
+
+#include "assets/timeline_table.h"
+#include "engine/demo.h"
+#include "scenes/atoms.h"
+#include "scenes/automaton.h"
+#include "scenes/cells.h"
+#include "scenes/chains.h"
+#include "scenes/credits_cluster.h"
+#include "scenes/flower_meadow.h"
+#include "scenes/galaxy.h"
+#include "scenes/helices.h"
+#include "scenes/jellyfish.h"
+#include "scenes/monolith_field.h"
+#include "scenes/portraits.h"
+#include "scenes/rising_city.h"
+#include "scenes/star_burst.h"
+#include "scenes/web_grass.h"
+
+#define NV_TIMELINE_ENTRY(name, start, end, view, render, history) TimelineEntry{{start, end}, render, name, history},
+inline constexpr TimelineEntry kTimeline[kTimelineLength] = {NV_TIMELINE_WINDOWS(NV_TIMELINE_ENTRY)};
+#undef NV_TIMELINE_ENTRY
+
+// The inits share one random generator and the cells read the cluster's
+// points, so this order decides every layout of the demo.
+inline constexpr SceneModule kSceneModules[] = {
+    {starBurstInit, starBurstRender, starBurstFree, "star burst"},
+    {atomsInit, atomsRender, atomsFree, "atoms"},
+    {chainsInit, chainsRender, chainsFree, "chains"},
+    {helicesInit, helicesRender, helicesFree, "helices"},
+    {creditsClusterInit, renderCredits, creditsClusterFree, "credits and cluster"},
+    {cellsInit, cellsRender, cellsFree, "cells"},
+    {automatonInit, automatonRender, automatonFree, "automaton"},
+    {webGrassInit, webGrassRender, webGrassFree, "web grass"},
+    {jellyfishInit, jellyfishRender, jellyfishFree, "jellyfish"},
+    {monolithFieldInit, monolithFieldRender, monolithFieldFree, "monolith field"},
+    {flowerMeadowInit, flowerMeadowRender, flowerMeadowFree, "flower meadow"},
+    {risingCityInit, risingCityRender, risingCityFree, "rising city"},
+    {portraitsInit, portraitsRender, portraitsFree, "portraits"},
+    {galaxyInit, galaxyRender, galaxyFree, "galaxy"},
+};
+inline constexpr int kSceneModuleCount = static_cast<int>(sizeof kSceneModules / sizeof kSceneModules[0]);
