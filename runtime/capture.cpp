@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/capture_chapters.h"
 #include "runtime/capture_progress.h"
 #include "runtime/capture_sinks.h"
 #include "runtime/capture_stretches.h"
@@ -141,7 +142,10 @@ int runCapture(const Options& o) {
         sink = std::make_unique<PngDirectorySink>(o.captureOut, firstFrame);
     } else {
         auto video = std::make_unique<FfmpegSink>();
-        if (!stretch) wav = wavBytes(captureSoundtrack(audioStart, audioEnd));
+        if (!stretch) {
+            wav = wavBytes(captureSoundtrack(audioStart, audioEnd));
+            video->chapters = chapterMetadata(captureChapters(audioStart, audioEnd));
+        }
         if (!video->start(ffmpeg, *captureFormatFor(o.captureOut), o.captureOut, captureFrameSize(), o.fps,
                           stretch ? nullptr : &wav)) {
             std::fprintf(stderr, "nimbus-vale: %s\n", video->error.c_str());

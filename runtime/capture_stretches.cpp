@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/split_loop.h"
+#include "runtime/capture_chapters.h"
 #include "runtime/capture_progress.h"
 #include "runtime/capture_sinks.h"
 #include "runtime/fast_forward.h"
@@ -189,25 +190,23 @@ int runStretches(const Options& o, std::int64_t first, std::int64_t last, const 
 
     if (video) {
         // Join the stretches that follow on from the start without a gap.
-        const std::string list = stretchDir + "/stretches.txt";
-        std::FILE* f = std::fopen(list.c_str(), "w");
-        int joined = 0;
+        std::vector<std::string> paths;
         for (const Stretch& s : stretches) {
             struct stat st = {};
-            if (f == nullptr || stat(s.out.c_str(), &st) != 0 || st.st_size == 0) break;
-            std::fprintf(f, "file '%s'\n", s.out.substr(stretchDir.size() + 1).c_str());
-            ++joined;
+            if (stat(s.out.c_str(), &st) != 0 || st.st_size == 0) break;
+            paths.push_back(s.out);
             if (s.status != 0) break;
         }
-        if (f != nullptr) std::fclose(f);
         FfmpegSink sink;
-        const bool joinedOk = joined > 0 && sink.join(ffmpeg, *format, list, o.captureOut, &wav) && sink.finish();
+        const std::int64_t joinedLast = paths.size() == stretches.size() ? last : stretches[paths.size()].first - 1;
+        sink.chapters = chapterMetadata(
+            captureChapters(gridFrameTime(first, o.fps), gridFrameTime(joinedLast + 1, o.fps)));
+        const bool joinedOk = !paths.empty() && sink.join(ffmpeg, *format, paths, o.captureOut, &wav) && sink.finish();
         if (!joinedOk) {
             std::fprintf(stderr, "nimbus-vale: %s\n", sink.error.empty() ? "cannot join the stretches" : sink.error.c_str());
             ok = false;
         }
         for (const Stretch& s : stretches) unlink(s.out.c_str());
-        unlink(list.c_str());
         rmdir(stretchDir.c_str());
     }
     progress.finish(interrupted);

@@ -7,27 +7,45 @@
 
 namespace {
 
-// What one captured frame costs besides its scenes (clear, readback, the
-// hand-off to the encoder), and what each window adds while it draws, in ms,
-// measured by bench/capture_costs.sh. Only their ratios decide a split.
-constexpr double kFrameBaseMs = 2.0;
-constexpr double kWindowCostMs[kTimelineLength] = {
-    0.8,   // credits
-    1.8,   // star burst
-    7.5,   // atoms
-    2.0,   // chains
-    10.5,  // helices
-    10.1,  // cluster
-    12.6,  // cells
-    12.2,  // automaton
-    21.0,  // web grass
-    17.1,  // jellyfish
-    10.5,  // monolith field
-    17.4,  // flower meadow
-    13.3,  // rising city
-    5.5,   // portraits
-    18.7,  // galaxy
+// What one captured frame of each window costs in the video path (render,
+// readback, the hand-off to the encoder) as a stretch renders it, in ms,
+// measured by bench/capture_costs.sh (10 fps, one raster thread, on 15 shared
+// cores at a load average of 20 to 38). Only their ratios decide a split.
+struct WindowCost {
+    const char* name;
+    double ms;
 };
+constexpr WindowCost kWindowCosts[] = {
+    {"credits", 10.4},   {"star burst", 23.4},     {"atoms", 18.9},         {"chains", 13.3},
+    {"helices", 23.2},   {"cluster", 25.0},        {"cells", 27.6},         {"automaton", 24.9},
+    {"web grass", 27.7}, {"jellyfish", 46.9},      {"monolith field", 30.7}, {"flower meadow", 30.0},
+    {"rising city", 34.1}, {"portraits", 18.3},    {"galaxy", 50.2},
+};
+// A frame outside every window: the clear and the readback.
+constexpr double kBackgroundMs = 10;
+
+constexpr bool sameName(const char* a, const char* b) {
+    while (*a != '\0' && *a == *b) ++a, ++b;
+    return *a == *b;
+}
+
+// The cost of the window of that name; a window without one fails the build.
+constexpr double costOf(const char* name) {
+    for (const WindowCost& c : kWindowCosts) {
+        if (sameName(c.name, name)) return c.ms;
+    }
+    throw "a timeline window has no measured capture cost";
+}
+
+struct CostByWindow {
+    double ms[kTimelineLength] = {};
+};
+constexpr CostByWindow costByWindow() {
+    CostByWindow c;
+    for (int i = 0; i < kTimelineLength; ++i) c.ms[i] = costOf(kWindowTimes[i].name);
+    return c;
+}
+constexpr CostByWindow kCostByWindow = costByWindow();
 
 // Cores one stretch keeps busy: its frame loop, the share of llvmpipe's
 // raster threads it uses and its encoder (measured, see README: Capture).
@@ -41,11 +59,11 @@ constexpr double kMinStartUpsPerStretch = 4;
 }  // namespace
 
 double captureFrameCost(std::int32_t t) {
-    double cost = kFrameBaseMs;
+    double cost = 0;
     for (int i = 0; i < kTimelineLength; ++i) {
-        if (windowContains(t, kTimeline[i].window)) cost += kWindowCostMs[i];
+        if (windowContains(t, kWindowTimes[i].window)) cost += kCostByWindow.ms[i];
     }
-    return cost;
+    return cost > 0 ? cost : kBackgroundMs;
 }
 
 double estimatedWorkMs(std::int64_t first, std::int64_t last, int fps) {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "runtime/timeline.h"
+#include "assets/timeline_table.h"
 
 // The estimated time, in ms, that a capture spends on the frame at demo time
 // t: the frame's own work plus the cost of every window that contains t.

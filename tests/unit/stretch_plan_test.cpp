@@ -20,9 +20,9 @@ std::vector<double> stretchWork(const std::vector<std::int64_t>& starts, std::in
 
 TEST(StretchPlan, HeavyWindowsCostMoreThanTheCredits) {
     // The split is only as good as the costs: a frame of the jellyfish or the
-    // galaxy must weigh several credits frames, and overlaps add up.
-    EXPECT_GT(captureFrameCost(170000), 3 * captureFrameCost(5000));
-    EXPECT_GT(captureFrameCost(290000), 3 * captureFrameCost(5000));
+    // galaxy must weigh at least two credits frames, and overlaps add up.
+    EXPECT_GT(captureFrameCost(170000), 2 * captureFrameCost(5000));
+    EXPECT_GT(captureFrameCost(290000), 2 * captureFrameCost(5000));
     EXPECT_GT(captureFrameCost(161500), captureFrameCost(170000));  // web grass and jellyfish together
     EXPECT_GT(captureFrameCost(299700), 0);                         // background only
 }

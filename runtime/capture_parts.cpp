@@ -1,0 +1,1 @@
+#include "runtime/capture_parts.h"
