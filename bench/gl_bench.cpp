@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "bench/bench_common.h"
+#include "engine/frame.h"
 #include "engine/gl.h"
 #include "engine/text_images.h"
 #include "engine/textures.h"
@@ -228,7 +229,8 @@ double replayFrame(const std::vector<unsigned char>& bytes, Variant variant) {
     // The state the frame starts with, changed as the variant asks, and put back after.
     const bool pointSmooth = glIsEnabled(GL_POINT_SMOOTH) != GL_FALSE;
     const bool lineSmooth = glIsEnabled(GL_LINE_SMOOTH) != GL_FALSE;
-    if (variant == Variant::SmallViewport) glViewport(0, 0, kScreenWidth / 4, kScreenHeight / 4);
+    const FrameGeometry& g = frameGeometry;
+    if (variant == Variant::SmallViewport) glViewport(g.pictureX, g.pictureY, g.pictureWidth / 4, g.pictureHeight / 4);
     if (variant == Variant::NoSmoothing) {
         glDisable(GL_POINT_SMOOTH);
         glDisable(GL_LINE_SMOOTH);
@@ -236,7 +238,7 @@ double replayFrame(const std::vector<unsigned char>& bytes, Variant variant) {
     const double t0 = bench::nowMs();
     replay(bytes, variant);
     const double ms = finishFrame() - t0;
-    glViewport(0, 0, kScreenWidth, kScreenHeight);
+    glViewport(g.pictureX, g.pictureY, g.pictureWidth, g.pictureHeight);
     if (pointSmooth) glEnable(GL_POINT_SMOOTH);
     if (lineSmooth) glEnable(GL_LINE_SMOOTH);
     return ms;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "assets/assets.h"
+#include "engine/frame.h"
 #include "engine/gl.h"
 
 Texture* portraitTextureA = nullptr;
@@ -32,7 +33,11 @@ EmbeddedImage readEmbeddedImage(const unsigned char* blob) {
 }
 
 void unpackNibbleImage(const unsigned char* source, std::uint32_t* target) {
-    for (int i = 0; i < kNibbleImageBytes; ++i) {
+    unpackNibbles(source, kNibbleImageBytes, target);
+}
+
+void unpackNibbles(const unsigned char* source, int byteCount, std::uint32_t* target) {
+    for (int i = 0; i < byteCount; ++i) {
         const unsigned b = source[i];
         const unsigned nibbles[2] = {b >> 4, b & 15u};
         for (int k = 0; k < 2; ++k) {
@@ -79,11 +84,20 @@ void releaseTexture(Texture* texture) {
     delete texture;
 }
 
+const PortraitLevel& portraitLevelFor(float scale) {
+    int k = 0;
+    while (k + 1 < kPortraitLevelCount && static_cast<float>(portraitLevels[k].size) < kSpriteSize * scale) ++k;
+    return portraitLevels[k];
+}
+
 void buildSharedTextures() {
     constexpr int kTexels = kSpriteSize * kSpriteSize;
     auto* dotRing = new std::uint32_t[kTexels];
     auto* ring = new std::uint32_t[kTexels];
-    auto* unpacked = new std::uint32_t[kTexels];
+    // The portraits as painted for this frame's size: 128 x 128 at 640 x 480.
+    const PortraitLevel& portraits = portraitLevelFor(frameGeometry.scale());
+    const int portraitTexels = portraits.size * portraits.size;
+    auto* unpacked = new std::uint32_t[portraitTexels];
 
     for (int y = -64; y < 64; ++y) {
         for (int x = -64; x < 64; ++x) {
@@ -100,11 +114,11 @@ void buildSharedTextures() {
         }
     }
 
-    unpackNibbleImage(portraitNibblesA, unpacked);
-    portraitTextureA = makeTexture(kSpriteSize, kSpriteSize, unpacked);
+    unpackNibbles(portraits.nibblesA, portraitTexels / 2, unpacked);
+    portraitTextureA = makeTexture(portraits.size, portraits.size, unpacked);
     uploadTexture(portraitTextureA);
-    unpackNibbleImage(portraitNibblesB, unpacked);
-    portraitTextureB = makeTexture(kSpriteSize, kSpriteSize, unpacked);
+    unpackNibbles(portraits.nibblesB, portraitTexels / 2, unpacked);
+    portraitTextureB = makeTexture(portraits.size, portraits.size, unpacked);
     uploadTexture(portraitTextureB);
     dotRingTexture = makeTexture(kSpriteSize, kSpriteSize, dotRing);
     uploadTexture(dotRingTexture);

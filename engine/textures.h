@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "assets/assets.h"
+
 // One uploaded texture with its pixels kept in memory, each word 0xAARRGGBB.
 struct Texture {
     std::int32_t width = 0;
@@ -30,6 +32,8 @@ constexpr int kSpriteSize = 128;
 
 // Expands 8192 nibble bytes (high nibble first) into 16384 opaque grey words.
 void unpackNibbleImage(const unsigned char* source, std::uint32_t* target);
+// The same for byteCount bytes of any nibble picture.
+void unpackNibbles(const unsigned char* source, int byteCount, std::uint32_t* target);
 // A new texture holding a copy of width*height words.
 Texture* makeTexture(std::int32_t width, std::int32_t height, const std::uint32_t* words);
 // Creates and fills the GL texture (mipmapped) and stores its name; texturing
@@ -43,7 +47,11 @@ extern Texture* portraitTextureB;
 extern Texture* dotRingTexture;
 extern Texture* ringTexture;
 
-// Builds and uploads the four shared textures.
+// The painting of the portraits a picture `scale` times 640 x 480 needs: the
+// smallest at least 128 * scale pixels square, else the largest there is.
+const PortraitLevel& portraitLevelFor(float scale);
+// Builds and uploads the four shared textures; the portraits as painted for
+// frameGeometry.
 void buildSharedTextures();
 // Releases all four shared textures.
 void releaseSharedTextures();

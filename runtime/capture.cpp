@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/frame.h"
 #include "runtime/capture_chapters.h"
 #include "runtime/capture_progress.h"
 #include "runtime/capture_sinks.h"
@@ -54,8 +55,11 @@ private:
 // The SDL platform in a hidden window, with every frame read back before the swap.
 class CapturePlatform : public SdlPlatform {
 public:
-    CapturePlatform(FrameSink& sink, Progress& progress) : sink_(sink), progress_(progress) {
+    CapturePlatform(FrameSink& sink, Progress& progress, const Options& o) : sink_(sink), progress_(progress) {
         fullscreen = false;
+        width = o.width;
+        height = o.height;
+        msaa = o.msaa;
     }
     void openMusic() override {}
     void startMusic(std::int32_t) override {}
@@ -81,7 +85,9 @@ private:
 }  // namespace
 
 int runCapture(const Options& o) {
-    // Headless, at exactly the frame size, never heard.
+    // Headless, at exactly the frame size, never heard. The sinks are told
+    // the size before the display opens.
+    frameGeometry = fitFrame(o.width, o.height);
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL12COMPAT_OPENGL_SCALING", "0", 1);
     // A pipe whose reader has gone reports an error instead of ending the program.
@@ -155,7 +161,7 @@ int runCapture(const Options& o) {
     }
 
     Progress progress(total, o.captureOut, stretch);
-    CapturePlatform platform(*sink, progress);
+    CapturePlatform platform(*sink, progress, o);
     RunStart start;
     start.historyFps = o.fps;
     int status = 0;
@@ -168,6 +174,8 @@ int runCapture(const Options& o) {
         start.startMs = gridFrameTime(first, o.fps);
         status = runDemo(platform, clock, kDemoProgram, start);
     }
+    // A size the GL cannot draw was said on stderr already; nothing was captured.
+    if (status == 1 && platform.displayFailureStatus() == 2) return 2;
     const bool finished = sink->finish();
     progress.finish(platform.interrupted());
     if (!finished || platform.failed()) {

@@ -81,6 +81,7 @@ int runDemo(Platform& platform, Clock& clock, const DemoProgram& program, const 
         runControlledLoop(platform, clock, program, start, startUpState, startTicks);
     } else {
         for (;;) {
+            clearFrameBars();
             glClearColor(clearColor.x, clearColor.y, clearColor.z, 1);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             glLoadIdentity();

@@ -27,6 +27,10 @@ int main(int argc, char** argv) {
     SdlPlatform platform;
     platform.fullscreen = !o.window;
     platform.controls = o.controls;
+    platform.width = o.width;
+    platform.height = o.height;
+    platform.nativeSize = o.nativeSize;
+    platform.msaa = o.msaa;
     SdlClock realClock(o.startMs);
     FixedStepClock fixedClock(o.fixedStepMs, o.startMs);
     Clock& clock = o.fixedStepMs > 0 ? static_cast<Clock&>(fixedClock) : realClock;
@@ -34,5 +38,6 @@ int main(int argc, char** argv) {
     start.startMs = o.startMs;
     start.historyFps = o.fps;
     start.controls = o.controls;
-    return runDemo(platform, clock, kDemoProgram, start);
+    const int status = runDemo(platform, clock, kDemoProgram, start);
+    return status == 1 ? platform.displayFailureStatus() : status;
 }

@@ -9,6 +9,7 @@ packages=(
     libegl1 libegl-mesa0                        # the headless (offscreen) GL context comes through EGL
     libfreetype-dev fonts-dejavu-core           # text picture generator
     libpng-dev libsndfile1-dev                  # capture: PNG frames, WAV soundtrack
+    zlib1g-dev                                  # the larger text pictures, stored compressed
     googletest libgtest-dev                     # unit tests
     libxmp-dev xmp openmpt123 sox               # music checks: independent module players
     ffmpeg                                      # video capture

@@ -252,6 +252,12 @@ void glViewport(GLint x, GLint y, GLsizei w, GLsizei h) {
     st.viewport = {x, y, w, h};
 }
 
+void glScissor(GLint x, GLint y, GLsizei w, GLsizei h) {
+    record("glScissor", {static_cast<double>(x), static_cast<double>(y), static_cast<double>(w), static_cast<double>(h)});
+    outsideBeginOnly("glScissor");
+    st.scissor = {x, y, w, h};
+}
+
 void glMatrixMode(GLenum m) {
     record("glMatrixMode", {static_cast<double>(m)});
     outsideBeginOnly("glMatrixMode");
@@ -358,6 +364,8 @@ void glGetFloatv(GLenum pname, GLfloat* params) {
             break;
         case GL_POINT_SIZE: params[0] = st.pointSize; break;
         case GL_LINE_WIDTH: params[0] = st.lineWidth; break;
+        case GL_SMOOTH_POINT_SIZE_RANGE: std::copy(st.pointSizeRange.begin(), st.pointSizeRange.end(), params); break;
+        case GL_SMOOTH_LINE_WIDTH_RANGE: std::copy(st.lineWidthRange.begin(), st.lineWidthRange.end(), params); break;
         default: error("glGetFloatv of an unsupported parameter"); break;
     }
 }

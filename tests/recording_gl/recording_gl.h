@@ -42,6 +42,10 @@ struct State {
     float pointSize = 1, lineWidth = 1;
     std::array<float, 4> clearColor{0, 0, 0, 0};
     std::array<int, 4> viewport{0, 0, 0, 0};
+    std::array<int, 4> scissor{0, 0, 0, 0};
+    // What the GL reports for smooth points and lines (set a test's own to clamp).
+    std::array<float, 2> pointSizeRange{1, 64};
+    std::array<float, 2> lineWidthRange{1, 10};
     GLenum primitive = 0;  // inside glBegin when insideBegin
     bool insideBegin = false;
     GLuint nextTextureName = 1;
