@@ -25,5 +25,11 @@ bool parsePartTag(const std::string& text, PartRange& range);
 // gap or an overlap, on one frame grid; the reason when they do not.
 std::string orderParts(std::vector<PartRange>& parts, std::vector<std::string>& paths);
 
-// Renders --join OUT PART...; returns the exit status.
+// Part `index` (1 ... count) of grid frames first ... last, split as the
+// stretches are (by estimated work); false when there are fewer frames than parts.
+bool partOfCapture(std::int64_t first, std::int64_t last, int fps, int index, int count, PartRange& part);
+
+// Runs --join OUT PART...: reads each part's tag, checks that together they
+// hold one run of frames, and joins them by stream copy with the soundtrack
+// and chapters of their whole range. Returns the exit status.
 int runJoin(const Options& options);

@@ -50,6 +50,7 @@ bool startStretch(const Options& o, std::int64_t offset, Stretch& s, int lpThrea
     own.startMs = gridFrameTime(s.first, o.fps);
     own.endMs = gridFrameTime(s.last, o.fps);
     own.jobs = 1;
+    own.partIndex = own.partCount = 0;  // the stretch is already this process's share
     std::vector<std::string> args = optionArguments(own);
     args.insert(args.begin(), "nimbus-vale");
     s.pid = fork();
@@ -111,7 +112,7 @@ StretchShape chooseStretches(const Options& o, std::int64_t first, std::int64_t 
 }
 
 int runStretches(const Options& o, std::int64_t first, std::int64_t last, const StretchShape& shape,
-                 const std::string& ffmpeg) {
+                 std::int64_t frameBase, const std::string& partTag, const std::string& ffmpeg) {
     const std::int64_t total = last - first + 1;
     const bool video = o.capture == CaptureKind::Video;
     const CaptureFormat* format = captureFormatFor(o.captureOut);
@@ -148,7 +149,7 @@ int runStretches(const Options& o, std::int64_t first, std::int64_t last, const 
         s.first = starts[static_cast<std::size_t>(i)];
         s.last = i + 1 < count ? starts[static_cast<std::size_t>(i) + 1] - 1 : last;
         s.out = video ? stretchDir + "/stretch" + std::to_string(i) + ext : o.captureOut;
-        started = started && startStretch(o, s.first - first, s, shape.glThreads);
+        started = started && startStretch(o, frameBase + s.first - first, s, shape.glThreads);
     }
     // The soundtrack of the whole range, mixed while the stretches draw.
     std::vector<unsigned char> wav;
@@ -199,6 +200,7 @@ int runStretches(const Options& o, std::int64_t first, std::int64_t last, const 
         }
         FfmpegSink sink;
         const std::int64_t joinedLast = paths.size() == stretches.size() ? last : stretches[paths.size()].first - 1;
+        sink.partTag = partTag;
         sink.chapters = chapterMetadata(
             captureChapters(gridFrameTime(first, o.fps), gridFrameTime(joinedLast + 1, o.fps)));
         const bool joinedOk = !paths.empty() && sink.join(ffmpeg, *format, paths, o.captureOut, &wav) && sink.finish();

@@ -19,9 +19,10 @@ StretchShape chooseStretches(const Options& options, std::int64_t first, std::in
 
 // Renders grid frames [first, last] in the stretches of `shape`, their
 // boundaries placed by estimated work, and joins them into the capture's
-// output; returns the exit status.
+// output; returns the exit status. A directory's frames are numbered from
+// frameBase; a video gets partTag when it is one part of a capture.
 int runStretches(const Options& options, std::int64_t first, std::int64_t last, const StretchShape& shape,
-                 const std::string& ffmpeg);
+                 std::int64_t frameBase, const std::string& partTag, const std::string& ffmpeg);
 
 // True in a process started by runStretches, with the index, within the whole
 // capture, of the stretch's first frame.

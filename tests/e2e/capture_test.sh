@@ -52,6 +52,43 @@ video_streams)
     grep -v '^nimbus-vale: ' "$work/err" | grep -q . && fail "foreign lines on stderr"
     grep -qi 'critical\|error\|warning' "$work/err" && fail "an alarming line on stderr"
     ;;
+parts_join)
+    # Parts rendered by GNU parallel, then joined, give one capture of the
+    # same range: frames, soundtrack and chapters.
+    command -v parallel >/dev/null || { echo "skipped: GNU parallel is not installed"; exit 77; }
+    range=(--start 120000 --end 150000 --fps 10)
+    # Given out of order, and each part split into its own stretches.
+    parallel -j 3 "'$bin' --capture '$work/p{}.mkv' ${range[*]} --part {}/3 --jobs 2 2>'$work/err{}'" ::: 3 1 2 ||
+        fail "parallel parts"
+    "$bin" --join "$work/all.mkv" "$work/p2.mkv" "$work/p3.mkv" "$work/p1.mkv" 2>"$work/err" || fail "join"
+    grep -q "joined 3 parts, frames 1200 to 1500" "$work/err" || fail "no summary of the join"
+    "$bin" --capture "$work/one.mkv" "${range[@]}" --jobs 1 2>"$work/err" || fail "one capture"
+    for f in all one; do
+        ffprobe -v error -count_frames -show_entries stream=codec_type,nb_read_frames -of csv=p=0 "$work/$f.mkv" >"$work/$f.streams"
+        ffmpeg -v error -i "$work/$f.mkv" -map 0:a -c copy -f md5 - >"$work/$f.audio"
+        ffprobe -v error -show_chapters -of csv=p=0 "$work/$f.mkv" >"$work/$f.chapters"
+    done
+    grep -qx "video,301" "$work/all.streams" || fail "joined video: $(cat "$work/all.streams")"
+    for what in streams audio chapters; do
+        cmp -s "$work/all.$what" "$work/one.$what" || fail "joined $what differ from one capture's"
+    done
+    # The pictures, frame by frame: encoded in other pieces, so equal up to the
+    # encoder's loss, and far from it if one frame were out of place.
+    ffmpeg -v error -i "$work/all.mkv" -i "$work/one.mkv" \
+        -lavfi "[0:v]setpts=N[a];[1:v]setpts=N[b];[a][b]psnr=stats_file=$work/psnr" -f null - 2>/dev/null
+    worst=$(awk '{ split($6, v, ":"); if (v[2] != "inf" && (m == "" || v[2] < m)) m = v[2] } END { print m }' "$work/psnr")
+    [ "$(wc -l <"$work/psnr")" -eq 301 ] || fail "compared $(wc -l <"$work/psnr") frames"
+    awk -v w="$worst" 'BEGIN { exit !(w > 30) }' || fail "a joined frame differs (PSNR $worst dB)"
+    # Parts that leave a gap, or that are no parts, are refused before anything is written.
+    "$bin" --join "$work/gap.mkv" "$work/p1.mkv" "$work/p3.mkv" 2>"$work/err" && fail "joined across a gap"
+    grep -q "are in no part" "$work/err" || fail "gap not named"
+    "$bin" --join "$work/x.mkv" "$work/one.mkv" 2>"$work/err" && fail "joined a plain capture"
+    [ -e "$work/gap.mkv" ] || [ -e "$work/x.mkv" ] && fail "a refused join wrote its output"
+    # Directory parts number their frames from their place in the whole.
+    "$bin" --capture "$work/d2/" "${range[@]}" --part 2/3 2>"$work/err" || fail "directory part"
+    first=$(ls "$work/d2" | grep frame_ | sort | head -n 1)
+    [ "$first" = "frame_000099.png" ] || fail "part 2 begins with $first"
+    ;;
 progress_summary)
     # Not on a terminal: one summary line, no progress bar.
     "$bin" --capture "$work/d/" --start 17000 --end 17100 2>"$work/err" || fail "capture"
