@@ -155,6 +155,8 @@ int runCapture(const Options& o) {
         if (shape.stretches > 1) return runStretches(o, first, last, shape, firstFrame, partTag, ffmpeg);
         // One process: its raster threads still follow the cores it may use.
         if (std::getenv("LP_NUM_THREADS") == nullptr) setenv("LP_NUM_THREADS", std::to_string(shape.glThreads).c_str(), 1);
+        std::fprintf(stderr, "nimbus-vale: rendering %lld frames in one process, %s GL threads\n",
+                     static_cast<long long>(total), std::getenv("LP_NUM_THREADS"));
     }
 
     std::unique_ptr<FrameSink> sink;

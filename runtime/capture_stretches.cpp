@@ -135,8 +135,10 @@ int runStretches(const Options& o, std::int64_t first, std::int64_t last, const 
     const std::vector<std::int64_t> starts = splitByCost(first, last, o.fps, shape.stretches);
     const int count = static_cast<int>(starts.size());
     std::vector<Stretch> stretches(starts.size());
-    std::fprintf(stderr, "nimbus-vale: rendering %lld frames as %d stretches side by side, %d GL threads each\n",
-                 static_cast<long long>(total), count, shape.glThreads);
+    const char* userThreads = std::getenv("LP_NUM_THREADS");
+    const std::string glThreads = userThreads != nullptr ? userThreads : std::to_string(shape.glThreads);
+    std::fprintf(stderr, "nimbus-vale: rendering %lld frames as %d stretches side by side, %s GL threads each\n",
+                 static_cast<long long>(total), count, glThreads.c_str());
     struct sigaction action = {};
     action.sa_handler = onStretchesSignal;
     sigemptyset(&action.sa_mask);

@@ -13,6 +13,7 @@ packages=(
     googletest libgtest-dev                     # unit tests
     libxmp-dev xmp openmpt123 sox               # music checks: independent module players
     ffmpeg                                      # video capture
+    parallel                                    # capture in parts: GNU parallel runs them in the tests and docs
     valgrind                                    # memory check of a whole run
     desktop-file-utils                          # checks the installed desktop entry
     xvfb xauth xdotool                          # controls tests: a virtual X display and real key presses
