@@ -49,6 +49,9 @@ std::string findOnPath(const char* program) {
 
 namespace {
 
+// Linux's default ceiling for an unprivileged pipe (/proc/sys/fs/pipe-max-size).
+constexpr int kFramePipeBytes = 1 << 20;
+
 void append(std::vector<std::string>& args, const std::vector<std::string>& more) {
     args.insert(args.end(), more.begin(), more.end());
 }
@@ -217,6 +220,9 @@ bool FfmpegSink::spawn(const std::string& ffmpeg, std::vector<std::string> args,
     if (encodeFrames) {
         close(pipes[0][0]);
         videoFd_ = pipes[0][1];
+        // Room for a whole frame or more in the pipe (the system's limit allowing),
+        // so the next frame draws while ffmpeg takes this one, in one write.
+        fcntl(videoFd_, F_SETPIPE_SZ, kFramePipeBytes);
     }
     for (std::size_t i = 0; i < piped.size(); ++i) {
         close(pipes[1 + i][0]);

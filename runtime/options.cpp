@@ -214,18 +214,24 @@ ParseResult parseOptions(int argc, const char* const* argv) {
             return r;
         }
         const CaptureFormat* format = captureFormatFor(o.joinOut);
-        if (format == nullptr || format->kind != CaptureKind::Video) {
-            r.error = "--join " + o.joinOut + ": give a " + captureSuffixList(CaptureKind::Video) + " file";
+        const bool video = format != nullptr && format->kind == CaptureKind::Video;
+        const bool directory = format == nullptr && (o.joinOut.back() == '/' || isDirectory(o.joinOut));
+        if (!video && !directory) {
+            r.error = "--join " + o.joinOut + ": give a " + captureSuffixList(CaptureKind::Video) + " file or a directory";
             return r;
         }
         for (const std::string& part : o.joinParts) {
-            if (captureFormatFor(part) != format) {
+            if (video && captureFormatFor(part) != format) {
                 r.error = "--join " + part + ": a part must be a " + format->suffix + " file, as the output is";
+                return r;
+            }
+            if (directory && !isDirectory(part)) {
+                r.error = "--join " + part + ": a part must be a directory of frames, as the output is";
                 return r;
             }
         }
         o.captureOut = o.joinOut;
-        o.capture = CaptureKind::Video;
+        o.capture = video ? CaptureKind::Video : CaptureKind::Directory;
         r.error = classifyOutput(o);
         o.capture = CaptureKind::None;
         o.captureOut.clear();
@@ -305,8 +311,8 @@ std::string usageText() {
            "                    this process may use keep busy)\n"
            "  --part K/N        with --capture to a video or a directory: render only part K\n"
            "                    of N of that capture, with its soundtrack, e.g. on another machine\n"
-           "  --join OUT PART...  put video parts made with --part together into OUT: the same\n"
-           "                    frames and soundtrack as one capture of their whole range\n"
+           "  --join OUT PART...  put parts made with --part together into OUT (a video, or a\n"
+           "                    directory): the frames and soundtrack of one capture of their range\n"
            "  --fixed-step MS   advance the clock by MS per frame instead of reading it\n"
            "  --help            show this help and exit\n"
            "  --version         show the version and exit\n"

@@ -84,10 +84,16 @@ parts_join)
     grep -q "are in no part" "$work/err" || fail "gap not named"
     "$bin" --join "$work/x.mkv" "$work/one.mkv" 2>"$work/err" && fail "joined a plain capture"
     [ -e "$work/gap.mkv" ] || [ -e "$work/x.mkv" ] && fail "a refused join wrote its output"
-    # Directory parts number their frames from their place in the whole.
-    "$bin" --capture "$work/d2/" "${range[@]}" --part 2/3 2>"$work/err" || fail "directory part"
-    first=$(ls "$work/d2" | grep frame_ | sort | head -n 1)
-    [ "$first" = "frame_000099.png" ] || fail "part 2 begins with $first"
+    # Directory parts join into exactly the frames and soundtrack of one capture.
+    range=(--start 120000 --end 150000 --fps 5)
+    parallel -j 3 "'$bin' --capture '$work/d{}/' ${range[*]} --part {}/3 2>'$work/err{}'" ::: 1 2 3 || fail "directory parts"
+    "$bin" --join "$work/dall/" "$work/d3" "$work/d1" "$work/d2" 2>"$work/err" || fail "directory join"
+    "$bin" --capture "$work/done/" "${range[@]}" --jobs 1 2>"$work/err" || fail "one directory capture"
+    [ "$(ls "$work/done" | wc -l)" -eq 152 ] || fail "one capture holds $(ls "$work/done" | wc -l) files"
+    (cd "$work/done" && md5sum *) >"$work/done.md5"
+    (cd "$work/dall" && md5sum -c --quiet "$work/done.md5") || fail "joined directory differs from one capture"
+    [ "$(ls "$work/dall" | wc -l)" -eq 152 ] || fail "joined directory holds $(ls "$work/dall" | wc -l) files"
+    "$bin" --join "$work/dall/" "$work/d1" 2>"$work/err" && fail "joined over earlier frames"
     ;;
 progress_summary)
     # Not on a terminal: one summary line, no progress bar.

@@ -106,6 +106,7 @@ TEST(Options, RejectedCommandLines) {
         {"--join", "/tmp/x.mkv"},                       // no part
         {"--join", "/tmp/x.mkv", "/tmp/a.mp4"},         // another container
         {"--join", "/tmp/x.png", "/tmp/a.png"},
+        {"--join", "/tmp/joined/", "/tmp/a.mkv"},       // a directory joins directories
         {"--join", "/no/such/dir/x.mkv", "/tmp/a.mkv"},
         {"--capture", "/tmp/y.mkv", "--join", "/tmp/x.mkv", "/tmp/a.mkv"},
         {"--start", "1000", "--join", "/tmp/x.mkv", "/tmp/a.mkv"},
@@ -234,6 +235,7 @@ TEST(Options, EveryOptionRoundTripsThroughItsArguments) {
         {"--size", "native", "--msaa", "16"},
         {"--capture", "/tmp/x.mkv", "--part", "2/7", "--jobs", "2"},
         {"--no-smooth", "--join", "/tmp/x.mkv", "/tmp/a.mkv", "/tmp/b.mkv"},
+        {"--join", "/tmp/joined/", "/tmp", "/"},
     };
     std::string given;  // every option some case gives
     for (const auto& args : cases) {
