@@ -15,10 +15,9 @@
 #include <vector>
 
 #include "bench/bench_common.h"
+#include "engine/frame.h"
 #include "engine/gl.h"
-#include "engine/text_images.h"
-#include "engine/textures.h"
-#include "runtime/gl_state.h"
+#include "runtime/driver.h"
 #include "tests/recording_gl/recording_gl.h"
 
 namespace {
@@ -53,6 +52,19 @@ bool encode(const std::vector<rgl::Call>& calls, std::vector<unsigned char>& out
     return true;
 }
 
+// No display, sound or input: every GL call goes to the recording GL.
+class RecordingPlatform : public Platform {
+public:
+    bool openDisplay() override { return true; }
+    void openMusic() override {}
+    void registerShutdown() override {}
+    void startMusic(std::int32_t) override {}
+    void closeMusic() override {}
+    InputEvent pollEvent() override { return InputEvent::None; }
+    void swapBuffers() override {}
+    void warpMouse(int, int) override {}
+};
+
 // Empties the call log and the counters, keeping the GL state the frames built up.
 void clearLog() {
     const rgl::State kept = rgl::state();
@@ -66,8 +78,8 @@ int main(int argc, char** argv) {
     const bench::Arguments parsed = bench::parseArguments(argc, argv);
     const int perWindow = parsed.perWindow, reps = parsed.reps;
     const std::vector<const char*>& paths = parsed.rest;
-    if (paths.size() != 2 || perWindow < 1 || reps < 1) {
-        std::fprintf(stderr, "usage: nv_bench_cpu [--samples N] [--reps R] STREAMS OUT.tsv\n");
+    if (paths.size() != 2 || perWindow < 1 || reps < 1 || parsed.width < 16 || parsed.height < 16) {
+        std::fprintf(stderr, "usage: nv_bench_cpu [--samples N] [--reps R] [--size WxH] STREAMS OUT.tsv\n");
         return 2;
     }
     std::FILE* streams = std::fopen(paths[0], "wb");
@@ -80,11 +92,10 @@ int main(int argc, char** argv) {
     // The driver's start-up, on the recording GL.
     rgl::reset();
     rgl::setMode(rgl::Mode::CountOnly);
-    clearColor = Vector3(1, 1, 1);
-    setFixedGlState();
-    buildSharedTextures();
-    uploadTextImages();
-    for (const SceneModule& m : kSceneModules) m.init();
+    RecordingPlatform platform;
+    // The frames as drawn at that size: point sizes and line widths scaled.
+    frameGeometry = fitFrame(parsed.width, parsed.height);
+    startDemo(platform, kDemoProgram);
 
     std::fprintf(table, "window\tindex\tt\tcpu_ms\tvertices\tcalls\tbegins\tallocs\n");
     std::vector<unsigned char> bytes;
@@ -125,8 +136,7 @@ int main(int argc, char** argv) {
                      bench::minimum(times), static_cast<unsigned long long>(vertices),
                      static_cast<unsigned long long>(calls), begins, allocs);
     }
-    for (const SceneModule& m : kSceneModules) m.free();
-    releaseSharedTextures();
+    stopDemo(platform, kDemoProgram);
     const bool ok = std::fclose(streams) == 0 && std::fclose(table) == 0;
     return ok ? 0 : 1;
 }

@@ -12,6 +12,8 @@ float scaledWithin(float value, float low, float high) {
     if (scale == 1.0f) return value;
     const float v = value * scale;
     if (v >= low && v <= high) return v;
+    // Below the smallest size the GL draws its smallest anyway: nothing to say.
+    if (v < low) return low;
     if (!pixelSizeLimits.clampSaid) {
         pixelSizeLimits.clampSaid = true;
         std::fprintf(stderr,
@@ -20,7 +22,7 @@ float scaledWithin(float value, float low, float high) {
                      static_cast<double>(pixelSizeLimits.pointMin), static_cast<double>(pixelSizeLimits.pointMax),
                      static_cast<double>(pixelSizeLimits.lineMin), static_cast<double>(pixelSizeLimits.lineMax));
     }
-    return v < low ? low : high;
+    return high;
 }
 
 }  // namespace

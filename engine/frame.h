@@ -44,7 +44,7 @@ extern PixelSizeLimits pixelSizeLimits;
 
 // A point size or line width given in 640 x 480 pixels, as the GL needs it for
 // this frame: multiplied by frameGeometry.scale() and kept inside
-// pixelSizeLimits (said once on stderr the first time that happens). At scale
-// 1 the value comes back unchanged.
+// pixelSizeLimits (said once on stderr the first time a size is cut down to
+// the largest the GL draws). At scale 1 the value comes back unchanged.
 float pointPixels(float size);
 float linePixels(float width);

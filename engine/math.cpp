@@ -34,3 +34,15 @@ float length(const Vector3& a) {
 float sine(float x) { return static_cast<float>(std::sin(static_cast<double>(x))); }
 
 float cosine(float x) { return static_cast<float>(std::cos(static_cast<double>(x))); }
+
+float power(float x, float e) {
+    return static_cast<float>(std::pow(static_cast<double>(x), static_cast<double>(e)));
+}
+
+Vector3 sphericalPoint(float rho, float theta, float phi) {
+    const double st = std::sin(static_cast<double>(theta));
+    const auto sc = static_cast<float>(st * std::cos(static_cast<double>(phi)));
+    const auto ss = static_cast<float>(st * std::sin(static_cast<double>(phi)));
+    const auto ct = static_cast<float>(std::cos(static_cast<double>(theta)));
+    return {sc * rho, ss * rho, ct * rho};
+}

@@ -2,6 +2,11 @@
 // All arithmetic is single precision.
 #pragma once
 
+// pi and 2 pi as the demo writes them everywhere; the pictures depend on these
+// exact values, not on the closest floats.
+constexpr float kPi = 3.141592f;
+constexpr float kTwoPi = 6.283184f;
+
 struct Vector3 {
     float x = 0.0f;
     float y = 0.0f;
@@ -54,3 +59,8 @@ float length(const Vector3& a);
 // Sine and cosine through the C library's double precision, rounded to float.
 float sine(float x);
 float cosine(float x);
+// x^e through the C library's double pow, rounded to float.
+float power(float x, float e);
+
+// (rho sin(theta) cos(phi), rho sin(theta) sin(phi), rho cos(theta)).
+Vector3 sphericalPoint(float rho, float theta, float phi);

@@ -1,10 +1,8 @@
-// Shared textures: two grey portraits unpacked from compiled-in nibble images
-// and two procedural sprite masks (a dot with a ring, and the ring alone).
+// Textures: an uploaded picture with its pixels kept in memory, the compiled-in
+// image layouts, and the calls that make, upload and release them.
 #pragma once
 
 #include <cstdint>
-
-#include "assets/assets.h"
 
 // One uploaded texture with its pixels kept in memory, each word 0xAARRGGBB.
 struct Texture {
@@ -28,7 +26,6 @@ EmbeddedImage readEmbeddedImage(const unsigned char* blob);
 
 // Size of a NibbleImage: 128 x 128 pixels, two per byte.
 constexpr int kNibbleImageBytes = 8192;
-constexpr int kSpriteSize = 128;
 
 // Expands 8192 nibble bytes (high nibble first) into 16384 opaque grey words.
 void unpackNibbleImage(const unsigned char* source, std::uint32_t* target);
@@ -41,17 +38,3 @@ Texture* makeTexture(std::int32_t width, std::int32_t height, const std::uint32_
 void uploadTexture(Texture* texture);
 // Frees the pixel words and the record (the GL texture lives until the context ends).
 void releaseTexture(Texture* texture);
-
-extern Texture* portraitTextureA;
-extern Texture* portraitTextureB;
-extern Texture* dotRingTexture;
-extern Texture* ringTexture;
-
-// The painting of the portraits a picture `scale` times 640 x 480 needs: the
-// smallest at least 128 * scale pixels square, else the largest there is.
-const PortraitLevel& portraitLevelFor(float scale);
-// Builds and uploads the four shared textures; the portraits as painted for
-// frameGeometry.
-void buildSharedTextures();
-// Releases all four shared textures.
-void releaseSharedTextures();

@@ -41,14 +41,17 @@ void drawStandingSlab(const Vector3& base, float alpha, float s) {
 
 namespace {
 
+// Circle vertices; the last one repeats the first.
+constexpr int kCircleVertices = 48;
+
 void emitCircle(GLenum primitive, const Vector3& centre, float radius) {
     glBegin(primitive);
-    for (int i = 0; i < 48; ++i) {
-        // theta = i * 6.283184 / 47: the last vertex repeats the first.
-        const float theta = static_cast<float>(i) * 6.283184f / 47.0f;
+    for (int i = 0; i < kCircleVertices; ++i) {
+        // theta = i 2 pi / 47
+        const float theta = static_cast<float>(i) * kTwoPi / static_cast<float>(kCircleVertices - 1);
         const Vector3 offset = Vector3(sine(theta), cosine(theta), 0.0f) * radius;
         const Vector3 v = centre + offset;
-        glVertex3f(v.x, v.y, v.z);
+        vertex(v);
     }
     glEnd();
 }
@@ -67,7 +70,7 @@ void drawBillboardQuad(const Vector3& c, const Vector3& R, const Vector3& U, flo
     glBegin(GL_QUADS);
     for (int k = 0; k < 4; ++k) {
         glTexCoord2f(st[k][0], st[k][1]);
-        glVertex3f(corners[k].x, corners[k].y, corners[k].z);
+        vertex(corners[k]);
     }
     glEnd();
 }

@@ -1,7 +1,12 @@
 // Small drawing and geometry routines shared by several scenes.
 #pragma once
 
+#include "engine/gl.h"
 #include "engine/math.h"
+
+// glVertex3f and glColor4f for a vector: the same calls with its three components.
+inline void vertex(const Vector3& v) { glVertex3f(v.x, v.y, v.z); }
+inline void setColour(const Vector3& c, float alpha) { glColor4f(c.x, c.y, c.z, alpha); }
 
 // a (1 - t) + b t, component by component; t is not clamped.
 Vector3 lerpVector(const Vector3& a, const Vector3& b, float t);

@@ -1,11 +1,13 @@
 #include "runtime/driver.h"
 
+#include <cstdio>
+
 #include "engine/gl.h"
 #include "engine/text_images.h"
-#include "engine/textures.h"
 #include "runtime/fast_forward.h"
 #include "runtime/gl_state.h"
 #include "runtime/overlay.h"
+#include "scenes/shared_textures.h"
 
 namespace {
 
@@ -56,17 +58,41 @@ void runControlledLoop(Platform& platform, Clock& clock, const DemoProgram& prog
 
 }  // namespace
 
-int runDemo(Platform& platform, Clock& clock, const DemoProgram& program, const RunStart& start) {
-    // Start-up.
-    if (!platform.openDisplay()) return 1;
+bool startDemo(Platform& platform, const DemoProgram& program) {
+    if (!platform.openDisplay()) return false;
+    platform.trace("display open");
     platform.openMusic();
+    platform.trace("music open");
     platform.registerShutdown();
     clearColor = Vector3(1, 1, 1);
     setFixedGlState();
+    platform.trace("GL state set");
     buildSharedTextures();
+    platform.trace("shared textures built");
     uploadTextImages();
-    for (int i = 0; i < program.moduleCount; ++i) program.modules[i].init();
+    platform.trace("text images uploaded");
+    for (int i = 0; i < program.moduleCount; ++i) {
+        const SceneModule& module = program.modules[i];
+        module.init();
+        char note[64];
+        std::snprintf(note, sizeof note, "built %s", module.name);
+        platform.trace(note);
+    }
     platform.trace("scenes built");
+    return true;
+}
+
+void stopDemo(Platform& platform, const DemoProgram& program) {
+    platform.warpMouse(600, 400);
+    for (int i = 0; i < program.moduleCount; ++i) program.modules[i].free();
+    releaseSharedTextures();
+    platform.trace("scenes freed");
+    platform.closeMusic();
+    platform.trace("music closed");
+}
+
+int runDemo(Platform& platform, Clock& clock, const DemoProgram& program, const RunStart& start) {
+    if (!startDemo(platform, program)) return 1;
     GlStateSnapshot startUpState;
     if (start.controls) {
         startUpState = readGlState();
@@ -81,25 +107,15 @@ int runDemo(Platform& platform, Clock& clock, const DemoProgram& program, const 
         runControlledLoop(platform, clock, program, start, startUpState, startTicks);
     } else {
         for (;;) {
-            clearFrameBars();
-            glClearColor(clearColor.x, clearColor.y, clearColor.z, 1);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            glLoadIdentity();
             const bool quit = platform.pollEvent() == InputEvent::Quit;
             // Unsigned difference, so a tick counter that wraps still gives the right time.
-            demoTimeMs = static_cast<std::int32_t>(clock.frame() - startTicks);
-            drawTimelineFrame(demoTimeMs, program.timeline, program.timelineLength);
+            const auto t = static_cast<std::int32_t>(clock.frame() - startTicks);
+            drawDemoFrame(t, program.timeline, program.timelineLength);
             platform.swapBuffers();
-            if (demoTimeMs > kLastFrameTimeMs || quit || clock.finished()) break;
+            if (t > kLastFrameTimeMs || quit || clock.finished()) break;
         }
     }
 
-    // Shutdown.
-    platform.warpMouse(600, 400);
-    for (int i = 0; i < program.moduleCount; ++i) program.modules[i].free();
-    releaseSharedTextures();
-    platform.trace("scenes freed");
-    platform.closeMusic();
-    platform.trace("music closed");
+    stopDemo(platform, program);
     return 0;
 }

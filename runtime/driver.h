@@ -83,6 +83,16 @@ struct RunStart {
     bool controls = false;
 };
 
+// The demo's start-up, as every run, benchmark and GL test does it: opens the
+// display and the music, registers the windowing library's shutdown, clears to
+// white with the fixed GL state, builds the shared textures and the text
+// images, and runs the scene inits in order, noting each step through
+// platform.trace. False, with nothing more done, when the display does not open.
+bool startDemo(Platform& platform, const DemoProgram& program);
+// The demo's shutdown: moves the pointer away, runs the scene frees in the
+// same order, releases the shared textures and closes the music.
+void stopDemo(Platform& platform, const DemoProgram& program);
+
 // Runs the demo from start-up to shutdown. Returns the exit status: 0 after a
 // normal run, 1 when the display could not be opened.
 int runDemo(Platform& platform, Clock& clock, const DemoProgram& program, const RunStart& start = RunStart());

@@ -7,7 +7,7 @@
 #include "assets/assets.h"
 #include "engine/frame.h"
 #include "engine/gl.h"
-#include "engine/random.h"
+#include "engine/projection2d.h"
 
 namespace {
 

@@ -17,6 +17,15 @@ volatile std::sig_atomic_t quitSignalled = 0;
 
 void onQuitSignal(int) { quitSignalled = 1; }
 
+// NIMBUS_VALE_TRACE set (and not 0): the run's steps on stderr.
+bool traceRequested() {
+    static const bool enabled = [] {
+        const char* v = std::getenv("NIMBUS_VALE_TRACE");
+        return v != nullptr && *v != '\0' && *v != '0';
+    }();
+    return enabled;
+}
+
 ControlKey controlFor(SDLKey sym) {
     switch (sym) {
         case SDLK_SPACE: return ControlKey::Pause;
@@ -137,6 +146,10 @@ bool SdlPlatform::openDisplay() {
         }
     }
     frameGeometry = fitFrame(w, h);
+    char note[96];
+    std::snprintf(note, sizeof note, "frame %dx%d, picture %dx%d at %d,%d", w, h, frameGeometry.pictureWidth,
+                  frameGeometry.pictureHeight, frameGeometry.pictureX, frameGeometry.pictureY);
+    if (traceRequested()) std::fprintf(stderr, "nimbus-vale: %s\n", note);
     SDL_WM_SetCaption("Nimbus Vale", nullptr);
     if (controls) SDL_EnableKeyRepeat(SDL_DEFAULT_REPEAT_DELAY, SDL_DEFAULT_REPEAT_INTERVAL);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
@@ -204,11 +217,7 @@ void SdlPlatform::saveScreenshot(std::int32_t timeMs) {
 }
 
 void SdlPlatform::trace(const char* what) {
-    static const bool enabled = [] {
-        const char* v = std::getenv("NIMBUS_VALE_TRACE");
-        return v != nullptr && *v != '\0' && *v != '0';
-    }();
-    if (enabled) std::fprintf(stderr, "nimbus-vale: %s\n", what);
+    if (traceRequested()) std::fprintf(stderr, "nimbus-vale: %s\n", what);
 }
 
 void SdlPlatform::swapBuffers() { SDL_GL_SwapBuffers(); }

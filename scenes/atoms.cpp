@@ -3,16 +3,16 @@
 // tilted orbit rings and one electron sprite running along each ring.
 #include "scenes/atoms.h"
 
+#include "engine/curves.h"
 #include "engine/gl.h"
+#include "engine/math.h"
 #include "engine/random.h"
-#include "engine/textures.h"
 #include "geometry/geometry.h"
+#include "scenes/shared_textures.h"
 
 // ---------------------------------------------------------------- constants
 namespace {
 
-constexpr float kPi = 3.141592f;
-constexpr float kTwoPi = 6.283184f;
 constexpr int kAtomCount = 8;
 // Vertices per orbit ring; GL_LINES pairs them into 128 dashes.
 constexpr int kRingVertices = 256;
@@ -99,48 +99,28 @@ void buildAtom(Atom& atom, std::uint32_t seed, std::int32_t orbits, std::int32_t
     }
 }
 
-void drawAtom(const Atom& atom, float t, float alpha) {
-    if (alpha <= 0) return;
-    const auto a = static_cast<std::size_t>(atom.orbitCount);
-    const auto b = static_cast<std::size_t>(atom.nucleonCount);
-    Matrix3 spin;
-    spin.setRotation(7 * t, 5 * t, -2.1f * t);
+namespace {
 
-    glDisable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_TEXTURE_2D);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glColor4f(0, 0, 0, 0.7f * alpha);
-
-    // Dashed orbit rings: GL_LINES pairs the 256 ring points into 128 dashes.
-    for (std::size_t i = 0; i < a; ++i) {
+// Dashed orbit rings: GL_LINES pairs the ring points into dashes.
+void drawOrbitRings(const Atom& atom, const Matrix3& spin) {
+    for (std::int32_t i = 0; i < atom.orbitCount; ++i) {
         Matrix3 tilt;
         tilt.setRotation(atom.orbitTilts[i].x, atom.orbitTilts[i].y, atom.orbitTilts[i].z);
         glBegin(GL_LINES);
         for (int k = 0; k < kRingVertices; ++k) {
-            const float theta = static_cast<float>(k) * kTwoPi / 255.0f;
+            const float theta = static_cast<float>(k) * kTwoPi / static_cast<float>(kRingVertices - 1);
             Vector3 v = Vector3(sine(theta), cosine(theta), 0) * atom.orbitRadii[i];
             v = tilt * v;
             v = spin * v;
-            const Vector3 p = atom.position + v;
-            glVertex3f(p.x, p.y, p.z);
+            vertex(atom.position + v);
         }
         glEnd();
     }
+}
 
-    // The zoom scale is in the modelview matrix, so the sprites scale with it twice.
-    Vector3 right, up, back;
-    getViewAxes(right, up, back);
-
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glBindTexture(GL_TEXTURE_2D, dotRingTexture->glName);
-    glColor4f(0, 0, 0, alpha);
-
-    // One electron per orbit at angle phi = t speed + phase along its ring.
-    for (std::size_t i = 0; i < a; ++i) {
+// One electron per orbit at angle phi = t speed + phase along its ring.
+void drawElectrons(const Atom& atom, const Matrix3& spin, float t, const Vector3& right, const Vector3& up) {
+    for (std::int32_t i = 0; i < atom.orbitCount; ++i) {
         Matrix3 tilt;
         tilt.setRotation(atom.orbitTilts[i].x, atom.orbitTilts[i].y, atom.orbitTilts[i].z);
         const float phi = t * atom.electronSpeeds[i] + atom.electronPhases[i];
@@ -150,11 +130,11 @@ void drawAtom(const Atom& atom, float t, float alpha) {
         v = v + atom.position;
         drawBillboardQuad(v, right, up, kElectronHalfSize);
     }
+}
 
-    glDisable(GL_TEXTURE_2D);
-
-    // Nucleus dots in planes parallel to XY: white with a black rim and dark red, alternately.
-    for (std::size_t j = 0; j < b; ++j) {
+// Nucleus dots in planes parallel to XY: white with a black rim and dark red, alternately.
+void drawNucleus(const Atom& atom, const Matrix3& spin, float alpha) {
+    for (std::int32_t j = 0; j < atom.nucleonCount; ++j) {
         const Vector3 c = spin * atom.nucleons[j] + atom.position;
         if (j % 2 == 0) {
             glColor4f(1, 1, 1, alpha);
@@ -168,6 +148,36 @@ void drawAtom(const Atom& atom, float t, float alpha) {
         glColor4f(0, 0, 0, 0.8f * alpha);
         drawCircleOutline(c, kNucleonRingRadius);
     }
+}
+
+}  // namespace
+
+void drawAtom(const Atom& atom, float t, float alpha) {
+    if (alpha <= 0) return;
+    Matrix3 spin;
+    spin.setRotation(7 * t, 5 * t, -2.1f * t);
+
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_TEXTURE_2D);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4f(0, 0, 0, 0.7f * alpha);
+    drawOrbitRings(atom, spin);
+
+    // The zoom scale is in the modelview matrix, so the sprites scale with it twice.
+    Vector3 right, up, back;
+    getViewAxes(right, up, back);
+
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glBindTexture(GL_TEXTURE_2D, dotRingTexture->glName);
+    glColor4f(0, 0, 0, alpha);
+    drawElectrons(atom, spin, t, right, up);
+
+    glDisable(GL_TEXTURE_2D);
+    drawNucleus(atom, spin, alpha);
 }
 
 void destroyAtom(Atom& atom) {

@@ -8,8 +8,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/curves.h"
+#include "engine/frame.h"
 #include "engine/gl.h"
 #include "engine/random.h"
+#include "geometry/geometry.h"
 
 // ---------------------------------------------------------------- constants
 namespace {
@@ -18,8 +21,10 @@ constexpr std::uint32_t kSeed = 15010;
 // Progress between two generations.
 constexpr float kStepLength = 0.0625f;
 constexpr float kCellSpacing = 0.16f;
-constexpr float kPi = 3.141592f;
-constexpr float kTwoPi = 6.283184f;
+// Outline vertices of a ring cell and of a rosette; dots of the spiral.
+constexpr int kRingVertices = 10;
+constexpr int kRosetteVertices = 32;
+constexpr int kSpiralDots = 20;
 
 // ------------------------------------------------------------- module state
 struct Automaton {
@@ -37,8 +42,6 @@ struct Automaton {
     float stepPhase = 0;
 };
 Automaton state;
-
-void vertex(const Vector3& v) { glVertex3f(v.x, v.y, v.z); }
 
 }  // namespace
 
@@ -144,6 +147,37 @@ void automatonRender(float p) {
     }
 }
 
+namespace {
+
+// Outline: w = sin(2 i/(n-1) pi lobes (p + 1)) scales the radius by (w + 1).
+void drawOutline(const Vector3& position, int n, int lobes, float cellFade, float p) {
+    glBegin(GL_LINE_STRIP);
+    const float last = static_cast<float>(n - 1);
+    float theta = 0;
+    for (int i = 0; i < n; ++i) {
+        const float t = static_cast<float>(i) / last;
+        const float w = sine((t + t) * kPi * static_cast<float>(lobes) * (p + 1));
+        vertex(position + Vector3(sine(theta), cosine(theta), 0) * (cellFade * 0.07f) * (w + 1));
+        theta += kTwoPi / last;
+    }
+    glEnd();
+}
+
+// Spiral of dots: angle = h 18 + p 6 at radius cellFade h 0.4.
+void drawSpiral(const Vector3& position, float alpha, float cellFade, float p) {
+    glPointSize(pointPixels(1.5f));
+    glBegin(GL_POINTS);
+    glColor4f(0.02f, 0.2f, 0.07f, alpha);
+    for (int j = 0; j < kSpiralDots; ++j) {
+        const float h = static_cast<float>(j) / kSpiralDots;
+        const float angle = h * 18 + p * 6;
+        vertex(position + Vector3(sine(angle), cosine(angle), 0) * (cellFade * h * 0.4f));
+    }
+    glEnd();
+}
+
+}  // namespace
+
 // The integer arithmetic wraps around in 32 bits; it is done unsigned and read
 // back as signed where the sign matters.
 void drawCell(int c, int r, Vector3& position, float cellFade, float p, float fade) {
@@ -152,13 +186,13 @@ void drawCell(int c, int r, Vector3& position, float cellFade, float p, float fa
     const auto ur = static_cast<std::uint32_t>(r);
 
     // One cell in five is a rosette: (c 161179 + r 14519) mod 5 = 0.
-    int n = 10;
+    int n = kRingVertices;
     int lobes = 0;
     const auto kindKey = static_cast<std::int32_t>(uc * 161179u + ur * 14519u);
     if (kindKey % 5 != 0) {
         glColor4f(0, 0, 0, alpha);
     } else {
-        n = 32;
+        n = kRosetteVertices;
         lobes = static_cast<std::int32_t>(uc + ur * (uc * 15u + 99u)) % 66;
         glColor4f(0.04f, 0.3f, 0.1f, alpha);
     }
@@ -170,28 +204,8 @@ void drawCell(int c, int r, Vector3& position, float cellFade, float p, float fa
     const float a = static_cast<float>(static_cast<std::int32_t>(k)) / 10000;
     position += Vector3(sine(a), cosine(a), 0) * 0.02f * p;
 
-    // Outline: w = sin(2 i/(n-1) pi lobes (p + 1)) scales the radius by (w + 1).
-    glBegin(GL_LINE_STRIP);
-    const float last = static_cast<float>(n - 1);
-    float theta = 0;
-    for (int i = 0; i < n; ++i) {
-        const float t = static_cast<float>(i) / last;
-        const float w = sine((t + t) * kPi * static_cast<float>(lobes) * (p + 1));
-        vertex(position + Vector3(sine(theta), cosine(theta), 0) * (cellFade * 0.07f) * (w + 1));
-        theta += kTwoPi / last;
-    }
-    glEnd();
-
-    // Spiral of twenty dots: angle = h 18 + p 6 at radius cellFade h 0.4.
-    glPointSize(1.5f);
-    glBegin(GL_POINTS);
-    glColor4f(0.02f, 0.2f, 0.07f, alpha);
-    for (int j = 0; j < 20; ++j) {
-        const float h = static_cast<float>(j) / 20;
-        const float angle = h * 18 + p * 6;
-        vertex(position + Vector3(sine(angle), cosine(angle), 0) * (cellFade * h * 0.4f));
-    }
-    glEnd();
+    drawOutline(position, n, lobes, cellFade, p);
+    drawSpiral(position, alpha, cellFade, p);
 }
 
 // --------------------------------------------------------------------- free

@@ -3,10 +3,13 @@
 // cluster's anchor points, the cloud contracting while it fades in and out.
 #include "scenes/cells.h"
 
+#include "engine/curves.h"
 #include "engine/demo.h"
+#include "engine/frame.h"
 #include "engine/gl.h"
 #include "engine/math.h"
 #include "engine/random.h"
+#include "geometry/geometry.h"
 #include "scenes/credits_cluster.h"
 
 // ---------------------------------------------------------------- constants
@@ -18,7 +21,6 @@ constexpr int kRimVertices = 64;
 constexpr int kNucleusVertices = 32;
 constexpr int kOrganelleCount = 3;
 constexpr int kSpeckVertices = 7;
-constexpr float kPi = 3.141592f;
 // Rim angle step: the accumulator runs on through all three rim loops.
 constexpr float kRimStep = 0.09973308f;
 
@@ -36,7 +38,7 @@ Cells state;
 // One rim loop: vertex (sin theta, cos theta, 0) r wave[m], theta running on.
 void rimVertex(float theta, float radius, float wave) {
     const Vector3 v = Vector3(sine(theta), cosine(theta), 0) * radius * wave;
-    glVertex3f(v.x, v.y, v.z);
+    vertex(v);
 }
 
 // The nucleus ellipse: offset + (sin a width, cos a, 0) 0.02.
@@ -45,7 +47,7 @@ void nucleusVertices(const Vector3& offset, float width) {
         const float t = static_cast<float>(j) * 0.03125f;
         const float a = (t + t) * kPi;
         const Vector3 v = offset + Vector3(sine(a) * width, cosine(a), 0) * 0.02f;
-        glVertex3f(v.x, v.y, v.z);
+        vertex(v);
     }
 }
 
@@ -78,6 +80,71 @@ void cellsInit() {
 }
 
 // ------------------------------------------------------------------- render
+namespace {
+
+// Two waves around the rim, phase-shifted per cell, rocking with wobble.
+void fillMembraneWave(float q, float wobble) {
+    for (int k = 0; k < kRimVertices; ++k) {
+        const float t = static_cast<float>(k) / (kRimVertices - 1);
+        state.membraneWave[k] = 1 + 0.3f * sine((t + t + 6 * q) * kTwoPi + wobble);
+    }
+}
+
+// Body, outer and inner membrane; the rim angle runs on through all three.
+void drawMembranes(int i, float fade, float f2) {
+    float theta = 0;
+    // Body.
+    glColor4f(1, 1, 1, fade);
+    glBegin(GL_TRIANGLE_FAN);
+    for (int m = 0; m < kRimVertices; ++m) {
+        rimVertex(theta, state.membraneRadius[i], state.membraneWave[m]);
+        theta += kRimStep;
+    }
+    glEnd();
+    // Outer membrane, one step further round against the wave table.
+    glColor4f(0, 0, 0, f2 * 0.8f);
+    glBegin(GL_LINE_STRIP);
+    for (int m = 0; m < kRimVertices; ++m) {
+        rimVertex(theta, state.membraneRadius[i], state.membraneWave[m]);
+        theta += kRimStep;
+    }
+    glEnd();
+    // Inner membrane, in the same colour.
+    glBegin(GL_LINE_STRIP);
+    for (int m = 0; m < kRimVertices; ++m) {
+        if (m > 0) theta += kRimStep;
+        rimVertex(theta, state.innerMembraneRadius[i], state.membraneWave[m]);
+    }
+    glEnd();
+}
+
+// The nucleus and specks rock about the view axis.
+void drawNucleus(int i, float wobble, float f2) {
+    glPushMatrix();
+    glRotatef(wobble * 40, 0, 0, 1);
+    glColor4f(0.2f, 0.7f, 0.2f, f2 * 0.1f);
+    glBegin(GL_TRIANGLE_FAN);
+    nucleusVertices(state.nucleusOffsets[i], state.nucleusWidths[i]);
+    glEnd();
+    glColor4f(0.15f, 0.3f, 0.1f, f2 * 0.7f);
+    glBegin(GL_LINE_LOOP);
+    nucleusVertices(state.nucleusOffsets[i], state.nucleusWidths[i]);
+    glEnd();
+    // Specks in the nucleus outline's colour.
+    for (int k = 0; k < kOrganelleCount; ++k) {
+        glBegin(GL_LINE_LOOP);
+        for (int v = 0; v < kSpeckVertices; ++v) {
+            const float t = static_cast<float>(v) / kSpeckVertices;
+            const float a = (t + t) * kPi;
+            vertex(state.organelles[i][k] + Vector3(sine(a), cosine(a), 0) * 0.005f);
+        }
+        glEnd();
+    }
+    glPopMatrix();
+}
+
+}  // namespace
+
 void cellsRender(float p) {
     const float fade = sineWindow(p, 0, 1, 9);
     const float f2 = fade * fade;
@@ -90,69 +157,18 @@ void cellsRender(float p) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
-    glLineWidth(1);
+    glLineWidth(linePixels(1));
     glDisable(GL_TEXTURE_2D);
 
     for (int i = 0; i < kCellCount; ++i) {
         const float q = static_cast<float>(i) / static_cast<float>(kCellCount - 1);
         const float wobble = sine(17 * q) * p * 7;
-        // Two waves around the rim, phase-shifted per cell, rocking with wobble.
-        for (int k = 0; k < kRimVertices; ++k) {
-            const float t = static_cast<float>(k) / 63;
-            state.membraneWave[k] = 1 + 0.3f * sine((t + t + 6 * q) * 6.283184f + wobble);
-        }
+        fillMembraneWave(q, wobble);
         const Vector3& anchor = clusterPositions()[i];
         glPushMatrix();
         glTranslatef(spread * anchor.x, spread * anchor.y, spread * anchor.z);
-
-        float theta = 0;
-        // Body.
-        glColor4f(1, 1, 1, fade);
-        glBegin(GL_TRIANGLE_FAN);
-        for (int m = 0; m < kRimVertices; ++m) {
-            rimVertex(theta, state.membraneRadius[i], state.membraneWave[m]);
-            theta += kRimStep;
-        }
-        glEnd();
-        // Outer membrane, one step further round against the wave table.
-        glColor4f(0, 0, 0, f2 * 0.8f);
-        glBegin(GL_LINE_STRIP);
-        for (int m = 0; m < kRimVertices; ++m) {
-            rimVertex(theta, state.membraneRadius[i], state.membraneWave[m]);
-            theta += kRimStep;
-        }
-        glEnd();
-        // Inner membrane, in the same colour.
-        glBegin(GL_LINE_STRIP);
-        for (int m = 0; m < kRimVertices; ++m) {
-            if (m > 0) theta += kRimStep;
-            rimVertex(theta, state.innerMembraneRadius[i], state.membraneWave[m]);
-        }
-        glEnd();
-
-        // The nucleus and specks rock about the view axis.
-        glPushMatrix();
-        glRotatef(wobble * 40, 0, 0, 1);
-        glColor4f(0.2f, 0.7f, 0.2f, f2 * 0.1f);
-        glBegin(GL_TRIANGLE_FAN);
-        nucleusVertices(state.nucleusOffsets[i], state.nucleusWidths[i]);
-        glEnd();
-        glColor4f(0.15f, 0.3f, 0.1f, f2 * 0.7f);
-        glBegin(GL_LINE_LOOP);
-        nucleusVertices(state.nucleusOffsets[i], state.nucleusWidths[i]);
-        glEnd();
-        // Specks in the nucleus outline's colour.
-        for (int k = 0; k < kOrganelleCount; ++k) {
-            glBegin(GL_LINE_LOOP);
-            for (int v = 0; v < kSpeckVertices; ++v) {
-                const float t = static_cast<float>(v) / 7;
-                const float a = (t + t) * kPi;
-                const Vector3 c = state.organelles[i][k] + Vector3(sine(a), cosine(a), 0) * 0.005f;
-                glVertex3f(c.x, c.y, c.z);
-            }
-            glEnd();
-        }
-        glPopMatrix();
+        drawMembranes(i, fade, f2);
+        drawNucleus(i, wobble, f2);
         glPopMatrix();
     }
 }

@@ -5,17 +5,18 @@
 
 #include <cstdint>
 
+#include "engine/curves.h"
+#include "engine/frame.h"
 #include "engine/gl.h"
 #include "engine/math.h"
 #include "engine/random.h"
-#include "engine/textures.h"
 #include "geometry/geometry.h"
+#include "scenes/shared_textures.h"
 
 // ---------------------------------------------------------------- constants
 namespace {
 
 constexpr int kChainCount = 30;
-constexpr float kPi = 3.141592f;
 constexpr float kDotHalfSize = 0.05f;
 
 // ------------------------------------------------------------- module state
@@ -65,11 +66,79 @@ void chainsInit() {
 }
 
 // ------------------------------------------------------------------- render
+namespace {
+
+// How far chain n has grown at progress p: L = length p points, k = trunc(L)
+// of them reached, the next one f of the way in; the whole chain drifts by offset.
+struct ChainReach {
+    std::int32_t reached;
+    float fraction;
+    Vector3 offset;
+};
+
+ChainReach chainReach(int n, float p) {
+    const float l = static_cast<float>(state.chainLengths[n]) * p;
+    const auto k = static_cast<std::int32_t>(l);
+    return {k, l - static_cast<float>(k), state.chainDrifts[n] * p};
+}
+
+// Dots: the reached points, and the head dot k fading in with f.
+void drawDots(float p, float fade) {
+    Vector3 right, up, back;
+    getViewAxes(right, up, back);
+
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glBindTexture(GL_TEXTURE_2D, dotRingTexture->glName);
+
+    for (int n = 0; n < kChainCount; ++n) {
+        const Vector3* points = state.chainPoints[n];
+        const ChainReach r = chainReach(n, p);
+        // no head dot once the whole chain is shown (p = 1)
+        if (r.reached < state.chainLengths[n]) {
+            glColor4f(0, 0, 0, fade * r.fraction);
+            drawBillboardQuad(points[r.reached] + r.offset, right, up, kDotHalfSize);
+        }
+        glColor4f(0, 0, 0, fade);
+        for (std::int32_t j = 0; j < r.reached; ++j) drawBillboardQuad(points[j] + r.offset, right, up, kDotHalfSize);
+    }
+}
+
+// Lines: the strip through the reached points and a tip segment from the last
+// reached point towards the next. The tip takes whatever colour is current:
+// the dots' black, or the red of the last strip that had a point.
+void drawLines(float p, float fade) {
+    for (int n = 0; n < kChainCount; ++n) {
+        const std::int32_t length = state.chainLengths[n];
+        const Vector3* points = state.chainPoints[n];
+        const ChainReach r = chainReach(n, p);
+        const std::int32_t k = r.reached;
+
+        glBegin(GL_LINES);
+        if (k > 0) {
+            const Vector3 tip = k < length ? lerpVector(points[k - 1], points[k], r.fraction) : points[k - 1];
+            vertex(points[k - 1] + r.offset);
+            vertex(tip + r.offset);
+        }
+        glEnd();
+
+        glBegin(GL_LINE_STRIP);
+        for (std::int32_t j = 0; j < k; ++j) {
+            const Vector3 v = points[j] + r.offset;
+            glColor4f(0.7f, 0, 0, fade);
+            vertex(v);
+        }
+        glEnd();
+    }
+}
+
+}  // namespace
+
 void chainsRender(float p) {
     const float fade = sineWindow(p, 0, 1, 7);
 
     glLoadIdentity();
-    glLineWidth(1);
+    glLineWidth(linePixels(1));
     glScalef(1, 1, 1);
     glLoadIdentity();
     glTranslatef(0, 0, -5);
@@ -78,62 +147,10 @@ void chainsRender(float p) {
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-
-    Vector3 right, up, back;
-    getViewAxes(right, up, back);
-
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glBindTexture(GL_TEXTURE_2D, dotRingTexture->glName);
-
-    // Dots: chain n shows L = length p of its points; the head dot k fades in with f.
-    for (int n = 0; n < kChainCount; ++n) {
-        const std::int32_t length = state.chainLengths[n];
-        const Vector3* points = state.chainPoints[n];
-        const float l = static_cast<float>(length) * p;
-        const auto k = static_cast<std::int32_t>(l);
-        const float f = l - static_cast<float>(k);
-        const Vector3 offset = state.chainDrifts[n] * p;
-        // no head dot once the whole chain is shown (p = 1)
-        if (k < length) {
-            glColor4f(0, 0, 0, fade * f);
-            drawBillboardQuad(points[k] + offset, right, up, kDotHalfSize);
-        }
-        glColor4f(0, 0, 0, fade);
-        for (std::int32_t j = 0; j < k; ++j) drawBillboardQuad(points[j] + offset, right, up, kDotHalfSize);
-    }
+    drawDots(p, fade);
 
     glDisable(GL_TEXTURE_2D);
-
-    // Lines: the strip through the reached points and a tip segment from the
-    // last reached point towards the next. The tip takes whatever colour is
-    // current: the dots' black, or the red of the last strip that had a point.
-    for (int n = 0; n < kChainCount; ++n) {
-        const std::int32_t length = state.chainLengths[n];
-        const Vector3* points = state.chainPoints[n];
-        const float l = static_cast<float>(length) * p;
-        const auto k = static_cast<std::int32_t>(l);
-        const float f = l - static_cast<float>(k);
-        const Vector3 offset = state.chainDrifts[n] * p;
-
-        glBegin(GL_LINES);
-        if (k > 0) {
-            const Vector3 tip = k < length ? lerpVector(points[k - 1], points[k], f) : points[k - 1];
-            const Vector3 from = points[k - 1] + offset;
-            const Vector3 to = tip + offset;
-            glVertex3f(from.x, from.y, from.z);
-            glVertex3f(to.x, to.y, to.z);
-        }
-        glEnd();
-
-        glBegin(GL_LINE_STRIP);
-        for (std::int32_t j = 0; j < k; ++j) {
-            const Vector3 v = points[j] + offset;
-            glColor4f(0.7f, 0, 0, fade);
-            glVertex3f(v.x, v.y, v.z);
-        }
-        glEnd();
-    }
+    drawLines(p, fade);
 }
 
 // --------------------------------------------------------------------- free

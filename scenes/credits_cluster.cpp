@@ -4,17 +4,19 @@
 #include "scenes/credits_cluster.h"
 
 #include "assets/timeline_table.h"
+#include "engine/curves.h"
 #include "engine/demo.h"
+#include "engine/frame.h"
 #include "engine/gl.h"
 #include "engine/math.h"
 #include "engine/random.h"
 #include "engine/text_images.h"
+#include "geometry/geometry.h"
 
 // ---------------------------------------------------------------- constants
 namespace {
 
 constexpr int kWalkLength = 80;
-constexpr float kPi = 3.141592f;
 constexpr float kWalkStep = 0.05f;
 
 // Credits lines by text image.
@@ -96,6 +98,32 @@ void renderCredits(float p) {
 }
 
 // ----------------------------------------------------------- render: cluster
+namespace {
+
+// Trail i: its first n points as a dark line and as reddish dots, each point
+// scaled about the anchor, the whole trail turning about its axis.
+void drawTrail(int i, int n, float p, const Matrix3& scale, float lineAlpha, float dotAlpha) {
+    const Vector3& anchor = state.clusterPositions[i];
+    const Vector3& axis = state.clusterAxes[i];
+    glPushMatrix();
+    glTranslatef(anchor.x, anchor.y, anchor.z);
+    glRotatef(p * 150, axis.x, axis.y, axis.z);
+
+    glColor4f(0, 0, 0, lineAlpha);
+    glBegin(GL_LINE_STRIP);
+    for (int j = 0; j < n; ++j) vertex(scale * state.walks[i][j]);
+    glEnd();
+
+    glColor4f(0.7f, 0.3f, 0.3f, dotAlpha);
+    glPointSize(pointPixels(2));
+    glBegin(GL_POINTS);
+    for (int j = 0; j < n; ++j) vertex(scale * state.walks[i][j]);
+    glEnd();
+    glPopMatrix();
+}
+
+}  // namespace
+
 void renderCluster(float p) {
     const float fadeA = sineWindow(p, 0, 1, 3);
     // fadeB = sin(pi p)
@@ -113,7 +141,7 @@ void renderCluster(float p) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_DEPTH_TEST);
-    glLineWidth(1);
+    glLineWidth(linePixels(1));
 
     // 0.8 outside the shiver window; three decaying swings inside it.
     const float q = windowProgress(demoTimeMs, state.shiverWindow);
@@ -122,32 +150,10 @@ void renderCluster(float p) {
     const float dotAlpha = fadeA * fadeA * 0.4f;
 
     for (int i = 0; i < kClusterCount; ++i) {
-        const Vector3& anchor = state.clusterPositions[i];
-        const Vector3& axis = state.clusterAxes[i];
-        glPushMatrix();
-        glTranslatef(anchor.x, anchor.y, anchor.z);
-        glRotatef(p * 150, axis.x, axis.y, axis.z);
         // n = (i/250 + p) 150 points, at most the whole walk: later trails lead.
         int n = static_cast<int>((static_cast<float>(i) / 250 + p) * 150);
         if (n > kWalkLength) n = kWalkLength;
-
-        glColor4f(0, 0, 0, lineAlpha);
-        glBegin(GL_LINE_STRIP);
-        for (int j = 0; j < n; ++j) {
-            const Vector3 v = scale * state.walks[i][j];
-            glVertex3f(v.x, v.y, v.z);
-        }
-        glEnd();
-
-        glColor4f(0.7f, 0.3f, 0.3f, dotAlpha);
-        glPointSize(2);
-        glBegin(GL_POINTS);
-        for (int j = 0; j < n; ++j) {
-            const Vector3 v = scale * state.walks[i][j];
-            glVertex3f(v.x, v.y, v.z);
-        }
-        glEnd();
-        glPopMatrix();
+        drawTrail(i, n, p, scale, lineAlpha, dotAlpha);
     }
 }
 

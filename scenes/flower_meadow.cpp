@@ -2,12 +2,13 @@
 // of a point and shrinking back, while the camera circles the meadow.
 #include "scenes/flower_meadow.h"
 
-#include <cmath>
-
+#include "engine/curves.h"
+#include "engine/frame.h"
 #include "engine/gl.h"
 #include "engine/math.h"
 #include "engine/random.h"
 #include "geometry/bezier.h"
+#include "geometry/geometry.h"
 
 // ---------------------------------------------------------------- constants
 namespace {
@@ -15,12 +16,13 @@ namespace {
 constexpr int kFlowerCount = 500;
 // Every 26th flower is a daisy with 50 to 60 petals.
 constexpr int kDaisyEvery = 26;
+// Petals: a wave of up to 5 either way around these.
+constexpr int kDaisyPetals = 55;
+constexpr int kFlowerPetals = 11;
 // How long a flower lives, in progress of the window.
 constexpr float kLifetime = 0.12f;
 // Samples along each petal rib.
 constexpr int kRibSamples = 10;
-constexpr float kPi = 3.141592f;
-constexpr float kTwoPi = 6.283184f;
 
 const Vector3 kPetalPalette[5] = {
     Vector3(0.9f, 0.15f, 0.07f),  // red
@@ -36,11 +38,9 @@ struct FlowerMeadow {
 };
 FlowerMeadow state;
 
-void vertex(const Vector3& v) { glVertex3f(v.x, v.y, v.z); }
-
 // Fills flower i (t = i / 500) from the shared generator.
 void buildFlower(Flower& f, int i) {
-    const float t = static_cast<float>(i) / 500.0f;
+    const float t = static_cast<float>(i) / static_cast<float>(kFlowerCount);
 
     // Even flowers scatter over a disc of radius 1.2; odd ones follow a looping
     // path of sines with an offset of up to 0.25.
@@ -70,7 +70,7 @@ void buildFlower(Flower& f, int i) {
 
     // trunc(5 sin(17 t)) + 55 for the daisies, + 11 for the rest
     const int petalWave = static_cast<int>(5.0f * sine(17.0f * t));
-    f.petalCount = petalWave + (i % kDaisyEvery == 0 ? 55 : 11);
+    f.petalCount = petalWave + (i % kDaisyEvery == 0 ? kDaisyPetals : kFlowerPetals);
 
     f.petalReach = 0.17f + 0.06f * nextRandom();
     f.petalSpread = (0.24f + 0.12f * nextRandom()) + 0.04f * sine(25.0f * t);
@@ -125,78 +125,79 @@ void flowerMeadowInit() {
 }
 
 // -------------------------------------------------------------- drawFlower
-void drawFlower(const Flower& flower, float lp, float A) {
-    const float grow = sineWindow(lp, 0, 1, 1);
-    if (lp <= 0.0001f || lp >= 0.9999f) return;
-    const Vector3& B = flower.base;
+namespace {
 
-    // Stem from 0.4 below the ground up to the flower, white fading to dark green.
-    glLineWidth(1);
+// Stem from 0.4 below the ground up to the flower, white fading to dark green.
+void drawStem(const Vector3& B, float alpha) {
+    glLineWidth(linePixels(1));
     glEnable(GL_BLEND);
     glBegin(GL_LINES);
-    glColor4f(1, 1, 1, A * grow);
+    glColor4f(1, 1, 1, alpha);
     vertex(B + Vector3(0, -0.4f, 0));
-    glColor4f(0.1f, 0.4f, 0.05f, A * grow);
+    glColor4f(0.1f, 0.4f, 0.05f, alpha);
     vertex(B);
     glEnd();
+}
 
-    Matrix3 R;
-    R.setRotation(flower.tilt.x, flower.tilt.y, flower.tilt.z);
+// Petal k: three quadratic ribs from the centre to the tip, sampled, scaled
+// per petal and tilted; two translucent halves and two opaque grey outlines.
+void drawPetal(const Flower& flower, int k, const Matrix3& R, float grow, float A) {
+    const auto kk = static_cast<std::size_t>(k);
+    const Vector3& B = flower.base;
     const Vector3 O(0, 0, 0);
-    const float step = 6.283184f / static_cast<float>(flower.petalCount);
-    for (int k = 0; k < flower.petalCount; ++k) {
-        const auto kk = static_cast<std::size_t>(k);
-        const float theta = static_cast<float>(k) * step;
-        const Vector3 T = Vector3(flower.petalReach * sine(theta), flower.petalLift, flower.petalReach * cosine(theta)) * grow;
-        const float Ty = T.y;
-        const float left = theta - flower.petalSpread;
-        const float right = theta + flower.petalSpread;
-        const Vector3 Ca = (Vector3(sine(left), 0.5f * Ty, cosine(left)) * flower.sideReach) * grow;
-        const Vector3 Cm = (Vector3(sine(theta), 0.5f * Ty - flower.midDip, cosine(theta)) * flower.midReach) * grow;
-        const Vector3 Cb = (Vector3(sine(right), 0.5f * Ty, cosine(right)) * flower.sideReach) * grow;
-        QuadraticBezier middleRib, sideRibA, sideRibB;
-        middleRib.set(O, Cm, T);
-        sideRibA.set(O, Ca, T);
-        sideRibB.set(O, Cb, T);
+    const float step = kTwoPi / static_cast<float>(flower.petalCount);
+    const float theta = static_cast<float>(k) * step;
+    const Vector3 T = Vector3(flower.petalReach * sine(theta), flower.petalLift, flower.petalReach * cosine(theta)) * grow;
+    const float Ty = T.y;
+    const float left = theta - flower.petalSpread;
+    const float right = theta + flower.petalSpread;
+    const Vector3 Ca = (Vector3(sine(left), 0.5f * Ty, cosine(left)) * flower.sideReach) * grow;
+    const Vector3 Cm = (Vector3(sine(theta), 0.5f * Ty - flower.midDip, cosine(theta)) * flower.midReach) * grow;
+    const Vector3 Cb = (Vector3(sine(right), 0.5f * Ty, cosine(right)) * flower.sideReach) * grow;
+    QuadraticBezier middleRib, sideRibA, sideRibB;
+    middleRib.set(O, Cm, T);
+    sideRibA.set(O, Ca, T);
+    sideRibB.set(O, Cb, T);
 
-        // Ten samples of each rib, scaled per petal, then tilted.
-        Vector3 M[kRibSamples], Sa[kRibSamples], Sb[kRibSamples];
-        const float scale = flower.petalScale[kk];
-        for (int j = 0; j < kRibSamples; ++j) {
-            const float s = static_cast<float>(j) * (1.0f / 9.0f);
-            M[j] = R * (middleRib.pointAt(s) * scale);
-            Sa[j] = R * (sideRibA.pointAt(s) * scale);
-            Sb[j] = R * (sideRibB.pointAt(s) * scale);
-        }
-
-        // The two translucent halves of the petal.
-        glEnable(GL_BLEND);
-        glColor4f(flower.colour.x, flower.colour.y, flower.colour.z, A * flower.petalAlpha[kk]);
-        glBegin(GL_TRIANGLE_STRIP);
-        for (int j = 0; j < kRibSamples; ++j) {
-            vertex(B + M[j]);
-            vertex(B + Sa[j]);
-        }
-        glEnd();
-        glBegin(GL_TRIANGLE_STRIP);
-        for (int j = 0; j < kRibSamples; ++j) {
-            vertex(B + M[j]);
-            vertex(B + Sb[j]);
-        }
-        glEnd();
-
-        // Opaque grey outlines along both edges, lighter as the flower fades.
-        glDisable(GL_BLEND);
-        glColor4f(1 - A, 1 - A, 1 - A, A);
-        glBegin(GL_LINE_STRIP);
-        for (const Vector3& v : Sa) vertex(B + v);
-        glEnd();
-        glBegin(GL_LINE_STRIP);
-        for (const Vector3& v : Sb) vertex(B + v);
-        glEnd();
+    Vector3 M[kRibSamples], Sa[kRibSamples], Sb[kRibSamples];
+    const float scale = flower.petalScale[kk];
+    for (int j = 0; j < kRibSamples; ++j) {
+        const float s = static_cast<float>(j) * (1.0f / 9.0f);
+        M[j] = R * (middleRib.pointAt(s) * scale);
+        Sa[j] = R * (sideRibA.pointAt(s) * scale);
+        Sb[j] = R * (sideRibB.pointAt(s) * scale);
     }
 
-    // Stamens, untilted, scaled by grow.
+    // The two translucent halves of the petal.
+    glEnable(GL_BLEND);
+    setColour(flower.colour, A * flower.petalAlpha[kk]);
+    glBegin(GL_TRIANGLE_STRIP);
+    for (int j = 0; j < kRibSamples; ++j) {
+        vertex(B + M[j]);
+        vertex(B + Sa[j]);
+    }
+    glEnd();
+    glBegin(GL_TRIANGLE_STRIP);
+    for (int j = 0; j < kRibSamples; ++j) {
+        vertex(B + M[j]);
+        vertex(B + Sb[j]);
+    }
+    glEnd();
+
+    // Opaque grey outlines along both edges, lighter as the flower fades.
+    glDisable(GL_BLEND);
+    glColor4f(1 - A, 1 - A, 1 - A, A);
+    glBegin(GL_LINE_STRIP);
+    for (const Vector3& v : Sa) vertex(B + v);
+    glEnd();
+    glBegin(GL_LINE_STRIP);
+    for (const Vector3& v : Sb) vertex(B + v);
+    glEnd();
+}
+
+// Stamens, untilted, scaled by grow.
+void drawStamens(const Flower& flower, float grow, float A) {
+    const Vector3& B = flower.base;
     glEnable(GL_BLEND);
     glColor4f(0.9f, 0.7f, 0.2f, A);
     glBegin(GL_LINES);
@@ -205,6 +206,19 @@ void drawFlower(const Flower& flower, float lp, float A) {
         vertex(B + st.outer * grow);
     }
     glEnd();
+}
+
+}  // namespace
+
+void drawFlower(const Flower& flower, float lp, float A) {
+    const float grow = sineWindow(lp, 0, 1, 1);
+    if (lp <= 0.0001f || lp >= 0.9999f) return;
+
+    drawStem(flower.base, A * grow);
+    Matrix3 R;
+    R.setRotation(flower.tilt.x, flower.tilt.y, flower.tilt.z);
+    for (int k = 0; k < flower.petalCount; ++k) drawPetal(flower, k, R, grow, A);
+    drawStamens(flower, grow, A);
 }
 
 // ------------------------------------------------------------------- render
@@ -221,7 +235,7 @@ void flowerMeadowRender(float p) {
     // up and away at the end (p^17).
     const float r = 0.6f * sine(16.0f * p) + 1.8f;
     const Vector3 eye(r * cosine(8.0f * p), 0.4f * sine(15.0f * p) + 1.3f, r * sine(8.0f * p));
-    const auto h = static_cast<float>(std::pow(static_cast<double>(p), 17.0));
+    const float h = power(p, 17);
     const float u = 0.3f * sine(4.0f * p * kPi);
     gluLookAt(eye.x, eye.y, eye.z, 0, h, 3.0f * h, u, 1.0f - u, 0);
 

@@ -6,10 +6,13 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/curves.h"
+#include "engine/frame.h"
 #include "engine/gl.h"
 #include "engine/math.h"
 #include "engine/random.h"
 #include "engine/text_images.h"
+#include "geometry/geometry.h"
 
 // ---------------------------------------------------------------- constants
 namespace {
@@ -17,7 +20,6 @@ namespace {
 constexpr int kDustCount = 16000;
 constexpr int kStarCount = 200;
 constexpr std::uint32_t kGalaxySeed = 1699;
-constexpr float kPi = 3.141592f;
 
 // Greeting g hangs beside dust point kGreetingAnchors[g] and shows text image
 // kFirstGreeting + g.
@@ -44,8 +46,9 @@ void galaxyInit() {
     seedRandom(kGalaxySeed);
     for (int i = 0; i < kDustCount; ++i) {
         const float g = nextRandom();
-        // w = sin(i/16000 6 pi) 0.5 + 0.5 in double: three rings over the index range.
-        const double turn = static_cast<double>(static_cast<float>(i) / 16000);
+        // w = sin(i/16000 6 pi) 0.5 + 0.5 in double, pi too (not the float kPi):
+        // three rings over the index range.
+        const double turn = static_cast<double>(static_cast<float>(i) / kDustCount);
         const auto w = static_cast<float>(std::sin(turn * (6 * 3.141592)) * 0.5 + 0.5);
         const float r = (g * g + g * g) * (w * w);
         const float a = nextRandom();
@@ -70,6 +73,50 @@ void galaxyInit() {
 }
 
 // ------------------------------------------------------------------- render
+namespace {
+
+// Dust points twinkle by index and time.
+void drawDust(float p, float fade, int shown) {
+    glPointSize(pointPixels(3));
+    glBegin(GL_POINTS);
+    for (int i = 0; i < shown; ++i) {
+        glColor4f(1, 1, 1, (sine(static_cast<float>(i) / kDustCount * 70 + p * 27) * 0.4f + 0.8f) * (fade * 0.4f));
+        vertex(state.galaxyDust[i]);
+    }
+    glEnd();
+}
+
+// Stars, larger and tinted, twinkling faster.
+void drawStars(float p, float fade, int shown) {
+    glPointSize(pointPixels(5));
+    glBegin(GL_POINTS);
+    for (int j = 0; j < shown; ++j) {
+        setColour(state.starColours[j], (sine(static_cast<float>(j) / kStarCount * 170 + p * 30) * 0.4f + 0.8f) * (fade * 0.5f));
+        vertex(state.galaxyStars[j]);
+    }
+    glEnd();
+}
+
+// Labels fade in from p = 0.65. The text drawing switches blending off, so
+// every anchor point after the first one is drawn unblended.
+void drawGreetings(float p, float fade) {
+    glColor4f(1, 1, 1, fade * ramp(p, 0.65f, 0.69f));
+    for (int g = 0; g < kGreetingCount; ++g) {
+        const Vector3& anchor = state.galaxyDust[kGreetingAnchors[g]];
+        glBegin(GL_POINTS);
+        vertex(anchor);
+        glEnd();
+        glPushMatrix();
+        glScalef(0.002f, 0.002f, 0.002f);
+        glRotatef(180, 0, 1, 0);
+        glTranslatef(anchor.x * -500, anchor.y * -500, anchor.z * -500);
+        drawTextImage(kFirstGreeting + g);
+        glPopMatrix();
+    }
+}
+
+}  // namespace
+
 void galaxyRender(float p) {
     const float fade = sineWindow(p, 0, 1, 9);
 
@@ -89,41 +136,9 @@ void galaxyRender(float p) {
         dustShown = static_cast<int>(fade * kDustCount);
         starsShown = static_cast<int>(fade * kStarCount);
     }
-
-    glPointSize(3);
-    glBegin(GL_POINTS);
-    for (int i = 0; i < dustShown; ++i) {
-        const Vector3& d = state.galaxyDust[i];
-        glColor4f(1, 1, 1, (sine(static_cast<float>(i) / 16000 * 70 + p * 27) * 0.4f + 0.8f) * (fade * 0.4f));
-        glVertex3f(d.x, d.y, d.z);
-    }
-    glEnd();
-
-    glPointSize(5);
-    glBegin(GL_POINTS);
-    for (int j = 0; j < starsShown; ++j) {
-        const Vector3& s = state.galaxyStars[j];
-        const Vector3& c = state.starColours[j];
-        glColor4f(c.x, c.y, c.z, (sine(static_cast<float>(j) / 200 * 170 + p * 30) * 0.4f + 0.8f) * (fade * 0.5f));
-        glVertex3f(s.x, s.y, s.z);
-    }
-    glEnd();
-
-    // Labels fade in from p = 0.65. The text drawing switches blending off, so
-    // every anchor point after the first one is drawn unblended.
-    glColor4f(1, 1, 1, fade * ramp(p, 0.65f, 0.69f));
-    for (int g = 0; g < kGreetingCount; ++g) {
-        const Vector3& anchor = state.galaxyDust[kGreetingAnchors[g]];
-        glBegin(GL_POINTS);
-        glVertex3f(anchor.x, anchor.y, anchor.z);
-        glEnd();
-        glPushMatrix();
-        glScalef(0.002f, 0.002f, 0.002f);
-        glRotatef(180, 0, 1, 0);
-        glTranslatef(anchor.x * -500, anchor.y * -500, anchor.z * -500);
-        drawTextImage(kFirstGreeting + g);
-        glPopMatrix();
-    }
+    drawDust(p, fade, dustShown);
+    drawStars(p, fade, starsShown);
+    drawGreetings(p, fade);
 }
 
 // --------------------------------------------------------------------- free

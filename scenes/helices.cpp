@@ -4,10 +4,11 @@
 // of small dot and ring sprites along the rung ends.
 #include "scenes/helices.h"
 
+#include "engine/curves.h"
+#include "engine/frame.h"
 #include "engine/gl.h"
-#include "engine/random.h"
-#include "engine/textures.h"
 #include "geometry/geometry.h"
+#include "scenes/shared_textures.h"
 
 // ---------------------------------------------------------------- constants
 namespace {
@@ -18,6 +19,8 @@ constexpr int kEntryCount = 2 * kStepCount;
 // At most this many rungs are shown, so the ribbon segments from step i to
 // step i + 1 stay inside the tables.
 constexpr int kMaxRungs = 259;
+// Rungs shown per unit of progress.
+constexpr float kRungsPerProgress = 1000;
 // Turn and drop from one step to the next.
 constexpr float kStepAngle = 0.1f;
 constexpr float kStepHeight = 0.1f;
@@ -30,9 +33,6 @@ struct Helices {
     Vector3* leftRail = nullptr;   // the two edges of the ribbon at the -x end
 };
 Helices state;
-
-void colour4(const Vector3& c, float alpha) { glColor4f(c.x, c.y, c.z, alpha); }
-void vertex(const Vector3& v) { glVertex3f(v.x, v.y, v.z); }
 
 }  // namespace
 
@@ -82,11 +82,11 @@ void helicesRender(float p) {
     glPopMatrix();
 }
 
-void drawHelix(const Vector3& colour, float p, float fade) {
-    // One rung per thousandth of progress; complete from p = 0.259.
-    int n = static_cast<int>(p * 1000);
-    if (n > kMaxRungs) n = kMaxRungs;
+namespace {
 
+// Sprites at the rung ends, every third one a dot with a ring; the column
+// swells slightly outwards: s = cos(15 j / 520) 0.05 + 1.1.
+void drawSprites(int rungs, float fade) {
     Vector3 right, up, back;
     getViewAxes(right, up, back);
 
@@ -97,45 +97,43 @@ void drawHelix(const Vector3& colour, float p, float fade) {
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
 
-    // Sprites at the rung ends, every third one a dot with a ring; the column
-    // swells slightly outwards: s = cos(15 j / 520) 0.05 + 1.1.
-    for (int j = 0; j < 2 * n; ++j) {
+    for (int j = 0; j < 2 * rungs; ++j) {
         const Texture* sprite = j % 3 == 0 ? dotRingTexture : ringTexture;
         glBindTexture(GL_TEXTURE_2D, sprite->glName);
         Vector3 c = state.rungEnds[j];
-        const float s = cosine(static_cast<float>(15 * j) / 520) * 0.05f + 1.1f;
+        const float s = cosine(static_cast<float>(15 * j) / kEntryCount) * 0.05f + 1.1f;
         c.x *= s;
         c.z *= s;
         drawBillboardQuad(c, right, up, kSpriteHalfSize);
     }
+}
 
-    glLineWidth(2);
-    glDisable(GL_TEXTURE_2D);
-    glDepthMask(GL_TRUE);
-
-    // Rungs: each end runs to the midpoint, one half black and one coloured,
-    // the coloured half swapping sides from rung to rung.
+// Rungs: each end runs to the midpoint, one half black and one coloured, the
+// coloured half swapping sides from rung to rung.
+void drawRungs(int rungs, const Vector3& colour, float fade) {
     glBegin(GL_LINES);
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < rungs; ++i) {
         const Vector3 a = state.rungEnds[2 * i];
         const Vector3 b = state.rungEnds[2 * i + 1];
         const Vector3 m = (a + b) * 0.5f;
         const bool odd = i % 2 != 0;
-        if (odd) colour4(colour, fade);
+        if (odd) setColour(colour, fade);
         else glColor4f(0, 0, 0, fade);
         vertex(a);
         vertex(m);
         if (odd) glColor4f(0, 0, 0, fade);
-        else colour4(colour, fade);
+        else setColour(colour, fade);
         vertex(b);
         vertex(m);
     }
     glEnd();
+}
 
-    // Ribbon edges: both edges of both ribbons from step i to step i + 1.
+// Ribbon edges: both edges of both ribbons from step i to step i + 1.
+void drawRibbonEdges(int rungs, float fade) {
     glColor4f(0, 0, 0, fade);
     glBegin(GL_LINES);
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < rungs; ++i) {
         vertex(state.rightRail[2 * i]);
         vertex(state.rightRail[2 * i + 2]);
         vertex(state.rightRail[2 * i + 1]);
@@ -146,22 +144,38 @@ void drawHelix(const Vector3& colour, float p, float fade) {
         vertex(state.leftRail[2 * i + 3]);
     }
     glEnd();
+}
+
+// One ribbon: a quad strip between the rail's two edges.
+void drawRibbon(const Vector3* rail, int rungs) {
+    glBegin(GL_QUAD_STRIP);
+    for (int i = 0; i < rungs; ++i) {
+        vertex(rail[2 * i]);
+        vertex(rail[2 * i + 1]);
+    }
+    glEnd();
+}
+
+}  // namespace
+
+void drawHelix(const Vector3& colour, float p, float fade) {
+    // One rung per thousandth of progress; complete from p = 0.259.
+    int n = static_cast<int>(p * kRungsPerProgress);
+    if (n > kMaxRungs) n = kMaxRungs;
+
+    drawSprites(n, fade);
+
+    glLineWidth(linePixels(2));
+    glDisable(GL_TEXTURE_2D);
+    glDepthMask(GL_TRUE);
+    drawRungs(n, colour, fade);
+    drawRibbonEdges(n, fade);
 
     // The ribbons themselves, opaque white whatever the fade.
     glColor4f(1, 1, 1, 1);
     glEnable(GL_DEPTH_TEST);
-    glBegin(GL_QUAD_STRIP);
-    for (int i = 0; i < n; ++i) {
-        vertex(state.rightRail[2 * i]);
-        vertex(state.rightRail[2 * i + 1]);
-    }
-    glEnd();
-    glBegin(GL_QUAD_STRIP);
-    for (int i = 0; i < n; ++i) {
-        vertex(state.leftRail[2 * i]);
-        vertex(state.leftRail[2 * i + 1]);
-    }
-    glEnd();
+    drawRibbon(state.rightRail, n);
+    drawRibbon(state.leftRail, n);
 }
 
 // --------------------------------------------------------------------- free

@@ -4,26 +4,28 @@
 // thrown into the distance.
 #include "scenes/jellyfish.h"
 
-#include <cmath>
-
 #include "assets/timeline_table.h"
+#include "engine/curves.h"
 #include "engine/demo.h"
+#include "engine/frame.h"
 #include "engine/gl.h"
 #include "engine/math.h"
 #include "engine/random.h"
+#include "geometry/geometry.h"
 
 // ---------------------------------------------------------------- constants
 namespace {
 
+// The bell: slices revolved from one profile.
 constexpr int kProfilePoints = 70;
 constexpr int kSlices = 30;
 constexpr int kTentacles = 11;
 constexpr int kTentaclePoints = 30;
 constexpr int kShells = 9;
+// The wireframe joins neighbouring slices at every seventh profile point.
+constexpr int kRingEvery = 7;
 constexpr int kDriftPoints = 500;
 constexpr int kDashes = 200;
-constexpr float kPi = 3.141592f;
-constexpr float kTwoPi = 6.283184f;
 // 2/11 as the float the tentacle step is built from.
 constexpr float kTwoElevenths = 0.18181818f;
 
@@ -59,11 +61,11 @@ void drawDriftCloud(const Vector3* points, const Vector3& axis, float angle, flo
     glPushMatrix();
     glRotatef(angle, axis.x, axis.y, axis.z);
     glTranslatef(0, rise, 0);
-    glPointSize(size);
+    glPointSize(pointPixels(size));
     glBegin(GL_POINTS);
     for (int i = 0; i < kDriftPoints; ++i) {
         glColor4f(0, 0, 0, alpha);
-        glVertex3f(points[i].x, points[i].y, points[i].z);
+        vertex(points[i]);
     }
     glEnd();
     glPopMatrix();
@@ -117,38 +119,40 @@ void jellyfishInit() {
 }
 
 // ------------------------------------------------------------ one jellyfish
-void drawJellyfish(const Vector3& colour, float t, float alpha) {
-    Vector3** slices = state.bellSlices;
-    Vector3** strands = state.tentacleStrands;
+namespace {
 
-    // Profile from the tip (0, -0.5) to the rim, pulsing with t.
+// Profile from the tip (0, -0.5) to the rim, pulsing with t, revolved into the
+// slices; slice 0 turns by 0 and keeps it.
+void buildBell(float t) {
+    Vector3** slices = state.bellSlices;
     const float breadth = 0.8f + 0.1f * sine(37 * t);
     const float exponent = 0.4f + 0.1f * sine(17 * t);
     const float swell = 1 + 0.2f * cosine(24 * t);
     for (int i = 0; i < kProfilePoints; ++i) {
-        const float u = static_cast<float>(i) / 70;
+        const float u = static_cast<float>(i) / kProfilePoints;
         const float a = u * kPi;
         const float w = 0.8f + 0.2f * sine(1.2f * a) + 0.01f * cosine(3 * a + 65 * t);
         const float e = breadth * u;
-        const auto g = static_cast<float>(std::pow(static_cast<double>(e), static_cast<double>(exponent)));
+        const float g = power(e, exponent);
         const float x = g * swell * w;
         slices[0][i] = Vector3(x, u - 0.5f, 0);
     }
-
-    // Revolve the profile; slice 0 turns by 0 and keeps it.
     for (int j = 0; j < kSlices; ++j) {
-        const Matrix3 turn = verticalRotation(kTwoPi * static_cast<float>(j) / 30);
+        const Matrix3 turn = verticalRotation(kTwoPi * static_cast<float>(j) / kSlices);
         for (int i = 0; i < kProfilePoints; ++i) slices[j][i] = turn * slices[0][i];
     }
+}
 
-    // Tentacles rise from the bell's middle and wander sideways; each point is
-    // stored before it moves.
+// Tentacles rise from the bell's middle and wander sideways; each point is
+// stored before it moves.
+void buildTentacles(float t) {
+    Vector3** strands = state.tentacleStrands;
     for (int k = 0; k < kTentacles; ++k) {
-        const float v = static_cast<float>(k) / 11;
+        const float v = static_cast<float>(k) / kTentacles;
         Vector3 pos(0.1f + 0.05f * sine(57 * v), 0, 0);
         const Matrix3 turn = verticalRotation(kTwoPi * v);
         for (int l = 0; l < kTentaclePoints; ++l) {
-            const float s = static_cast<float>(l) / 30;
+            const float s = static_cast<float>(l) / kTentaclePoints;
             strands[k][l] = turn * pos;
             const float A = sine(12 * s + 1.3f * (15 * t));
             const float B = cosine(8 * s + 1.3f * (4 * t));
@@ -159,49 +163,49 @@ void drawJellyfish(const Vector3& colour, float t, float alpha) {
             pos += d * 0.06f * (2 * s + 0.7f) * 0.5f;
         }
     }
+}
 
-    // Breathing: scale every bell point, with ripples along and around the bell.
+// Breathing: scale every bell point, with ripples along and around the bell.
+void breatheBell(float t) {
+    Vector3** slices = state.bellSlices;
     const float beat = sine(17 * t);
     for (int m = 0; m < kSlices; ++m) {
-        const float around = 0.25f * sine(8 * kPi * static_cast<float>(m) / 30 + 48 * t);
+        const float around = 0.25f * sine(8 * kPi * static_cast<float>(m) / kSlices + 48 * t);
         for (int n = 0; n < kProfilePoints; ++n) {
-            const float along = 0.2f * sine(4 * kPi * static_cast<float>(n) / 70 + 57 * t);
+            const float along = 0.2f * sine(4 * kPi * static_cast<float>(n) / kProfilePoints + 57 * t);
             slices[m][n] *= 0.95f + 0.13f * (beat + along + around);
         }
     }
+}
 
-    glDepthMask(GL_TRUE);
-    glDisable(GL_DEPTH_TEST);
-
-    // Nine nested shells, scale q/9; the outer ones are fainter.
+// Nine nested shells, scale q/9; the outer ones are fainter.
+void drawShells(const Vector3& colour, float t, float alpha) {
+    Vector3** slices = state.bellSlices;
     const float shimmer = 0.7f + 0.3f * sine(36 * t);
     for (int q = 0; q < kShells; ++q) {
-        const float c = static_cast<float>(q) / 9;
-        glColor4f(colour.x, colour.y, colour.z, alpha * shimmer * 0.3f * (1 - 0.5f * c));
+        const float c = static_cast<float>(q) / kShells;
+        setColour(colour, alpha * shimmer * 0.3f * (1 - 0.5f * c));
         glPushMatrix();
         glScalef(c, c, c);
         glBegin(GL_QUADS);
         for (int j = 0; j < kSlices; ++j) {
             const int next = (j + 1) % kSlices;
             for (int i = 0; i < kProfilePoints - 1; ++i) {
-                const Vector3& v0 = slices[j][i];
-                const Vector3& v1 = slices[next][i];
-                const Vector3& v2 = slices[next][i + 1];
-                const Vector3& v3 = slices[j][i + 1];
-                glVertex3f(v0.x, v0.y, v0.z);
-                glVertex3f(v1.x, v1.y, v1.z);
-                glVertex3f(v2.x, v2.y, v2.z);
-                glVertex3f(v3.x, v3.y, v3.z);
+                vertex(slices[j][i]);
+                vertex(slices[next][i]);
+                vertex(slices[next][i + 1]);
+                vertex(slices[j][i + 1]);
             }
         }
         glEnd();
         glPopMatrix();
     }
+}
 
-    // Wireframe just outside the bell: every profile segment, and a ring
-    // segment to the next slice at every seventh point.
-    glDepthMask(GL_FALSE);
-    glEnable(GL_DEPTH_TEST);
+// Wireframe just outside the bell: every profile segment, and a ring segment
+// to the next slice at every seventh point.
+void drawWireframe(float alpha) {
+    Vector3** slices = state.bellSlices;
     glColor4f(0, 0, 0, 0.4f * alpha);
     glPushMatrix();
     glScalef(1.03f, 1.03f, 1.03f);
@@ -210,50 +214,64 @@ void drawJellyfish(const Vector3& colour, float t, float alpha) {
         glBegin(GL_LINES);
         for (int i = 0; i < kProfilePoints - 1; ++i) {
             const Vector3& a = slices[j][i];
-            const Vector3& b = slices[j][i + 1];
-            glVertex3f(a.x, a.y, a.z);
-            glVertex3f(b.x, b.y, b.z);
-            if ((i + 2) % 7 == 0) {
-                const Vector3& c = slices[next][i];
-                glVertex3f(a.x, a.y, a.z);
-                glVertex3f(c.x, c.y, c.z);
+            vertex(a);
+            vertex(slices[j][i + 1]);
+            if ((i + 2) % kRingEvery == 0) {
+                vertex(a);
+                vertex(slices[next][i]);
             }
         }
         glEnd();
     }
     glPopMatrix();
+}
 
-    // Tentacles: transparent at the root, darkest half-way along.
+// Tentacles: transparent at the root, darkest half-way along.
+void drawTentacles(float alpha) {
     for (int k = 0; k < kTentacles; ++k) {
         glBegin(GL_LINE_STRIP);
         for (int l = 0; l < kTentaclePoints; ++l) {
-            glColor4f(0, 0, 0, 0.4f * alpha * sine(kPi * static_cast<float>(l) / 30));
-            const Vector3& v = strands[k][l];
-            glVertex3f(v.x, v.y, v.z);
+            glColor4f(0, 0, 0, 0.4f * alpha * sine(kPi * static_cast<float>(l) / kTentaclePoints));
+            vertex(state.tentacleStrands[k][l]);
         }
         glEnd();
     }
+}
+
+}  // namespace
+
+void drawJellyfish(const Vector3& colour, float t, float alpha) {
+    buildBell(t);
+    buildTentacles(t);
+    breatheBell(t);
+
+    glDepthMask(GL_TRUE);
+    glDisable(GL_DEPTH_TEST);
+    drawShells(colour, t, alpha);
+
+    glDepthMask(GL_FALSE);
+    glEnable(GL_DEPTH_TEST);
+    drawWireframe(alpha);
+    drawTentacles(alpha);
 
     glDepthMask(GL_TRUE);
 }
 
 // ------------------------------------------------------------------- render
-void jellyfishRender(float p) {
-    const float fade = sineWindow(p, 0, 1, 5);
+namespace {
 
-    glLoadIdentity();
-    glDisable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-
-    // Throw-away over the last 14 %: q = sin(e pi / 2)^15 sends the group to z = -1006.
+// Throw-away over the last 14 %: q = sin(e pi / 2)^15 sends the group to
+// z = -1006. Returns q.
+float placeGroup(float p) {
     const float e = ramp(p, 0.86f, 1);
-    const auto q = static_cast<float>(std::pow(static_cast<double>(sine(e * kPi * 0.5f)), 15.0));
+    const float q = power(sine(e * kPi * 0.5f), 15);
     glTranslatef(0, 0, -1000 * q - 6);
     glRotatef(180, 0, 0, 1);
+    return q;
+}
 
-    const float A = fade * (1 - q * q);
-
+// The three jellyfish, each drifting and turning on its own path.
+void drawGroup(float p, float A) {
     const Vector3 P1(-p, -1.6f * p, -2.4f * p);
     const Vector3 P2(-0.5f * p - 1, -0.9f * p + 1.5f, -1.2f * p + 1);
     const Vector3 P3(-0.1f * p + 2, -0.6f * p + 0.7f, 2 - p);
@@ -279,6 +297,40 @@ void jellyfishRender(float p) {
     glRotatef(40 * p + 10, 0.19f, 0.25f, -0.7f);
     drawJellyfish(Vector3(0.8f, 0.3f, 0.8f), 0.8f * p - 0.4f, A * k3);
     glPopMatrix();
+}
+
+// Dashes 0.05 long, spinning faster as p grows.
+void drawDashes(float p, float alpha) {
+    glPushMatrix();
+    glRotatef(-20 * p, 0.4f, -0.7f, 0.6f);
+    glTranslatef(0, 0.8f * p, 0);
+    glLineWidth(linePixels(1));
+    glBegin(GL_LINES);
+    for (int i = 0; i < kDashes; ++i) {
+        glColor4f(0, 0, 0, alpha);
+        const Vector3 angles = state.dashAngles[i] * (p + 0.1f);
+        Matrix3 R;
+        R.setRotation(angles.x, angles.y, angles.z);
+        const Vector3 h = R * Vector3(0, 0.025f, 0);
+        vertex(state.dashCentres[i] + h);
+        vertex(state.dashCentres[i] - h);
+    }
+    glEnd();
+    glPopMatrix();
+}
+
+}  // namespace
+
+void jellyfishRender(float p) {
+    const float fade = sineWindow(p, 0, 1, 5);
+
+    glLoadIdentity();
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+    const float q = placeGroup(p);
+    drawGroup(p, fade * (1 - q * q));
 
     // Point smoothing goes on here whatever the command line asked for.
     glEnable(GL_DEPTH_TEST);
@@ -294,26 +346,7 @@ void jellyfishRender(float p) {
 
     drawDriftCloud(state.driftPointsLarge, Vector3(1, 1, 1), 30 * p, p, 3, ap);
     drawDriftCloud(state.driftPointsSmall, Vector3(0.4f, -0.7f, 0.6f), -20 * p, 0.8f * p, 2, ap);
-
-    // Dashes 0.05 long, spinning faster as p grows.
-    glPushMatrix();
-    glRotatef(-20 * p, 0.4f, -0.7f, 0.6f);
-    glTranslatef(0, 0.8f * p, 0);
-    glLineWidth(1);
-    glBegin(GL_LINES);
-    for (int i = 0; i < kDashes; ++i) {
-        glColor4f(0, 0, 0, ad);
-        const Vector3 angles = state.dashAngles[i] * (p + 0.1f);
-        Matrix3 R;
-        R.setRotation(angles.x, angles.y, angles.z);
-        const Vector3 h = R * Vector3(0, 0.025f, 0);
-        const Vector3 a = state.dashCentres[i] + h;
-        const Vector3 b = state.dashCentres[i] - h;
-        glVertex3f(a.x, a.y, a.z);
-        glVertex3f(b.x, b.y, b.z);
-    }
-    glEnd();
-    glPopMatrix();
+    drawDashes(p, ad);
 }
 
 // --------------------------------------------------------------------- free

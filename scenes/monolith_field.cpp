@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "engine/curves.h"
+#include "engine/frame.h"
 #include "engine/gl.h"
 #include "engine/math.h"
 #include "engine/random.h"
@@ -16,12 +18,13 @@ namespace {
 
 constexpr int kGridSize = 40;
 constexpr int kGridPoints = kGridSize * kGridSize;
+// The field's circle, in grid steps from the centre.
+constexpr float kFieldRadius = 20.0f;
 constexpr int kStreakCount = 20000;
 constexpr int kBlossomCount = 2000;
 constexpr int kPointsPerBlossom = 6;
 constexpr int kBlossomPoints = kBlossomCount * kPointsPerBlossom;
 constexpr std::uint32_t kFieldSeed = 115u;
-constexpr float kPi = 3.141592f;
 
 const Vector3 kBlossomPalette[3] = {
     Vector3(0.9f, 0.15f, 0.07f),  // red
@@ -58,7 +61,7 @@ void placeStreaks(int begin, int end, const void* context) {
     const StreakFrame& f = *static_cast<const StreakFrame*>(context);
     for (int k = begin; k < end; ++k) {
         const WindStreak& s = state.windStreaks[k];
-        float u = static_cast<float>(k) / 20000.0f + f.h;
+        float u = static_cast<float>(k) / static_cast<float>(kStreakCount) + f.h;
         if (u > 1) u = u - 1;
         const float a = f.fade * sine(u * kPi) * f.wind;
         const Vector3 P = lerpVector(s.from, s.to, u);
@@ -74,8 +77,10 @@ float squaredFalloff(float x) {
     return static_cast<float>(d * d);
 }
 
-// Grid point of row a, column b.
-const Vector3& gridPoint(int a, int b) { return state.fieldGrid[a * kGridSize + b]; }
+// Grid point and weight of row a, column b.
+int gridIndex(int a, int b) { return a * kGridSize + b; }
+const Vector3& gridPoint(int a, int b) { return state.fieldGrid[gridIndex(a, b)]; }
+float gridWeight(int a, int b) { return state.fieldWeights[gridIndex(a, b)]; }
 
 }  // namespace
 
@@ -123,16 +128,16 @@ void monolithFieldInit() {
     for (int i = 0; i < kGridSize; ++i) {
         for (int j = 0; j < kGridSize; ++j) {
             const float r = nextRandom();
-            const Vector3 v(static_cast<float>(j) - 20.0f, 0.1f * r, static_cast<float>(i) - 20.0f);
-            state.fieldGrid[i * kGridSize + j] = v * 0.3f;
+            const Vector3 v(static_cast<float>(j) - kFieldRadius, 0.1f * r, static_cast<float>(i) - kFieldRadius);
+            state.fieldGrid[gridIndex(i, j)] = v * 0.3f;
             // Weight (1 - L/20)^2 (0.5 + 0.7 r2) inside the circle of 20 grid steps, 0 outside.
             const float L = length(v);
-            if (L > 20.0f) {
-                state.fieldWeights[i * kGridSize + j] = 0.0f;
+            if (L > kFieldRadius) {
+                state.fieldWeights[gridIndex(i, j)] = 0.0f;
                 continue;
             }
             const float r2 = nextRandom();
-            state.fieldWeights[i * kGridSize + j] = squaredFalloff(L / 20.0f) * (0.5f + 0.7f * r2);
+            state.fieldWeights[gridIndex(i, j)] = squaredFalloff(L / kFieldRadius) * (0.5f + 0.7f * r2);
         }
     }
 
@@ -167,14 +172,14 @@ void monolithFieldInit() {
     // around it at 60 degree steps within 0.03.
     int n = 0;
     for (int m = 0; m < kBlossomCount; ++m) {
-        const float s = (static_cast<float>(m) / 2000.0f) * 6.0f;
+        const float s = (static_cast<float>(m) / static_cast<float>(kBlossomCount)) * 6.0f;
         const float a = nextRandom();
         const float theta = (a + a) * kPi;
         const Vector3 centre = Vector3(sine(theta), 0, cosine(theta)) * s;
         // f = 1 - m / 2000
         const float f = 1.0f + s / -6.0f;
         for (int c = 0; c < kPointsPerBlossom; ++c) {
-            const float sixth = static_cast<float>(c) / 6.0f;
+            const float sixth = static_cast<float>(c) / static_cast<float>(kPointsPerBlossom);
             const float phi = (sixth + sixth) * kPi;
             const float r2 = nextRandom();
             state.blossomPoints[n] = centre + (Vector3(sine(phi), 0, cosine(phi)) * r2) * 0.03f;
@@ -186,16 +191,103 @@ void monolithFieldInit() {
 }
 
 // ------------------------------------------------------------------- render
-void monolithFieldRender(float p) {
-    const float fade = sineWindow(p, 0, 1, 10);
+namespace {
 
+// The eye dollies in; the look-at point swings 50 away in the last moments (p^245).
+void placeCamera(float p) {
     glLoadIdentity();
-    // The eye dollies in; the look-at point swings 50 away in the last moments (p^245).
     const Vector3 eye(-2.0f * p - 0.6f, 0.3f * p + 0.4f, 4.0f * p - 5.0f);
-    const auto swingGain = static_cast<float>(std::pow(static_cast<double>(p), 245.0));
+    const float swingGain = power(p, 245);
     const Vector3 swing = Vector3(sine(3.0f * p), 0.1f * sine(2.0f * p), cosine(3.0f * p)) * 50.0f * swingGain;
     const Vector3 look = Vector3(0.4f, 0.5f * p + 0.2f, 0) - swing;
     gluLookAt(eye.x, eye.y, eye.z, look.x, look.y, look.z, 0, 1, -0.2f * p);
+}
+
+// Wire grid: from every point one segment along its row and one along its
+// column; the wrap-around at row and column 39 runs back to weight 0.
+void drawWireGrid(float fade) {
+    glBegin(GL_LINES);
+    for (int i = 0; i < kGridSize; ++i) {
+        const int iNext = (i + 1) % kGridSize;
+        for (int j = 0; j < kGridSize; ++j) {
+            const int jNext = (j + 1) % kGridSize;
+            const int ends[4][2] = {{i, j}, {i, jNext}, {i, j}, {iNext, j}};
+            for (const auto& e : ends) {
+                glColor4f(0.2f, 0.1f, 0.05f, fade * gridWeight(e[0], e[1]));
+                vertex(gridPoint(e[0], e[1]));
+            }
+        }
+    }
+    glEnd();
+}
+
+// Ground: the grid cells filled green, just below the wires.
+void drawGround(float fade, float ground) {
+    const Vector3 dip(0, 0.005f, 0);
+    glBegin(GL_QUADS);
+    for (int i = 0; i < kGridSize; ++i) {
+        const int iNext = (i + 1) % kGridSize;
+        for (int j = 0; j < kGridSize; ++j) {
+            const int jNext = (j + 1) % kGridSize;
+            const int corners[4][2] = {{i, j}, {i, jNext}, {iNext, jNext}, {iNext, j}};
+            for (const auto& c : corners) {
+                const Vector3 g = gridPoint(c[0], c[1]) - dip;
+                glColor4f(0.1f, 0.3f, 0.07f, ground * (fade * gridWeight(c[0], c[1])));
+                vertex(g);
+            }
+        }
+    }
+    glEnd();
+}
+
+// The monolith at the centre, writing depth.
+void drawMonolith(float fade, float slab) {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+    drawStandingSlab(Vector3(0, -0.007f, 0), fade * slab, 1);
+}
+
+// Streaks: each travels its line 16 times per window, staggered by its index,
+// fading in and out with sin(pi u), bent by the flow field. Their ends come
+// from the helper threads started before the grid was drawn.
+void drawStreaks() {
+    glLineWidth(linePixels(1));
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_DEPTH_TEST);
+    glBegin(GL_LINES);
+    endSplitLoop(state.streakLoop);
+    for (int k = 0; k < kStreakCount; ++k) {
+        setColour(state.windStreaks[k].colour, state.streakAlpha[k]);
+        vertex(state.streakFrom[k]);
+        vertex(state.streakTo[k]);
+    }
+    glEnd();
+}
+
+// Blossoms: the first trunc(bloom 12000) points, so they spread from the centre.
+void drawBlossoms(float fade, float bloom) {
+    glLineWidth(linePixels(1));
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_DEPTH_TEST);
+    glPointSize(pointPixels(3));
+    glBegin(GL_POINTS);
+    const int count = static_cast<int>(bloom * static_cast<float>(kBlossomCount) * static_cast<float>(kPointsPerBlossom));
+    for (int n = 0; n < count; ++n) {
+        setColour(state.blossomColours[n], fade * (bloom * state.blossomFade[n] * 0.6f));
+        vertex(state.blossomPoints[n]);
+    }
+    glEnd();
+}
+
+}  // namespace
+
+void monolithFieldRender(float p) {
+    const float fade = sineWindow(p, 0, 1, 10);
+    placeCamera(p);
 
     const float ground = ramp(p, 0.5f, 0.75f);
     const float slab = ramp(p, 0.38f, 0.4f);
@@ -213,90 +305,13 @@ void monolithFieldRender(float p) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_DEPTH_TEST);
-    glLineWidth(1.5f);
+    glLineWidth(linePixels(1.5f));
 
-    // Wire grid: from every point one segment along its row and one along its
-    // column; the wrap-around at row and column 39 runs back to weight 0.
-    glBegin(GL_LINES);
-    for (int i = 0; i < kGridSize; ++i) {
-        const int iNext = (i + 1) % kGridSize;
-        for (int j = 0; j < kGridSize; ++j) {
-            const int jNext = (j + 1) % kGridSize;
-            const int ends[4][2] = {{i, j}, {i, jNext}, {i, j}, {iNext, j}};
-            for (const auto& e : ends) {
-                const Vector3& g = gridPoint(e[0], e[1]);
-                glColor4f(0.2f, 0.1f, 0.05f, fade * state.fieldWeights[e[0] * kGridSize + e[1]]);
-                glVertex3f(g.x, g.y, g.z);
-            }
-        }
-    }
-    glEnd();
-
-    // Ground: the grid cells filled green, just below the wires.
-    if (ground > 0) {
-        const Vector3 dip(0, 0.005f, 0);
-        glBegin(GL_QUADS);
-        for (int i = 0; i < kGridSize; ++i) {
-            const int iNext = (i + 1) % kGridSize;
-            for (int j = 0; j < kGridSize; ++j) {
-                const int jNext = (j + 1) % kGridSize;
-                const int corners[4][2] = {{i, j}, {i, jNext}, {iNext, jNext}, {iNext, j}};
-                for (const auto& c : corners) {
-                    const Vector3 g = gridPoint(c[0], c[1]) - dip;
-                    glColor4f(0.1f, 0.3f, 0.07f, ground * (fade * state.fieldWeights[c[0] * kGridSize + c[1]]));
-                    glVertex3f(g.x, g.y, g.z);
-                }
-            }
-        }
-        glEnd();
-    }
-
-    // The monolith at the centre, writing depth.
-    if (slab > 0) {
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthMask(GL_TRUE);
-        glEnable(GL_DEPTH_TEST);
-        drawStandingSlab(Vector3(0, -0.007f, 0), fade * slab, 1);
-    }
-
-    // Streaks: each travels its line 16 times per window, staggered by its
-    // index, fading in and out with sin(pi u), bent by the flow field.
-    if (wind > 0) {
-        glLineWidth(1);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glDisable(GL_DEPTH_TEST);
-        glBegin(GL_LINES);
-        endSplitLoop(state.streakLoop);
-        for (int k = 0; k < kStreakCount; ++k) {
-            const Vector3& c = state.windStreaks[k].colour;
-            const Vector3& P = state.streakFrom[k];
-            const Vector3& Q = state.streakTo[k];
-            glColor4f(c.x, c.y, c.z, state.streakAlpha[k]);
-            glVertex3f(P.x, P.y, P.z);
-            glVertex3f(Q.x, Q.y, Q.z);
-        }
-        glEnd();
-    }
-
-    // Blossoms: the first trunc(bloom 12000) points, so they spread from the centre.
-    if (bloom > 0) {
-        glLineWidth(1);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glEnable(GL_DEPTH_TEST);
-        glPointSize(3);
-        glBegin(GL_POINTS);
-        const int count = static_cast<int>(bloom * 2000.0f * 6.0f);
-        for (int n = 0; n < count; ++n) {
-            const Vector3& c = state.blossomColours[n];
-            const Vector3& v = state.blossomPoints[n];
-            glColor4f(c.x, c.y, c.z, fade * (bloom * state.blossomFade[n] * 0.6f));
-            glVertex3f(v.x, v.y, v.z);
-        }
-        glEnd();
-    }
+    drawWireGrid(fade);
+    if (ground > 0) drawGround(fade, ground);
+    if (slab > 0) drawMonolith(fade, slab);
+    if (wind > 0) drawStreaks();
+    if (bloom > 0) drawBlossoms(fade, bloom);
 }
 
 // --------------------------------------------------------------------- free

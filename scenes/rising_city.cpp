@@ -4,11 +4,14 @@
 // shoots upwards.
 #include "scenes/rising_city.h"
 
-#include <cmath>
+#include <cstdint>
 
+#include "engine/curves.h"
 #include "engine/demo.h"
+#include "engine/frame.h"
 #include "engine/gl.h"
 #include "engine/math.h"
+#include "engine/projection2d.h"
 #include "engine/random.h"
 #include "geometry/geometry.h"
 
@@ -21,9 +24,10 @@ constexpr int kTowerCount = 50;
 constexpr int kCubeCount = 500;
 constexpr int kBeamCount = 11;
 constexpr float kBeamRingRadius = 1.7f;
-constexpr float kPi = 3.141592f;
 constexpr int kTowerLayers = 130;
 constexpr int kHillCount = 7;
+constexpr int kSkyBands = 32;
+constexpr std::uint32_t kTowerSeed = 16088;
 
 const Vector3 cityCentre(0, 0, 4);
 const Vector3 hillCentres[kHillCount] = {{0, 0, 0},  {5, 0, 4}, {2, 0, 3.4f}, {-5, 0, 8},
@@ -39,14 +43,7 @@ struct RisingCity {
 };
 RisingCity state;
 
-// x^e through the C library's double pow, rounded to float.
-float power(float x, float e) {
-    return static_cast<float>(std::pow(static_cast<double>(x), static_cast<double>(e)));
-}
-
 int gridIndex(int row, int column) { return row * kGridColumns + column; }
-
-void vertex(const Vector3& v) { glVertex3f(v.x, v.y, v.z); }
 
 }  // namespace
 
@@ -72,7 +69,7 @@ void risingCityInit() {
     }
 
     state.towers = new Tower[kTowerCount];
-    seedRandom(16088);
+    seedRandom(kTowerSeed);
     for (int k = 0; k < kTowerCount; ++k) {
         Tower& t = state.towers[k];
         const float rho = 2 * nextRandom();
@@ -133,11 +130,11 @@ void drawSkyGradient(float p) {
     const float w = citySkyLevel(p);
     // the following frames clear to this grey: white until 0.7, black from 0.9
     clearColor = Vector3(w, w, w);
-    // 32 opaque bands over the upper half, darkening towards the top
-    for (int b = 0; b < 32; ++b) {
-        const float shade = w * (1 - g * static_cast<float>(b) / 32);
-        const float y0 = 0.5f + static_cast<float>(b) / 64;
-        const float y1 = 0.5f + static_cast<float>(b + 1) / 64;
+    // opaque bands over the upper half, darkening towards the top
+    for (int b = 0; b < kSkyBands; ++b) {
+        const float shade = w * (1 - g * static_cast<float>(b) / kSkyBands);
+        const float y0 = 0.5f + static_cast<float>(b) / (2 * kSkyBands);
+        const float y1 = 0.5f + static_cast<float>(b + 1) / (2 * kSkyBands);
         glColor4f(shade, shade, shade, 1);
         glVertex3f(0, y0, 0);
         glVertex3f(1, y0, 0);
@@ -163,7 +160,7 @@ void drawTower(const Tower& tower, float p, float fade) {
         const float y0 = (static_cast<float>(i) / kTowerLayers) * tower.height;
         const float y1 = y0 + d;
         const Vector3& c = (i % tower.bandInterval == 0) ? dark : tower.colour;
-        glColor4f(c.x, c.y, c.z, fade);
+        setColour(c, fade);
         // the faces towards -z and +x
         glBegin(GL_QUAD_STRIP);
         vertex(b + Vector3(-half, y0, -half));
@@ -183,7 +180,7 @@ void drawTower(const Tower& tower, float p, float fade) {
         vertex(m1);
         vertex(m2);
         glEnd();
-        glPointSize(2.5f * g);
+        glPointSize(pointPixels(2.5f * g));
         glBegin(GL_POINTS);
         vertex(m2);
         glEnd();
@@ -200,7 +197,7 @@ void drawFlyingCube(const FlyingCube& cube, float p, float fade) {
     const Vector3 t2 = c + Vector3(h, h, h), t3 = c + Vector3(-h, h, h);
     const Vector3 b0 = c + Vector3(-h, -h, -h), b1 = c + Vector3(h, -h, -h);
     const Vector3 b2 = c + Vector3(h, -h, h), b3 = c + Vector3(-h, -h, h);
-    glColor4f(cube.colour.x, cube.colour.y, cube.colour.z, a * fade);
+    setColour(cube.colour, a * fade);
     // three side faces (none at -x), then top and bottom
     glBegin(GL_QUAD_STRIP);
     vertex(t0), vertex(b0), vertex(t1), vertex(b1), vertex(t2), vertex(b2), vertex(t3), vertex(b3);
@@ -234,17 +231,11 @@ void drawSearchBeam(const SearchBeam& beam, float p, float fade) {
     glDepthMask(GL_TRUE);
 }
 
-void risingCityRender(float p) {
-    const float fade = sineWindow(p, 0, 1, 7);
-    drawSkyGradient(p);
+namespace {
 
-    glLoadIdentity();
-    glDisable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-
-    // b tilts the view down at the start; a and c swing it right and up and
-    // lift the camera at the very end
+// b tilts the view down at the start; a and c swing it right and up and lift
+// the camera at the very end.
+void placeCamera(float p) {
     const float a = power(p, 53);
     const float b = power(1 - p, 33);
     const float c = power(p, 60);
@@ -252,17 +243,11 @@ void risingCityRender(float p) {
     const Vector3 eye = Vector3(4.5f * p, 2.4f * p + 0.35f, 2.4f * p - 6.5f) + lift;
     const Vector3 target = Vector3(10 * a + 2 * (p * p * p), 1.5f * p + 25 * a - b, 0) + lift;
     gluLookAt(eye.x, eye.y, eye.z, target.x, target.y, target.z, 0, 1, 0);
+}
 
-    glDepthMask(GL_TRUE);
-    glEnable(GL_DEPTH_TEST);
-    glClear(GL_DEPTH_BUFFER_BIT);
-
-    // the slab is opaque until 0.6 and gone by 0.62 while the fade is full
-    const float sa = 1 - fade * ramp(p, 0.6f, 0.62f);
-    if (sa > 0) drawStandingSlab(Vector3(-3, 1, 3), sa, 0.4f);
-
-    // hills: every cell with a raised corner, shaded in a 4-step XOR pattern,
-    // turning from green-grey to grey as p^2 grows
+// Hills: every cell with a raised corner, shaded in a 4-step XOR pattern,
+// turning from green-grey to grey as p^2 grows.
+void drawHills(float p, float fade) {
     const float p2 = p * p;
     const Vector3 tint = Vector3(0.85f, 0.95f, 0.85f) * (1 - p2) + Vector3(0.8f, 0.8f, 0.8f) * p2;
     const Vector3* v = state.hillGrid;
@@ -271,8 +256,7 @@ void risingCityRender(float p) {
         for (int j = 0; j < kGridColumns - 1; ++j) {
             const auto pattern = (static_cast<unsigned>(i) ^ static_cast<unsigned>(j)) % 4u;
             const float g = 0.7f + 0.3f * static_cast<float>(pattern) / 3;
-            const Vector3 colour = tint * g;
-            glColor4f(colour.x, colour.y, colour.z, fade);
+            setColour(tint * g, fade);
             const Vector3& v00 = v[gridIndex(i, j)];
             const Vector3& v01 = v[gridIndex(i, j + 1)];
             const Vector3& v11 = v[gridIndex(i + 1, j + 1)];
@@ -283,14 +267,11 @@ void risingCityRender(float p) {
         }
     }
     glEnd();
+}
 
-    glDepthMask(GL_TRUE);
-    glEnable(GL_DEPTH_TEST);
-    for (int k = 0; k < kTowerCount; ++k) drawTower(state.towers[k], p, fade);
-
-    glDepthMask(GL_FALSE);
-
-    // hill wireframe, stretched 3 % upwards so it shows above the surface
+// Hill wireframe, stretched 3 % upwards so it shows above the surface.
+void drawHillWires(float p, float fade) {
+    const Vector3* v = state.hillGrid;
     glPushMatrix();
     glScalef(1, 1.03f, 1);
     glColor4f(0.13f * p, 0.2f * p, 0.1f * p, 0.7f * fade);
@@ -308,8 +289,10 @@ void risingCityRender(float p) {
     }
     glEnd();
     glPopMatrix();
+}
 
-    // flat ground grid over the whole area
+// Flat ground grid over the whole area.
+void drawGroundGrid(float fade) {
     const Vector3* f = state.flatGrid;
     glColor4f(0.1f, 0.2f, 0.4f, 0.6f * fade);
     glBegin(GL_LINES);
@@ -320,6 +303,37 @@ void risingCityRender(float p) {
         }
     }
     glEnd();
+}
+
+}  // namespace
+
+void risingCityRender(float p) {
+    const float fade = sineWindow(p, 0, 1, 7);
+    drawSkyGradient(p);
+
+    glLoadIdentity();
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    placeCamera(p);
+
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+    glClear(GL_DEPTH_BUFFER_BIT);
+
+    // the slab is opaque until 0.6 and gone by 0.62 while the fade is full
+    const float sa = 1 - fade * ramp(p, 0.6f, 0.62f);
+    if (sa > 0) drawStandingSlab(Vector3(-3, 1, 3), sa, 0.4f);
+
+    drawHills(p, fade);
+
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+    for (int k = 0; k < kTowerCount; ++k) drawTower(state.towers[k], p, fade);
+
+    glDepthMask(GL_FALSE);
+    drawHillWires(p, fade);
+    drawGroundGrid(fade);
 
     for (int l = 0; l < kCubeCount; ++l) drawFlyingCube(state.flyingCubes[l], p, fade);
     for (int m = 0; m < kBeamCount; ++m) drawSearchBeam(state.searchBeams[m], p, fade);

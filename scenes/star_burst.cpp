@@ -2,6 +2,8 @@
 // spherical shell while the camera flies towards one chosen point of it.
 #include "scenes/star_burst.h"
 
+#include "engine/curves.h"
+#include "engine/frame.h"
 #include "engine/gl.h"
 #include "engine/math.h"
 #include "engine/random.h"
@@ -13,7 +15,6 @@ namespace {
 constexpr int kPointCount = 30000;
 // The shell point the camera flies towards.
 constexpr int kTargetPoint = 26012;
-constexpr float kPi = 3.141592f;
 
 // ------------------------------------------------------------- module state
 struct StarBurst {
@@ -58,13 +59,13 @@ void starBurstRender(float p) {
 
     glColor4f(0, 0, 0, alpha);
     // point size 2.5 at the ends, 4 at e = 0.5
-    glPointSize(sine(e * kPi) * 1.5f + 2.5f);
+    glPointSize(pointPixels(sine(e * kPi) * 1.5f + 2.5f));
 
     glColor4f(0, 0, 0, alpha);
     glBegin(GL_POINTS);
     for (int i = 0; i < kPointCount; ++i) {
         const Vector3 v = lerpVector(state.burstStart[i], state.burstEnd[i], e);
-        glVertex3f(v.x, v.y, v.z);
+        vertex(v);
     }
     glEnd();
 }

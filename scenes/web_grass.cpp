@@ -4,13 +4,13 @@
 // the very end the view turns over.
 #include "scenes/web_grass.h"
 
-#include <cmath>
-
+#include "engine/curves.h"
+#include "engine/frame.h"
 #include "engine/gl.h"
 #include "engine/math.h"
 #include "engine/random.h"
-#include "engine/textures.h"
 #include "geometry/geometry.h"
+#include "scenes/shared_textures.h"
 
 // ---------------------------------------------------------------- constants
 namespace {
@@ -22,7 +22,6 @@ constexpr int kBladeVertices = 10;
 constexpr float kGroundRadius = 7.0f;
 // Larger than any distance on the ground disc.
 constexpr float kNoDistance = 1000000.0f;
-constexpr float kPi = 3.141592f;
 
 // ------------------------------------------------------------- module state
 struct WebGrass {
@@ -94,24 +93,20 @@ void webGrassInit() {
         const float u1 = nextRandom();
         const float u2 = nextRandom();
         state.sporeRoots[i] = groundDiscPoint(u1, u2, 0);
-        state.sporeStarts[i] = static_cast<float>(i) / 500 + 0.5f;
-        state.sporeEnds[i] = (static_cast<float>(i) / 500 + 0.5f) + 0.2f;
+        state.sporeStarts[i] = static_cast<float>(i) / kSporeCount + 0.5f;
+        state.sporeEnds[i] = (static_cast<float>(i) / kSporeCount + 0.5f) + 0.2f;
     }
     findNearestLinks(state.groundPoints, state.nearestLinks, kGroundPointCount);
 }
 
 // ------------------------------------------------------------------- render
-void webGrassRender(float p) {
-    const float fade = sineWindow(p, 0, 1, 4);
+namespace {
 
-    glLoadIdentity();
-    glDisable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-
-    // flip = p^37 180: below 4 degrees until p = 0.9, 180 at p = 1
-    const float flip = static_cast<float>(std::pow(static_cast<double>(p), 37.0)) * 180.0f;
-    // The camera circles the disc and backs off; it looks lower as p grows.
+// The camera circles the disc and backs off; it looks lower as p grows. The
+// flip, p^37 180, stays below 4 degrees until p = 0.9 and turns the view over
+// by p = 1.
+void placeCamera(float p) {
+    const float flip = power(p, 37) * 180.0f;
     const float s5 = sine(5 * p);
     const float c5 = cosine(5 * p);
     const Vector3 eye(s5 * 1.5f, c5 * 1.2f + 2, c5 * 1.5f + (-2 * p - 4));
@@ -119,53 +114,52 @@ void webGrassRender(float p) {
     glRotatef(flip, -0.01f, 0, 0);
     gluLookAt(eye.x, eye.y, eye.z, centre.x, centre.y, centre.z, 0, 1, 0);
     glRotatef(flip, 0, 1, -0.9f);
+}
 
-    glDepthMask(GL_TRUE);
-    glDisable(GL_DEPTH_TEST);
-
-    // Web: all 2000 links spread in over the first tenth of the window.
+// Web: all the links spread in over the first tenth of the window.
+void drawWeb(float p, float fade) {
     const int links = static_cast<int>(ramp(p, 0, 0.1f) * kGroundPointCount);
     glColor4f(0, 0, 0, 0.4f * fade);
     glBegin(GL_LINES);
     for (int j = 0; j < links; ++j) {
-        const Vector3& a = state.groundPoints[state.nearestLinks[j].from];
-        const Vector3& b = state.groundPoints[state.nearestLinks[j].to];
-        glVertex3f(a.x, a.y, a.z);
-        glVertex3f(b.x, b.y, b.z);
+        vertex(state.groundPoints[state.nearestLinks[j].from]);
+        vertex(state.groundPoints[state.nearestLinks[j].to]);
     }
     glEnd();
+}
 
-    // Grass: blades appear between p = 0.3 and 0.6; blade i grows from
-    // p = 0.3 + 0.3 f to 0.6 + 0.3 f (f = i/3000).
+// Grass: blades appear between p = 0.3 and 0.6; blade i grows from
+// p = 0.3 + 0.3 f to 0.6 + 0.3 f (f = i/3000).
+void drawGrass(float p, float fade) {
     const int blades = static_cast<int>(ramp(p, 0.3f, 0.6f) * kBladeCount);
     for (int i = 0; i < blades; ++i) {
-        const float f = static_cast<float>(i) / 3000;
+        const float f = static_cast<float>(i) / kBladeCount;
         const float w = f * 17;
-        glLineWidth(sine(w) * 0.5f + 1.5f);
+        glLineWidth(linePixels(sine(w) * 0.5f + 1.5f));
         glBegin(GL_LINE_STRIP);
         const float grow = ramp(p - 0.3f, f * 0.3f, f * 0.3f + 0.3f);
         const float sway = sine(4 * p * kPi + w);
         const float a0 = 0.7f * fade;
         Vector3 point = state.bladeRoots[i];
         for (int k = 0; k < kBladeVertices; ++k) {
-            const float t = static_cast<float>(k) / 10;
+            const float t = static_cast<float>(k) / kBladeVertices;
             // fades out towards the tip
             glColor4f(0, 0.3f, 0, grow * (a0 * (1 - t)));
-            glVertex3f(point.x, point.y, point.z);
+            vertex(point);
             // curl and rise, then sway
             point += Vector3(sine(17 * t * p) * 0.01f, (f * 0.04f + 0.07f) * grow, cosine(11 * t * p) * 0.01f);
             point += Vector3(sway * 0.01f, 0, sway * 0.01f);
         }
         glEnd();
     }
+}
 
-    glEnable(GL_DEPTH_TEST);
+// Spores: each rises 3 units straight up over 0.2 of the window.
+void drawSpores(float p, float fade) {
     Vector3 right, up, back;
     getViewAxes(right, up, back);
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, ringTexture->glName);
-
-    // Spores: each rises 3 units straight up over 0.2 of the window.
     for (int i = 0; i < kSporeCount; ++i) {
         const float b = sineWindow(p, state.sporeStarts[i], state.sporeEnds[i], 4);
         if (b == 0) continue;
@@ -175,8 +169,28 @@ void webGrassRender(float p) {
         glColor4f(0, 0, 0, b * (0.8f * fade));
         drawBillboardQuad(pos, right, up, 0.04f);
     }
+}
 
-    glLineWidth(1);
+}  // namespace
+
+void webGrassRender(float p) {
+    const float fade = sineWindow(p, 0, 1, 4);
+
+    glLoadIdentity();
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    placeCamera(p);
+
+    glDepthMask(GL_TRUE);
+    glDisable(GL_DEPTH_TEST);
+    drawWeb(p, fade);
+    drawGrass(p, fade);
+
+    glEnable(GL_DEPTH_TEST);
+    drawSpores(p, fade);
+
+    glLineWidth(linePixels(1));
 }
 
 // --------------------------------------------------------------------- free

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "engine/curves.h"
 #include "engine/demo.h"
 #include "tests/gl/frame_util.h"
 

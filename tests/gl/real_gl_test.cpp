@@ -9,35 +9,37 @@
 #include "engine/demo.h"
 #include "engine/gl.h"
 #include "engine/text_images.h"
-#include "engine/textures.h"
-#include "runtime/gl_state.h"
+#include "runtime/driver.h"
 #include "runtime/sdl_platform.h"
 #include "runtime/timeline.h"
+#include "scenes/shared_textures.h"
 #include "scenes/timeline.h"
 #include "tests/gl/frame_util.h"
 
 namespace {
 
-// Opens the headless display once and builds everything the frame loop would.
+// The headless display with no music: the tests draw and read back frames.
+class SilentPlatform : public SdlPlatform {
+public:
+    void openMusic() override {}
+    void registerShutdown() override {}
+    void closeMusic() override {}
+};
+
+// Opens the headless display once and starts the demo as a run does.
 class RealGl : public ::testing::Environment {
 public:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         setenv("SDL12COMPAT_OPENGL_SCALING", "0", 1);
-        ASSERT_TRUE(platform.openDisplay());
-        clearColor = Vector3(1, 1, 1);
-        setFixedGlState();
-        buildSharedTextures();
-        uploadTextImages();
-        for (const SceneModule& m : kSceneModules) m.init();
+        ASSERT_TRUE(startDemo(platform, kDemoProgram));
     }
     void TearDown() override {
-        for (const SceneModule& m : kSceneModules) m.free();
-        releaseSharedTextures();
+        stopDemo(platform, kDemoProgram);
         SDL_Quit();
     }
-    SdlPlatform platform;
+    SilentPlatform platform;
 };
 
 TEST(RealGlFrames, FirstFrameIsWhite) {

@@ -85,6 +85,8 @@ void reset() {
     totalVertices = 0;
 }
 
+void clearLog() { log.clear(); }
+
 void setMode(Mode m) { mode = m; }
 
 const std::vector<Call>& calls() { return log; }

@@ -61,6 +61,8 @@ struct State {
 // Clears the log and counters and puts the state back to GL's defaults.
 void reset();
 void setMode(Mode mode);
+// Empties the log and keeps the state, for a test that records a long run piece by piece.
+void clearLog();
 
 const std::vector<Call>& calls();
 State& state();

@@ -3,15 +3,14 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/curves.h"
 #include "engine/gl.h"
 #include "engine/math.h"
-#include "engine/textures.h"
 #include "scenes/atoms.h"
+#include "scenes/shared_textures.h"
 #include "tests/unit/scene_test_util.h"
 
 namespace {
-
-constexpr float kPi = 3.141592f;
 
 // One glBegin ... glEnd block of the call log.
 struct Block {

@@ -3,10 +3,11 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/curves.h"
 #include "engine/gl.h"
 #include "engine/math.h"
-#include "engine/textures.h"
 #include "scenes/chains.h"
+#include "scenes/shared_textures.h"
 #include "tests/unit/scene_test_util.h"
 
 namespace {

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "engine/curves.h"
 #include "engine/demo.h"
 #include "engine/math.h"
 #include "engine/random.h"

@@ -3,14 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "engine/frame.h"
 #include "engine/gl.h"
+#include "engine/random.h"
 #include "engine/text_images.h"
-#include "engine/textures.h"
+#include "scenes/shared_textures.h"
+#include "runtime/driver.h"
+#include "runtime/fast_forward.h"
 #include "runtime/gl_state.h"
 #include "runtime/timeline.h"
+#include "scenes/timeline.h"
 #include "tests/unit/gl_fixture.h"
 
 namespace {
@@ -146,6 +151,93 @@ TEST_F(FrameAtSize, ATallFrameUploadsLargerPicturesDrawnOverTheSameArea) {
     EXPECT_EQ(dotRingTexture->width, 128);
     releaseSharedTextures();
     textImageCount = 0;
+}
+
+}  // namespace
+
+namespace {
+
+class QuietPlatform : public Platform {
+public:
+    bool openDisplay() override { return true; }
+    void openMusic() override {}
+    void registerShutdown() override {}
+    void startMusic(std::int32_t) override {}
+    void closeMusic() override {}
+    InputEvent pollEvent() override { return InputEvent::None; }
+    void swapBuffers() override {}
+    void warpMouse(int, int) override {}
+};
+
+struct FrameDigest {
+    std::uint64_t hash = 1469598103934665603u;
+    int calls = 0, sizedCalls = 0;
+    void add(double v) {
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        hash = (hash ^ bits) * 1099511628211u;
+    }
+};
+
+// The frame at each window's view moment, from one start-up at `frame`, as
+// digests of the GL calls. With `expectScale`, each point size and line width
+// enters the digest as what the frame at that scale should ask for: the value
+// times the scale, within the recording GL's smooth ranges.
+std::vector<FrameDigest> viewFrames(const FrameGeometry& frame, float expectScale) {
+    frameGeometry = frame;
+    pixelSizeLimits = PixelSizeLimits();
+    rgl::reset();
+    rgl::setMode(rgl::Mode::Record);
+    // The generator as at program start: the star burst draws from it first.
+    seedRandom(kInitialRandomState);
+    QuietPlatform platform;
+    startDemo(platform, kDemoProgram);
+    const auto& range = rgl::state();
+    std::vector<FrameDigest> out;
+    for (const WindowTimes& w : kWindowTimes) {
+        // What a viewer from the start would see (the automaton's generations,
+        // the city's background), played unrecorded.
+        rgl::setMode(rgl::Mode::CountOnly);
+        fastForward(w.viewMs, 10, kTimeline, kTimelineLength);
+        rgl::setMode(rgl::Mode::Record);
+        rgl::clearLog();
+        drawDemoFrame(w.viewMs, kTimeline, kTimelineLength);
+        FrameDigest d;
+        for (const rgl::Call& c : rgl::calls()) {
+            for (const char* n = c.name; *n != '\0'; ++n) d.add(*n);
+            const bool point = c.is("glPointSize"), line = c.is("glLineWidth");
+            for (int i = 0; i < c.argc; ++i) {
+                double v = c[i];
+                if ((point || line) && expectScale != 1.0f) {
+                    const auto& r = point ? range.pointSizeRange : range.lineWidthRange;
+                    v = std::clamp(static_cast<float>(v) * expectScale, r[0], r[1]);
+                }
+                d.add(v);
+            }
+            ++d.calls;
+            d.sizedCalls += point || line;
+        }
+        out.push_back(d);
+    }
+    stopDemo(platform, kDemoProgram);
+    textImageCount = 0;
+    return out;
+}
+
+// At 1440 x 1080 every window's frame issues the calls of the 640 x 480 frame
+// in the same order with the same values, point sizes and line widths aside,
+// which are 2.25 times as large.
+TEST_F(FrameAtSize, ScenesAtAnySizeScaleOnlyPointSizesAndLineWidths) {
+    const std::vector<FrameDigest> small = viewFrames(FrameGeometry(), 2.25f);
+    const std::vector<FrameDigest> large = viewFrames(fitFrame(1440, 1080), 1.0f);
+    ASSERT_EQ(small.size(), large.size());
+    int sized = 0;
+    for (std::size_t i = 0; i < small.size(); ++i) {
+        EXPECT_EQ(small[i].calls, large[i].calls) << kWindowTimes[i].name;
+        EXPECT_EQ(small[i].hash, large[i].hash) << kWindowTimes[i].name;
+        sized += small[i].sizedCalls;
+    }
+    EXPECT_GT(sized, 15);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/curves.h"
 #include "engine/gl.h"
 #include "engine/math.h"
 #include "engine/text_images.h"

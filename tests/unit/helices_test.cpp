@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/gl.h"
-#include "engine/textures.h"
 #include "scenes/helices.h"
+#include "scenes/shared_textures.h"
 #include "tests/unit/scene_test_util.h"
 
 namespace {

@@ -5,9 +5,9 @@
 
 #include "engine/gl.h"
 #include "engine/math.h"
-#include "engine/textures.h"
 #include "scenes/portraits.h"
 #include "scenes/rising_city.h"
+#include "scenes/shared_textures.h"
 #include "tests/unit/scene_test_util.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/curves.h"
 #include "engine/demo.h"
 #include "engine/gl.h"
 #include "engine/math.h"

@@ -5,6 +5,7 @@
 #include "engine/gl.h"
 #include "engine/text_images.h"
 #include "engine/textures.h"
+#include "scenes/shared_textures.h"
 #include "tests/unit/gl_fixture.h"
 
 namespace {

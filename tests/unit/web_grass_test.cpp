@@ -4,7 +4,7 @@
 
 #include "engine/gl.h"
 #include "engine/math.h"
-#include "engine/textures.h"
+#include "scenes/shared_textures.h"
 #include "scenes/web_grass.h"
 #include "tests/unit/scene_test_util.h"
 
