@@ -13,8 +13,11 @@
 # Knobs: BIG_SIZE (1440x1080), SAMPLES (frames per window, 40), REPS (timed draws per frame, 3),
 # EVERY (every N-th 60 fps frame on the curve, 4), STARTUPS (start-up runs, 7),
 # CAPTURE=0 skips the capture benchmark (bench/capture.sh, its own JSON).
+# First it installs what is missing of the tests' packages and gnuplot, jq and bc
+# (scripts/install-deps.sh bench), so nothing is installed once measuring began.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
+"$here/../scripts/install-deps.sh" bench
 build=${1:-$here/../build}
 out=${2:-$here/results/latest.json}
 samples=${SAMPLES:-40}
@@ -83,9 +86,6 @@ cp "$tmp/timeline_all_cores.tsv" "$tmp/timeline_two_cores.tsv" "$(dirname "$out"
 echo "wrote $out"
 
 # The curve over the whole run, the window starts marked.
-if ! command -v gnuplot >/dev/null; then
-    if [ "$(id -u)" = 0 ]; then apt-get install -y gnuplot-nox >/dev/null; else sudo apt-get install -y gnuplot-nox >/dev/null; fi
-fi
 marks=$(jq -r '.all_cores.frames.windows[] | "set arrow from \(.start_ms / 1000), graph 0 to \(.start_ms / 1000), graph 1 nohead lc rgb \"#bbbbbb\"; set label \"\(.window)\" at \(.start_ms / 1000 + 0.7), graph 0.97 font \",8\";"' "$out")
 gnuplot <<GP
 set terminal pngcairo size 1000,360 font ",10"

@@ -5,8 +5,10 @@
 #   fuzz/run.sh [SECONDS] [extra libFuzzer options]   (default 600 s)
 # Inputs that crash land in fuzz/out/crashes/; copy each into tests/data/xm/
 # once the check refuses it, so the unit tests keep it refused.
+# First it installs clang and the libraries if missing (scripts/install-deps.sh fuzz).
 set -eu
 cd "$(dirname "$0")/.."
+scripts/install-deps.sh fuzz
 seconds=${1:-600}
 shift || true
 out=fuzz/out

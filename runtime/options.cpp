@@ -314,7 +314,7 @@ std::string usageText() {
            "  --join OUT PART...  put parts made with --part together into OUT (a video, or a\n"
            "                    directory): the frames and soundtrack of one capture of their range\n"
            "  --fixed-step MS   advance the clock by MS per frame instead of reading it\n"
-           "  --help            show this help and exit\n"
+           "  --help, -h        show this help and exit\n"
            "  --version         show the version and exit\n"
            "\n"
            "Escape or closing the window ends the demo. Other arguments are ignored.\n";

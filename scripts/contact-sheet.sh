@@ -6,7 +6,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 build=${1:-build}
-command -v montage >/dev/null || { echo "needs ImageMagick's montage (apt install imagemagick)"; exit 1; }
+scripts/install-deps.sh contact-sheet  # ImageMagick's montage, if missing
 [ -f "$build/timeline.tsv" ] || { echo "no $build/timeline.tsv: build the project first"; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -1,30 +1,90 @@
 #!/usr/bin/env bash
-# Installs, from Debian's packages, whatever the build, the demo and the tests
-# need and this machine lacks.
+# Installs, from Debian's packages, what one or more uses of the project need and
+# this machine lacks. This is the project's one package list.
+#
+#   scripts/install-deps.sh [SET]...      (default: test)
+#
+#   play           build the program and its music and play it
+#   capture        play, plus ffmpeg for capturing videos (as scripts/play.sh does with no display)
+#   test           capture, plus everything scripts/test.sh and .ci/run need
+#   bench          test, plus what bench/run.sh uses (gnuplot, jq, bc)
+#   fuzz           play, plus clang for fuzz/run.sh
+#   contact-sheet  play, plus ImageMagick's montage for scripts/contact-sheet.sh
+#   --list SET...  prints the packages of the sets, one a line, and installs nothing
 set -eu
-packages=(
-    build-essential cmake pkg-config            # compiler and build
-    libsdl1.2-compat-dev libsdl-mixer1.2-dev    # display, events, clock; module playback
-    libgl-dev libglu1-mesa-dev libgl1-mesa-dri  # OpenGL and GLU; Mesa's llvmpipe for headless runs
-    libegl1 libegl-mesa0                        # the headless (offscreen) GL context comes through EGL
-    libfreetype-dev fonts-dejavu-core           # text picture generator
-    libpng-dev libsndfile1-dev                  # capture: PNG frames, WAV soundtrack
-    zlib1g-dev                                  # the larger text pictures, stored compressed
-    googletest libgtest-dev                     # unit tests
-    libxmp-dev xmp openmpt123 sox               # music checks: independent module players
-    ffmpeg                                      # video capture
-    parallel                                    # capture in parts: GNU parallel runs them in the tests and docs
-    valgrind                                    # memory check of a whole run
-    desktop-file-utils                          # checks the installed desktop entry
-    xvfb xauth xdotool                          # controls tests: a virtual X display and real key presses
-)
+
+# package              set            why
+list='
+build-essential        play           compiler and make
+cmake                  play           the build
+pkg-config             play           finds the libraries below
+libsdl1.2-compat-dev   play           display, events, clock (SDL 1.2 API on SDL2)
+libsdl-mixer1.2-dev    play           module playback
+libgl-dev              play           OpenGL
+libglu1-mesa-dev       play           GLU
+libgl1-mesa-dri        play           Mesa drivers, llvmpipe for headless runs
+libegl1                play           the headless (offscreen) GL context comes through EGL
+libegl-mesa0           play           Mesa behind EGL
+libfreetype-dev        play           text picture generator
+fonts-dejavu-core      play           the font of the text pictures
+libpng-dev             play           capture: PNG frames, icons
+libsndfile1-dev        play           capture: WAV soundtrack
+zlib1g-dev             play           the larger text pictures, stored compressed
+ffmpeg                 capture        video capture (found on the PATH at run time)
+parallel               test           capture in parts: GNU parallel runs the parts in their test
+googletest             test           unit tests
+libgtest-dev           test           unit tests
+libxmp-dev             test           music checks: an independent module player
+xmp                    test           music checks: an independent module player
+openmpt123             test           music checks: an independent module player
+sox                    test           music checks: audio levels
+valgrind               test           memory check of a whole run
+desktop-file-utils     test           checks the installed desktop entry
+appstream              test           checks the installed AppStream metainfo
+xvfb                   test           controls tests: a virtual X display
+xauth                  test           controls tests: a virtual X display
+xdotool                test           controls tests: real key presses
+gnuplot-nox            bench          the frame-time curve
+jq                     bench          the benchmark JSON
+bc                     bench          capture speed figures
+clang                  fuzz           libFuzzer
+imagemagick            contact-sheet  montage
+'
+
+# A set with what it builds on.
+expand() {
+    case $1 in
+        play) echo play ;;
+        capture) echo play capture ;;
+        test) echo play capture test ;;
+        bench) echo play capture test bench ;;
+        fuzz) echo play fuzz ;;
+        contact-sheet) echo play contact-sheet ;;
+        *) echo "install-deps.sh: unknown set '$1' (play, capture, test, bench, fuzz, contact-sheet)" >&2; return 1 ;;
+    esac
+}
+
+list_only=0
+if [ "${1:-}" = --list ]; then list_only=1; shift; fi
+[ $# -gt 0 ] || set -- test
+wanted=" "
+for s in "$@"; do wanted+="$(expand "$s") "; done
+packages=()
+while read -r p set _; do
+    [ -n "$p" ] && [[ $wanted == *" $set "* ]] && packages+=("$p")
+done <<<"$list"
+if [ $list_only -eq 1 ]; then
+    printf '%s\n' "${packages[@]}"
+    exit 0
+fi
+
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
-echo "Installing: ${missing[*]}"
+echo "Installing ${#missing[@]} Debian packages for: $* (${missing[*]})"
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
-$sudo apt-get update
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+$sudo apt-get update -q
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"

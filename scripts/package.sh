@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Builds the Debian package (CPack), checks what it holds and what it depends on,
 # and runs lintian when it is installed. The package is built in its own tree,
-# build-package/, with Debian's hardening flags (dpkg-buildflags) and no tests.
+# build-package/, with Debian's hardening flags (dpkg-buildflags), no tests, and
+# warnings shown but not fatal, as a distribution build wants.
 set -eu
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh play
 build=${BUILD_DIR:-build-package}
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cppflags=$(dpkg-buildflags --get CPPFLAGS)
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DNV_BUILD_TESTS=OFF \
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DNV_BUILD_TESTS=OFF -DNV_WERROR=OFF \
     -DCMAKE_C_FLAGS="$(dpkg-buildflags --get CFLAGS) $cppflags" \
     -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CXXFLAGS) $cppflags" \
     -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)"
@@ -26,7 +27,9 @@ expected="./usr/games/nimbus-vale -> ../lib/nimbus-vale/nimbus-vale
 ./usr/share/doc/nimbus-vale/LICENSE
 ./usr/share/doc/nimbus-vale/README.md
 ./usr/share/doc/nimbus-vale/changelog.gz
-./usr/share/doc/nimbus-vale/copyright"
+./usr/share/doc/nimbus-vale/copyright
+./usr/share/doc/nimbus-vale/screenshot.png
+./usr/share/metainfo/org.example.nimbusvale.metainfo.xml"
 for size in 16 32 48 64 128 256; do
     expected+=$'\n'"./usr/share/icons/hicolor/${size}x${size}/apps/nimbus-vale.png"
 done
@@ -45,6 +48,14 @@ for lib in libsdl1.2-compat-shim libsdl-mixer1.2 libpng16-16 libsndfile1 libglu1
 done
 grep -Eq -- '-dev\b|googletest|cmake|ffmpeg' <<<"$depends" && fail "depends on a build-only package: $depends"
 
+# The metainfo validates as software centres read it (appstreamcli is in the test set).
+if command -v appstreamcli >/dev/null; then
+    meta=$(mktemp -d)
+    dpkg-deb -x "$deb" "$meta"
+    appstreamcli validate --no-net "$meta"/usr/share/metainfo/*.metainfo.xml || { rm -rf "$meta"; fail "metainfo does not validate"; }
+    rm -rf "$meta"
+fi
+
 echo "$deb:"
 dpkg-deb -I "$deb" | sed -n '/Package:/,$p'
 echo "$listing"
@@ -55,4 +66,5 @@ if command -v lintian >/dev/null; then
 else
     echo "lintian not installed: skipped"
 fi
-echo "package.sh: $deb is ready (apt install ./$deb)"
+[[ $deb == /* ]] || deb=./$deb
+echo "package.sh: $deb is ready (apt install $deb)"

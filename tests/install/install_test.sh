@@ -36,17 +36,20 @@ for size in 16 32 48 64 128 256; do
     [ "$dims" = "${size}x${size}" ] || fail "$icon is $dims"
 done
 
-# The manual page names every option the program lists.
-options=$("$prefix/games/nimbus-vale" --help | grep -o -- '--[a-z-]*' | sort -u)
-[ -n "$options" ] || fail "--help lists no option"
-for o in $options; do
-    sed 's/\\-/-/g' "$prefix/share/man/man6/nimbus-vale.6" | grep -q -- "$o" || fail "manual page lacks $o"
+# The desktop entry and the AppStream metainfo validate, and the metainfo launches that entry.
+# (That the manual page and --help list the same options is the test help_manual.)
+for tool in desktop-file-validate appstreamcli; do
+    command -v $tool >/dev/null || fail "$tool is not installed (scripts/install-deps.sh test installs it)"
 done
-if command -v desktop-file-validate >/dev/null; then
-    desktop-file-validate "$prefix/share/applications/nimbus-vale.desktop" || fail "desktop entry"
-else
-    echo "note: desktop-file-validate not installed, desktop entry not validated"
-fi
+desktop-file-validate "$prefix/share/applications/nimbus-vale.desktop" >"$work/err" 2>&1 || fail "desktop entry"
+metainfo=$(ls "$prefix"/share/metainfo/*.metainfo.xml 2>/dev/null)
+[ "$(wc -w <<<"$metainfo")" = 1 ] || fail "share/metainfo holds not exactly one metainfo file: $metainfo"
+appstreamcli validate --no-net "$metainfo" >"$work/err" 2>&1 || fail "appstreamcli validate $metainfo"
+grep -q '^[IWEP]:' "$work/err" && fail "appstreamcli validate has remarks on $metainfo"
+grep -q '<launchable type="desktop-id">nimbus-vale.desktop</launchable>' "$metainfo" ||
+    fail "$metainfo does not launch nimbus-vale.desktop"
+shot=$prefix/share/doc/nimbus-vale/screenshot.png
+[ "$(head -c 8 "$shot" | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] || fail "$shot is not a PNG"
 
 # Started through the launcher from elsewhere, the soundtrack of a busy second is not silent;
 # a copy of the program without music.xm beside it gives silence, so the measure can tell.

@@ -179,7 +179,7 @@ const std::vector<Accent> kAccents = [] {
   std::vector<Accent> accents;
   for (int i = 0; i < kShiverSwings; ++i) accents.push_back({shiverSwingMs(i), AccentKind::Impact, kShiverVolumes[i]});
   for (const SceneWindow& pulse : kJellyfishPulses) accents.push_back({pulsePeakMs(pulse), AccentKind::Pulse, 64});
-  std::stable_sort(accents.begin(), accents.end(), [](const Accent& x, const Accent& y) { return x.timeMs < y.timeMs; });
+  std::sort(accents.begin(), accents.end(), [](const Accent& x, const Accent& y) { return x.timeMs < y.timeMs; });
   return accents;
 }();
 
