@@ -287,7 +287,7 @@ TEST(Options, EveryOptionRoundTripsThroughItsArguments) {
     // A new option in --help needs a case above, so its round trip is tested.
     const std::string help = usageText();
     for (std::size_t at = help.find("  --"); at != std::string::npos; at = help.find("  --", at + 1)) {
-        const std::string option = help.substr(at + 2, help.find_first_of(" \n", at + 2) - at - 2);
+        const std::string option = help.substr(at + 2, help.find_first_of(" ,\n", at + 2) - at - 2);
         EXPECT_NE(given.find(option + " "), std::string::npos) << option << " has no round-trip case";
     }
 }
