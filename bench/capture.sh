@@ -37,11 +37,11 @@ run() {  # name, start ms, end ms, size, then the command prefix that pins the c
     stretches=$(echo "$shape" | sed -n 's/.* as \([0-9]*\) stretches.*/\1/p')
     [ -n "$stretches" ] || stretches=1
     threads=$(echo "$shape" | sed -n 's/.*, \([0-9]*\) GL threads.*/\1/p')
-    jq -n --arg name "$name" --argjson start "$start" --argjson end "$end" --arg size "$size" \
+    jq -n --arg name "$name" --argjson from "$start" --argjson to "$end" --arg size "$size" \
         --argjson s "$secs" --argjson f "$frames" --argjson n "$stretches" --argjson t "${threads:-0}" \
         --argjson lb "$load_before" --argjson la "$load_after" --arg cores "$*" \
-        '{name: $name, start_ms: $start, end_ms: $end, size: $size, pinning: $cores, seconds: $s, frames: $f,
-          fps: ($f / $s), times_real_time: (($end - $start) / 1000 / $s), stretches: $n, gl_threads: $t,
+        '{name: $name, start_ms: $from, end_ms: $to, size: $size, pinning: $cores, seconds: $s, frames: $f,
+          fps: ($f / $s), times_real_time: (($to - $from) / 1000 / $s), stretches: $n, gl_threads: $t,
           load_before: $lb, load_after: $la}' >"$tmp/$name.json"
     jq -r '"\(.name): \(.frames) frames in \(.seconds | . * 10 | round / 10) s, \(.fps | . * 10 | round / 10) fps, " +
            "\(.times_real_time | . * 100 | round / 100)x real time; \(.stretches) stretches, \(.gl_threads) GL threads " +

@@ -47,9 +47,11 @@ constexpr CostByWindow costByWindow() {
 }
 constexpr CostByWindow kCostByWindow = costByWindow();
 
-// Cores one stretch keeps busy: its frame loop, the share of llvmpipe's
-// raster threads it uses and its encoder (measured, see README: Capture).
-constexpr double kCoresPerStretch = 2.0;
+// Cores one stretch keeps busy: its frame loop, its llvmpipe raster thread
+// and its encoder, each of which waits on the others for part of every frame
+// (per frame of the jellyfish, one raster thread: 25 ms raster, 19 ms frame
+// loop, 9.5 ms x264). Ten stretches on 15 cores beat eight and twelve.
+constexpr double kCoresPerStretch = 1.5;
 // A stretch pays its start-up (process, scene inits, history replay, encoder)
 // before its first frame; one with less work than this many start-ups costs
 // more than it saves.

@@ -78,12 +78,17 @@ TEST(StretchPlan, ShapeFollowsTheCoresAndTheWork) {
     const StretchShape many = chooseStretchShape(15, whole, 18000, 0);
     const StretchShape two = chooseStretchShape(2, whole, 18000, 0);
     const StretchShape one = chooseStretchShape(1, whole, 18000, 0);
+    // Many cores: several stretches, but never more than the cores, nor
+    // more raster threads than cores.
     EXPECT_GT(many.stretches, 3);
-    EXPECT_LE(many.stretches * (many.glThreads + 1), 15);
+    EXPECT_LE(many.stretches, 15);
     EXPECT_GE(many.glThreads, 1);
+    EXPECT_LE(many.stretches * many.glThreads, 15);
     EXPECT_EQ(one.stretches, 1);
     EXPECT_GE(two.stretches, 1);
-    EXPECT_LE(two.stretches * (two.glThreads + 1), 2 + two.stretches);
+    EXPECT_LE(two.stretches * two.glThreads, 2);
+    // The leftover cores go to the raster threads.
+    EXPECT_GT(chooseStretchShape(15, whole, 18000, 3).glThreads, many.glThreads);
     // Short work is not worth a stretch's start-up, however many the cores.
     EXPECT_EQ(chooseStretchShape(64, estimatedWorkMs(0, 59, 60), 60, 0).stretches, 1);
     // --jobs fixes the count, but never beyond one frame per stretch.
