@@ -36,7 +36,7 @@ run() {  # name, start ms, end ms, size, then the command prefix that pins the c
     shape=$(grep -m1 '^nimbus-vale: rendering' "$tmp/$name.log")
     stretches=$(echo "$shape" | sed -n 's/.* as \([0-9]*\) stretches.*/\1/p')
     [ -n "$stretches" ] || stretches=1
-    threads=$(echo "$shape" | sed -n 's/.*, \([0-9]*\) GL threads.*/\1/p')
+    threads=$(echo "$shape" | sed -n 's/.*, \([0-9]*\) GL thread.*/\1/p')
     jq -n --arg name "$name" --argjson from "$start" --argjson to "$end" --arg size "$size" \
         --argjson s "$secs" --argjson f "$frames" --argjson n "$stretches" --argjson t "${threads:-0}" \
         --argjson lb "$load_before" --argjson la "$load_after" --arg cores "$*" \

@@ -155,8 +155,9 @@ int runCapture(const Options& o) {
         if (shape.stretches > 1) return runStretches(o, first, last, shape, firstFrame, partTag, ffmpeg);
         // One process: its raster threads still follow the cores it may use.
         if (std::getenv("LP_NUM_THREADS") == nullptr) setenv("LP_NUM_THREADS", std::to_string(shape.glThreads).c_str(), 1);
-        std::fprintf(stderr, "nimbus-vale: rendering %lld frames in one process, %s GL threads\n",
-                     static_cast<long long>(total), std::getenv("LP_NUM_THREADS"));
+        const std::string glThreads = std::getenv("LP_NUM_THREADS");
+        std::fprintf(stderr, "nimbus-vale: rendering %lld frames in one process, %s GL thread%s\n",
+                     static_cast<long long>(total), glThreads.c_str(), glThreads == "1" ? "" : "s");
     }
 
     std::unique_ptr<FrameSink> sink;

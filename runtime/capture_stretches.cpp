@@ -137,8 +137,8 @@ int runStretches(const Options& o, std::int64_t first, std::int64_t last, const 
     std::vector<Stretch> stretches(starts.size());
     const char* userThreads = std::getenv("LP_NUM_THREADS");
     const std::string glThreads = userThreads != nullptr ? userThreads : std::to_string(shape.glThreads);
-    std::fprintf(stderr, "nimbus-vale: rendering %lld frames as %d stretches side by side, %s GL threads each\n",
-                 static_cast<long long>(total), count, glThreads.c_str());
+    std::fprintf(stderr, "nimbus-vale: rendering %lld frames as %d stretches side by side, %s GL thread%s each\n",
+                 static_cast<long long>(total), count, glThreads.c_str(), glThreads == "1" ? "" : "s");
     struct sigaction action = {};
     action.sa_handler = onStretchesSignal;
     sigemptyset(&action.sa_mask);
