@@ -48,10 +48,12 @@ constexpr CostByWindow costByWindow() {
 constexpr CostByWindow kCostByWindow = costByWindow();
 
 // Cores one stretch keeps busy: its frame loop, its llvmpipe raster thread
-// and its encoder, each of which waits on the others for part of every frame
-// (per frame of the jellyfish, one raster thread: 25 ms raster, 19 ms frame
-// loop, 9.5 ms x264). Ten stretches on 15 cores beat eight and twelve.
-constexpr double kCoresPerStretch = 1.5;
+// and its encoder, which take turns more than they overlap, since every
+// frame is read back before the next one starts (per frame of the jellyfish,
+// with one raster thread: 25 ms raster, 19 ms frame loop, 9.5 ms x264). On
+// two cores two stretches render 1.45 times as fast as one and three hardly
+// faster than two; on 15 cores ten to twelve beat eight.
+constexpr double kCoresPerStretch = 1.25;
 // A stretch pays its start-up (process, scene inits, history replay, encoder)
 // before its first frame; one with less work than this many start-ups costs
 // more than it saves.
@@ -99,7 +101,7 @@ StretchShape chooseStretchShape(int cores, double workMs, std::int64_t frames, i
     if (jobs > 0) {
         shape.stretches = jobs;
     } else {
-        const int fed = static_cast<int>(std::floor(cores / kCoresPerStretch));
+        const int fed = static_cast<int>(std::lround(cores / kCoresPerStretch));
         const int worthIt = static_cast<int>(workMs / (kMinStartUpsPerStretch * kStretchStartMs));
         shape.stretches = std::max(1, std::min(fed, worthIt));
     }
