@@ -58,7 +58,8 @@ public:
     bool openDisplay() override { return true; }
     void openMusic() override {}
     void registerShutdown() override {}
-    void startMusic(std::int32_t) override {}
+    void cueMusic(std::int32_t) override {}
+    void startMusic() override {}
     void closeMusic() override {}
     InputEvent pollEvent() override { return InputEvent::None; }
     void swapBuffers() override {}

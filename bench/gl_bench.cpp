@@ -387,7 +387,7 @@ int startupMode(char** argv, const char* outPath) {
     std::vector<Step> steps;
     steps.push_back({"exec to main", bench::nowMs() - t0});
     if (!startUp(steps)) return 1;
-    platform.startMusic(0);
+    platform.startMusic();
     double t = bench::nowMs();
     bench::drawFrame(0);
     steps.push_back({"first frame", finishFrame() - t});

@@ -1,7 +1,5 @@
 #include "runtime/capture.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -12,14 +10,18 @@
 #include <vector>
 
 #include "engine/frame.h"
+#include "engine/gl.h"
 #include "runtime/capture_chapters.h"
+#include "runtime/capture_output.h"
 #include "runtime/capture_parts.h"
 #include "runtime/capture_progress.h"
+#include "runtime/capture_signals.h"
 #include "runtime/capture_sinks.h"
 #include "runtime/capture_stretches.h"
 #include "runtime/driver.h"
 #include "runtime/fast_forward.h"
 #include "runtime/frame_image.h"
+#include "runtime/music.h"
 #include "runtime/sdl_platform.h"
 #include "runtime/soundtrack.h"
 
@@ -53,7 +55,8 @@ private:
     std::int32_t t_;
 };
 
-// The SDL platform in a hidden window, with every frame read back before the swap.
+// The SDL platform in a hidden window, with every frame read back before the
+// swap. After a stop request no frame is taken: the loop ends with the next one.
 class CapturePlatform : public SdlPlatform {
 public:
     CapturePlatform(FrameSink& sink, Progress& progress, const Options& o) : sink_(sink), progress_(progress) {
@@ -61,31 +64,52 @@ public:
         width = o.width;
         height = o.height;
         msaa = o.msaa;
+        quitSignals = false;
     }
     void openMusic() override {}
-    void startMusic(std::int32_t) override {}
+    void cueMusic(std::int32_t) override {}
+    void startMusic() override {}
     void closeMusic() override {}
     void swapBuffers() override {
-        if (!failed_) {
+        if (!failed_ && !stopped()) {
             readFrameImage(frame_);
-            failed_ = !sink_.write(frame_);
-            progress_.frameDone();
+            if (sink_.write(frame_)) {
+                ++kept_;
+                progress_.frameDone();
+            } else if (!sink_.stopped) {
+                failed_ = true;
+            }
+        } else {
+            // The frame is not read back, which would have drawn it: draw it
+            // now, so no GL work (and no shader compile) is left for the exit.
+            glFinish();
         }
         SdlPlatform::swapBuffers();
     }
-    InputEvent pollEvent() override { return failed_ ? InputEvent::Quit : SdlPlatform::pollEvent(); }
+    InputEvent pollEvent() override {
+        // With no window, a quit event comes only from a signal.
+        if (SdlPlatform::pollEvent() == InputEvent::Quit) quit_ = true;
+        return failed_ || stopped() ? InputEvent::Quit : InputEvent::None;
+    }
     bool failed() const { return failed_; }
+    bool stopped() const { return quit_ || captureStopRequested(); }
+    std::int64_t kept() const { return kept_; }
 
 private:
     FrameSink& sink_;
     Progress& progress_;
     FrameImage frame_;
+    std::int64_t kept_ = 0;
     bool failed_ = false;
+    bool quit_ = false;
 };
 
 }  // namespace
 
 int runCapture(const Options& o) {
+    // A stop is seen from the very start, before anything else can take the signals.
+    installCaptureSignals();
+    setenv("SDL_NO_SIGNAL_HANDLERS", "1", 1);
     // Headless, at exactly the frame size, never heard. The sinks are told
     // the size before the display opens.
     frameGeometry = fitFrame(o.width, o.height);
@@ -103,11 +127,12 @@ int runCapture(const Options& o) {
         std::fprintf(stderr, "nimbus-vale: no frame of the %d fps grid lies between --start and --end\n", o.fps);
         return 2;
     }
+    if (o.capture == CaptureKind::Shot) last = first;
 
-    // A stretch of a parallel capture: no soundtrack of its own, frames
-    // numbered from its place in the whole.
+    // A stretch of a parallel capture writes where its parent says, with no
+    // soundtrack of its own, frames numbered from its place in the whole.
     int firstFrame = 0;
-    const bool stretch = isStretch(firstFrame);
+    const bool stretch = takeStretchRole(firstFrame);
     // One part of the capture: its frames alone, numbered from their place
     // in the whole, and (in a video) a tag that says which they are.
     std::string partTag;
@@ -137,22 +162,16 @@ int runCapture(const Options& o) {
             return 2;
         }
     }
-    if (o.capture == CaptureKind::Directory && !stretch) {
-        if (mkdir(o.captureOut.c_str(), 0777) != 0 && errno != EEXIST) {
-            std::fprintf(stderr, "nimbus-vale: --capture %s: cannot create the directory\n", o.captureOut.c_str());
-            return 2;
-        }
-        std::string dir = o.captureOut;
-        if (dir.back() != '/') dir += '/';
-        std::string error;
-        if (!writeWav(dir + "soundtrack.wav", captureSoundtrack(audioStart, audioEnd), error)) {
-            std::fprintf(stderr, "nimbus-vale: %s\n", error.c_str());
-            return 1;
-        }
+    CaptureOutput output;
+    std::string error;
+    if (!stretch && !output.claim(o.captureOut, o.capture, error)) {
+        std::fprintf(stderr, "nimbus-vale: %s\n", error.c_str());
+        return 1;
     }
+    const std::string target = stretch ? o.captureOut : output.work();
     if (o.capture != CaptureKind::Shot && !stretch) {
         const StretchShape shape = chooseStretches(o, first, last);
-        if (shape.stretches > 1) return runStretches(o, first, last, shape, firstFrame, partTag, ffmpeg);
+        if (shape.stretches > 1) return runStretches(o, first, last, shape, firstFrame, partTag, ffmpeg, output);
         // One process: its raster threads still follow the cores it may use.
         if (std::getenv("LP_NUM_THREADS") == nullptr) setenv("LP_NUM_THREADS", std::to_string(shape.glThreads).c_str(), 1);
         const std::string glThreads = std::getenv("LP_NUM_THREADS");
@@ -160,20 +179,22 @@ int runCapture(const Options& o) {
                      static_cast<long long>(total), glThreads.c_str(), glThreads == "1" ? "" : "s");
     }
 
-    std::unique_ptr<FrameSink> sink;
+    RenderedAudio audio;
     std::vector<unsigned char> wav;
+    if (o.capture != CaptureKind::Shot && !stretch) audio = captureSoundtrack(audioStart, audioEnd);
+    std::unique_ptr<FrameSink> sink;
     if (o.capture == CaptureKind::Shot) {
-        sink = std::make_unique<PngShotSink>(o.captureOut);
+        sink = std::make_unique<PngShotSink>(target);
     } else if (o.capture == CaptureKind::Directory) {
-        sink = std::make_unique<PngDirectorySink>(o.captureOut, firstFrame);
+        sink = std::make_unique<PngDirectorySink>(target, firstFrame);
     } else {
         auto video = std::make_unique<FfmpegSink>();
         if (!stretch) {
-            wav = wavBytes(captureSoundtrack(audioStart, audioEnd));
+            wav = wavBytes(audio);
             video->chapters = chapterMetadata(captureChapters(audioStart, audioEnd));
             video->partTag = partTag;
         }
-        if (!video->start(ffmpeg, *captureFormatFor(o.captureOut), o.captureOut, captureFrameSize(), o.fps,
+        if (!video->start(ffmpeg, *captureFormatFor(o.captureOut), target, captureFrameSize(), o.fps,
                           stretch ? nullptr : &wav)) {
             std::fprintf(stderr, "nimbus-vale: %s\n", video->error.c_str());
             return 1;
@@ -185,24 +206,46 @@ int runCapture(const Options& o) {
     CapturePlatform platform(*sink, progress, o);
     RunStart start;
     start.historyFps = o.fps;
+    start.startMs = gridFrameTime(first, o.fps);
     int status = 0;
-    if (o.capture == CaptureKind::Shot) {
-        ShotClock clock(o.startMs);
-        start.startMs = o.startMs;
-        status = runDemo(platform, clock, kDemoProgram, start);
-    } else {
-        GridClock clock(first, last, o.fps);
-        start.startMs = gridFrameTime(first, o.fps);
-        status = runDemo(platform, clock, kDemoProgram, start);
+    // A stop during the mix: no frame is drawn.
+    if (!captureStopRequested()) {
+        if (o.capture == CaptureKind::Shot) {
+            ShotClock clock(o.startMs);
+            start.startMs = o.startMs;
+            status = runDemo(platform, clock, kDemoProgram, start);
+        } else {
+            GridClock clock(first, last, o.fps);
+            status = runDemo(platform, clock, kDemoProgram, start);
+        }
     }
     // A size the GL cannot draw was said on stderr already; nothing was captured.
     if (status == 1 && platform.displayFailureStatus() == 2) return 2;
-    const bool finished = sink->finish();
-    progress.finish(platform.interrupted());
-    if (!finished || platform.failed()) {
-        std::fprintf(stderr, "nimbus-vale: %s\n", sink->error.empty() ? "capture failed" : sink->error.c_str());
+    const std::int64_t kept = platform.kept();
+    const bool stopped = platform.stopped() && !platform.failed() && status == 0 && kept < total;
+    if (stopped && kept == 0) {
+        sink->finish();
+        progress.finish(CaptureEnd::Stopped, 0, o.captureOut, output.existed());
+        return 130;
+    }
+    bool ok = sink->finish() && !platform.failed() && status == 0;
+    if (ok && o.capture == CaptureKind::Directory && !stretch) {
+        keepSoundtrackOf(audio, first, kept, total, o.fps);
+        ok = writeWholeFile(target + "soundtrack.wav", wavBytes(audio), error);
+        if (!ok) sink->error = "cannot write the soundtrack: " + error;
+    }
+    // A stopped capture does not replace what the name held: it goes beside.
+    const bool beside = stopped && output.existed();
+    if (ok && !stretch) {
+        ok = output.commit(beside ? output.partialName() : output.finalName(), error);
+        if (!ok) sink->error = error;
+    }
+    if (!ok) {
+        if (status == 0) std::fprintf(stderr, "nimbus-vale: %s\n", sink->error.empty() ? "capture failed" : sink->error.c_str());
+        progress.finish(CaptureEnd::Failed, kept, o.captureOut, output.existed());
         return 1;
     }
-    // An interrupted capture leaves a valid file of what was done, and says it is incomplete.
-    return platform.interrupted() ? 130 : status;
+    progress.finish(stopped ? CaptureEnd::Stopped : CaptureEnd::Complete, kept,
+                    beside ? output.partialName() : o.captureOut, output.existed());
+    return stopped ? 130 : 0;
 }

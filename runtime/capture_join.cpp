@@ -15,45 +15,22 @@
 #include <cstring>
 
 #include "runtime/capture_chapters.h"
+#include "runtime/capture_output.h"
+#include "runtime/capture_signals.h"
 #include "runtime/capture_sinks.h"
 #include "runtime/fast_forward.h"
+#include "runtime/frame_image.h"
 #include "runtime/soundtrack.h"
 
 namespace {
 
 // The part tag of a video, read by ffprobe; the reason when there is none.
 std::string readPartTag(const std::string& ffprobe, const std::string& path, PartRange& range) {
-    int out[2];
-    if (pipe(out) != 0) return "cannot start ffprobe";
-    const pid_t pid = fork();
-    if (pid < 0) {
-        close(out[0]);
-        close(out[1]);
-        return "cannot start ffprobe";
+    std::string text, why;
+    if (!readCommandOutput({ffprobe, "-v", "error", "-show_entries", "format_tags", "-of", "default=nw=1", "file:" + path},
+                           text, why)) {
+        return path + ": not a video ffprobe can read (" + why + ")";
     }
-    if (pid == 0) {
-        dup2(out[1], 1);
-        close(out[0]);
-        close(out[1]);
-        const std::string file = "file:" + path;
-        execl(ffprobe.c_str(), ffprobe.c_str(), "-v", "error", "-show_entries", "format_tags", "-of", "default=nw=1",
-              file.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(out[1]);
-    std::string text;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = read(out[0], buffer, sizeof(buffer));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    close(out[0]);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return path + ": not a video ffprobe can read";
     // Lines of TAG:NAME=VALUE; containers differ in the name's letter case.
     const std::string key = std::string("TAG:") + kPartTagName + "=";
     std::size_t from = 0;
@@ -169,15 +146,13 @@ int joinDirectories(const Options& o) {
         whole.rate = audio.rate;
         whole.frames.insert(whole.frames.end(), audio.frames.begin(), audio.frames.end());
     }
-    const std::string out = withSlash(o.joinOut);
-    if (mkdir(out.c_str(), 0777) != 0 && errno != EEXIST) {
-        std::fprintf(stderr, "nimbus-vale: --join %s: cannot create the directory\n", o.joinOut.c_str());
-        return 2;
+    CaptureOutput output;
+    std::string claimError;
+    if (!output.claim(o.joinOut, CaptureKind::Directory, claimError)) {
+        std::fprintf(stderr, "nimbus-vale: %s\n", claimError.c_str());
+        return 1;
     }
-    if (!frameNumbers(out).empty()) {
-        std::fprintf(stderr, "nimbus-vale: --join %s: already holds frames\n", o.joinOut.c_str());
-        return 2;
-    }
+    const std::string out = withSlash(output.work());
     std::string wavError;
     if (!writeWav(out + "soundtrack.wav", whole, wavError)) {
         std::fprintf(stderr, "nimbus-vale: %s\n", wavError.c_str());
@@ -188,20 +163,31 @@ int joinDirectories(const Options& o) {
         for (std::int64_t n = p.first; n <= p.last; ++n) {
             char name[32];
             std::snprintf(name, sizeof(name), "frame_%06lld.png", static_cast<long long>(n));
+            if (captureStopRequested()) {
+                std::fprintf(stderr, "nimbus-vale: join stopped; %s is left as it was\n", o.joinOut.c_str());
+                return 130;
+            }
             if (!linkOrCopy(withSlash(dir) + name, out + name)) {
-                std::fprintf(stderr, "nimbus-vale: %s%s: %s\n", out.c_str(), name, std::strerror(errno));
+                std::fprintf(stderr, "nimbus-vale: %s%s: %s\n", withSlash(dir).c_str(), name, std::strerror(errno));
                 return 1;
             }
         }
     }
+    std::string commitError;
+    if (!output.commit(output.finalName(), commitError)) {
+        std::fprintf(stderr, "nimbus-vale: %s\n", commitError.c_str());
+        return 1;
+    }
     std::fprintf(stderr, "nimbus-vale: joined %zu parts, frames %lld to %lld, to %s\n", paths.size(),
-                 static_cast<long long>(parts.front().first), static_cast<long long>(parts.back().last), out.c_str());
+                 static_cast<long long>(parts.front().first), static_cast<long long>(parts.back().last),
+                 o.joinOut.c_str());
     return 0;
 }
 
 }  // namespace
 
 int runJoin(const Options& o) {
+    installCaptureSignals();
     std::signal(SIGPIPE, SIG_IGN);
     if (captureFormatFor(o.joinOut) == nullptr) return joinDirectories(o);
     const std::string ffmpeg = findOnPath("ffmpeg");
@@ -224,9 +210,9 @@ int runJoin(const Options& o) {
             return 2;
         }
     }
-    const std::string error = orderParts(parts, paths);
-    if (!error.empty()) {
-        std::fprintf(stderr, "nimbus-vale: --join: %s\n", error.c_str());
+    const std::string order = orderParts(parts, paths);
+    if (!order.empty()) {
+        std::fprintf(stderr, "nimbus-vale: --join: %s\n", order.c_str());
         return 2;
     }
     const PartRange whole = {parts.front().first, parts.back().last, parts.front().fps};
@@ -234,11 +220,40 @@ int runJoin(const Options& o) {
     const std::int32_t endMs = gridFrameTime(whole.last + 1, whole.fps);
 
     // The soundtrack and chapters of the whole range, as one capture of it has.
+    CaptureOutput output;
+    std::string error, scratch;
+    if (!output.claim(o.joinOut, CaptureKind::Video, error) || !output.makeScratchDirectory(scratch, error)) {
+        std::fprintf(stderr, "nimbus-vale: %s\n", error.c_str());
+        return 1;
+    }
+    // The concat list names each part by its protocol, so it is read as a
+    // plain file whatever its name holds.
+    std::string list;
+    for (const std::string& path : paths) {
+        list += "file 'file:";
+        for (char c : path) list += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        list += "'\n";
+    }
+    const std::string listFile = scratch + "/parts.txt";
+    if (!writeWholeFile(listFile, std::vector<unsigned char>(list.begin(), list.end()), error)) {
+        std::fprintf(stderr, "nimbus-vale: cannot write the list of parts to join: %s\n", error.c_str());
+        return 1;
+    }
     const std::vector<unsigned char> wav = wavBytes(captureSoundtrack(startMs, endMs));
+    if (captureStopRequested()) {
+        std::fprintf(stderr, "nimbus-vale: join stopped; nothing was written\n");
+        return 130;
+    }
     FfmpegSink sink;
     sink.chapters = chapterMetadata(captureChapters(startMs, endMs));
     sink.partTag = partTagText(whole);
-    const bool ok = sink.join(ffmpeg, *captureFormatFor(o.joinOut), paths, o.joinOut, &wav) && sink.finish();
+    bool ok = sink.join(ffmpeg, *captureFormatFor(o.joinOut), listFile, output.work(), whole.last - whole.first + 1,
+                        &wav) &&
+              sink.finish();
+    if (ok) {
+        ok = output.commit(output.finalName(), error);
+        if (!ok) sink.error = error;
+    }
     if (!ok) {
         std::fprintf(stderr, "nimbus-vale: %s\n", sink.error.empty() ? "cannot join the parts" : sink.error.c_str());
         return 1;

@@ -1,17 +1,82 @@
 #include "runtime/capture_sinks.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "runtime/capture_parts.h"
+#include "runtime/capture_signals.h"
+#include "runtime/fast_forward.h"
 #include "runtime/music.h"
 #include "runtime/soundtrack.h"
+
+namespace {
+
+long long nowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The last line of a program's messages that says something.
+std::string lastLine(const std::string& text) {
+    std::size_t end = text.find_last_not_of(" \r\n\t");
+    if (end == std::string::npos) return "";
+    const std::size_t begin = text.rfind('\n', end);
+    return text.substr(begin == std::string::npos ? 0 : begin + 1, end - (begin == std::string::npos ? 0 : begin + 1) + 1);
+}
+
+// Reads a descriptor to its end.
+void readAll(int fd, std::string& into) {
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof(buffer));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        into.append(buffer, static_cast<std::size_t>(n));
+        // Only the end explains a failure.
+        if (into.size() > 65536) into.erase(0, into.size() - 32768);
+    }
+    close(fd);
+}
+
+void append(std::vector<std::string>& args, const std::vector<std::string>& more) {
+    args.insert(args.end(), more.begin(), more.end());
+}
+
+std::vector<std::string> ffmpegCommand(const std::string& ffmpeg) {
+    return {ffmpeg, "-hide_banner", "-loglevel", "error", "-nostdin", "-y"};
+}
+
+// Linux's default ceiling for an unprivileged pipe (/proc/sys/fs/pipe-max-size).
+constexpr int kFramePipeBytes = 1 << 20;
+
+void appendOutput(std::vector<std::string>& args, const CaptureFormat& format, const std::string& out, bool audio,
+                  const std::string& partTag) {
+    if (!partTag.empty()) {
+        // mp4 keeps a tag of its own name only when asked to.
+        if (std::string(format.muxer) == "mp4") append(args, {"-movflags", "+use_metadata_tags"});
+        append(args, {"-metadata", std::string(kPartTagName) + "=" + partTag});
+    }
+    if (audio) {
+        append(args, splitArguments(format.audioCodec));
+        args.push_back("-shortest");
+    }
+    // The file: prefix makes ffmpeg take OUT as a plain file name, never as
+    // an option or another protocol, whatever it starts with; the container
+    // is named, as the working file's name says nothing of it.
+    append(args, {"-f", format.muxer, "file:" + out});
+}
+
+}  // namespace
 
 bool PngShotSink::write(const FrameImage& frame) {
     if (writePng(path_, frame, error)) return true;
@@ -25,10 +90,14 @@ PngDirectorySink::PngDirectorySink(std::string dir, int firstFrame) : dir_(std::
 
 bool PngDirectorySink::write(const FrameImage& frame) {
     char name[32];
-    std::snprintf(name, sizeof(name), "frame_%06d.png", next_++);
-    if (writePng(dir_ + name, frame, error)) return true;
-    error = "cannot write the picture: " + error;
-    return false;
+    std::snprintf(name, sizeof(name), "frame_%06d.png", next_);
+    if (!writePng(dir_ + name, frame, error)) {
+        unlink((dir_ + name).c_str());
+        error = "cannot write the picture: " + std::string(name) + error.substr(error.rfind(':'));
+        return false;
+    }
+    ++next_;
+    return true;
 }
 
 std::string findOnPath(const char* program) {
@@ -47,55 +116,26 @@ std::string findOnPath(const char* program) {
     return "";
 }
 
-namespace {
-
-// Linux's default ceiling for an unprivileged pipe (/proc/sys/fs/pipe-max-size).
-constexpr int kFramePipeBytes = 1 << 20;
-
-void append(std::vector<std::string>& args, const std::vector<std::string>& more) {
-    args.insert(args.end(), more.begin(), more.end());
-}
-
-std::vector<std::string> ffmpegCommand(const std::string& ffmpeg) {
-    return {ffmpeg, "-hide_banner", "-loglevel", "error", "-nostdin", "-y"};
-}
-
-void appendOutput(std::vector<std::string>& args, const CaptureFormat& format, const std::string& out, bool audio,
-                  const std::string& partTag) {
-    if (!partTag.empty()) {
-        // mp4 keeps a tag of its own name only when asked to.
-        if (std::string(format.muxer) == "mp4") append(args, {"-movflags", "+use_metadata_tags"});
-        append(args, {"-metadata", std::string(kPartTagName) + "=" + partTag});
+bool readCommandOutput(const std::vector<std::string>& args, std::string& output, std::string& why) {
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) {
+        why = std::string("no pipe: ") + std::strerror(errno);
+        return false;
     }
-    if (audio) {
-        append(args, splitArguments(format.audioCodec));
-        args.push_back("-shortest");
+    const pid_t pid = spawnCaptureChild(args, {{out[1], 1}, {out[1], 2}}, {}, why);
+    close(out[1]);
+    if (pid < 0) {
+        close(out[0]);
+        return false;
     }
-    // The file: prefix makes ffmpeg take OUT as a plain file name, never as
-    // an option or another protocol, whatever it starts with.
-    append(args, {"-f", format.muxer, "file:" + out});
-}
-
-}  // namespace
-
-void FfmpegSink::appendSideInputs(std::vector<std::string>& args, const std::vector<unsigned char>* wav,
-                                  std::vector<PipedInput>& piped) const {
-    int input = 1;
-    std::vector<std::string> maps = {"-map", "0:v"};
-    if (wav != nullptr) {
-        append(args, {"-f", "wav", "-i", "pipe:3"});
-        append(maps, {"-map", std::to_string(input++) + ":a"});
-        piped.push_back({3, wav->data(), wav->size()});
-    }
-    if (!chapters.empty()) {
-        append(args, {"-f", "ffmetadata", "-i", "pipe:4"});
-        append(maps, {"-map_chapters", std::to_string(input++)});
-        piped.push_back({4, reinterpret_cast<const unsigned char*>(chapters.data()), chapters.size()});
-    } else {
-        append(maps, {"-map_chapters", "-1"});
-    }
-    // The mapping is an output option: it follows every input.
-    append(args, maps);
+    readAll(out[0], output);
+    bool killed = false;
+    const int status = waitCaptureChild(pid, false, killed);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+    why = args[0] + " failed (" + describeWaitStatus(status) + ")";
+    const std::string line = lastLine(output);
+    if (!line.empty()) why += ": " + line;
+    return false;
 }
 
 bool FfmpegSink::start(const std::string& ffmpeg, const CaptureFormat& format, const std::string& out,
@@ -104,61 +144,144 @@ bool FfmpegSink::start(const std::string& ffmpeg, const CaptureFormat& format, c
     append(args, {"-f", "rawvideo", "-pix_fmt", "rgb24", "-video_size",
                   std::to_string(size.width) + "x" + std::to_string(size.height), "-framerate", std::to_string(fps),
                   "-i", "pipe:0"});
-    std::vector<PipedInput> piped;
-    appendSideInputs(args, wav, piped);
+    appendSideInputs(args, wav != nullptr);
     // GL reads the rows bottom-up.
     append(args, {"-vf", "vflip"});
     append(args, splitArguments(format.videoCodec));
     appendOutput(args, format, out, wav != nullptr, partTag);
-    return spawn(ffmpeg, args, true, piped);
+    out_ = out;
+    return spawn(ffmpeg, args, true, wav);
 }
 
-bool FfmpegSink::join(const std::string& ffmpeg, const CaptureFormat& format, const std::vector<std::string>& paths,
-                      const std::string& out, const std::vector<unsigned char>* wav) {
-    // The concat list comes through a pipe; each entry names its protocol,
-    // so it is read as a plain file whatever the name holds.
-    list_.clear();
-    for (const std::string& path : paths) {
-        list_ += "file 'file:";
-        for (char c : path) list_ += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        list_ += "'\n";
-    }
+bool FfmpegSink::join(const std::string& ffmpeg, const CaptureFormat& format, const std::string& list,
+                      const std::string& out, std::int64_t frames, const std::vector<unsigned char>* wav) {
     std::vector<std::string> args = ffmpegCommand(ffmpeg);
-    append(args, {"-f", "concat", "-safe", "0", "-protocol_whitelist", "file,pipe", "-i", "pipe:5"});
-    std::vector<PipedInput> piped = {{5, reinterpret_cast<const unsigned char*>(list_.data()), list_.size()}};
-    appendSideInputs(args, wav, piped);
+    append(args, {"-f", "concat", "-safe", "0", "-i", "file:" + list});
+    appendSideInputs(args, wav != nullptr);
     append(args, {"-c:v", "copy"});
     appendOutput(args, format, out, wav != nullptr, partTag);
-    return spawn(ffmpeg, args, false, piped);
+    out_ = out;
+    frames_ = frames;
+    return spawn(ffmpeg, args, false, wav);
+}
+
+void FfmpegSink::appendSideInputs(std::vector<std::string>& args, bool audio) const {
+    int input = 1;
+    std::vector<std::string> maps = {"-map", "0:v"};
+    if (audio) {
+        append(args, {"-f", "wav", "-i", "pipe:3"});
+        append(maps, {"-map", std::to_string(input++) + ":a"});
+    }
+    if (!chapters.empty()) {
+        append(args, {"-f", "ffmetadata", "-i", "pipe:4"});
+        append(maps, {"-map_chapters", std::to_string(input++)});
+    } else {
+        append(maps, {"-map_chapters", "-1"});
+    }
+    // The mapping is an output option: it follows every input.
+    append(args, maps);
 }
 
 bool FfmpegSink::write(const FrameImage& frame) {
     std::size_t done = 0;
+    long long stopSeenAt = -1;
     while (done < frame.rgb.size()) {
         const ssize_t n = ::write(videoFd_, frame.rgb.data() + done, frame.rgb.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            error = "ffmpeg stopped taking frames";
-            return false;
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+            continue;
         }
-        done += static_cast<std::size_t>(n);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+            // A frame is given whole or not at all; an encoder that takes
+            // nothing for the grace time after a stop request is given up.
+            if (captureStopRequested() && stopSeenAt < 0) stopSeenAt = nowMs();
+            if (stopSeenAt >= 0 && nowMs() - stopSeenAt > kChildGraceMs) {
+                kill(pid_, SIGKILL);
+                error = "ffmpeg took no frame for " + std::to_string(kChildGraceMs / 1000) +
+                        " s after the stop and was ended";
+                writeFailed_ = true;
+                return false;
+            }
+            pollfd p = {videoFd_, POLLOUT, 0};
+            poll(&p, 1, 100);
+            continue;
+        }
+        error = std::string("ffmpeg stopped taking frames (") + std::strerror(n < 0 ? errno : EPIPE) + ")";
+        writeFailed_ = true;
+        return false;
     }
+    ++frames_;
     return true;
 }
 
 bool FfmpegSink::finish() {
     if (videoFd_ >= 0) close(videoFd_);
     videoFd_ = -1;
-    int status = 0;
-    if (pid_ > 0) {
-        while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-        }
-    }
+    if (pid_ <= 0) return false;
+    bool killed = false;
+    // An encoder is told to end by the close of its input; a join is not told.
+    const int status = waitCaptureChild(pid_, encodes_, killed);
     pid_ = -1;
-    for (std::thread& writer : writers_) writer.join();
-    writers_.clear();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        if (error.empty()) error = "ffmpeg failed";
+    if (writer_.joinable()) writer_.join();
+    if (chapterWriter_.joinable()) chapterWriter_.join();
+    if (messages_.joinable()) messages_.join();
+    const std::string line = lastLine(messageText_);
+    const bool exitedWell = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!exitedWell || writeFailed_) {
+        if (error.empty()) error = "ffmpeg failed (" + describeWaitStatus(status) + ")";
+        if (killed) error += "; it did not end within " + std::to_string(kChildGraceMs / 1000) + " s of the stop";
+        if (!line.empty()) error += ": " + line;
+        return false;
+    }
+    if (!line.empty()) {
+        error = "ffmpeg reported an error: " + line;
+        return false;
+    }
+    std::string why;
+    if (!checkFile(why)) {
+        error = why;
+        return false;
+    }
+    return true;
+}
+
+bool FfmpegSink::checkFile(std::string& why) const {
+    std::string ffprobe = ffmpeg_.substr(0, ffmpeg_.rfind('/') + 1) + "ffprobe";
+    if (access(ffprobe.c_str(), X_OK) != 0) ffprobe = findOnPath("ffprobe");
+    if (ffprobe.empty()) {
+        // No ffprobe to count with: the file must at least hold something.
+        struct stat st = {};
+        if (stat(out_.c_str(), &st) == 0 && st.st_size > 0) return true;
+        why = "ffmpeg wrote an empty video";
+        return false;
+    }
+    std::string output;
+    if (!readCommandOutput({ffprobe, "-v", "error", "-count_packets", "-show_entries", "stream=codec_type,nb_read_packets",
+                            "-of", "csv=p=0", "file:" + out_},
+                           output, why)) {
+        why = "the video ffmpeg wrote cannot be read: " + why;
+        return false;
+    }
+    long long videoFrames = -1;
+    bool audio = false;
+    std::size_t from = 0;
+    while (from < output.size()) {
+        std::size_t to = output.find('\n', from);
+        if (to == std::string::npos) to = output.size();
+        const std::string row = output.substr(from, to - from);
+        from = to + 1;
+        if (row.compare(0, 6, "video,") == 0) videoFrames = std::atoll(row.c_str() + 6);
+        if (row.compare(0, 5, "audio") == 0) audio = true;
+    }
+    if (videoFrames != frames_) {
+        why = "the video ffmpeg wrote holds " + std::to_string(videoFrames < 0 ? 0 : videoFrames) + " of the " +
+              std::to_string(frames_) + " frames it was given";
+        const std::string line = lastLine(output);
+        if (videoFrames < 0 && !line.empty()) why += ": " + line;
+        return false;
+    }
+    if (audio_ && !audio) {
+        why = "the video ffmpeg wrote has no soundtrack";
         return false;
     }
     return true;
@@ -168,75 +291,67 @@ FfmpegSink::~FfmpegSink() {
     if (videoFd_ >= 0 || pid_ > 0) finish();
 }
 
-bool FfmpegSink::spawn(const std::string& ffmpeg, std::vector<std::string> args, bool encodeFrames,
-                       const std::vector<PipedInput>& piped) {
-    // pipes[0] carries the frames; pipes[1 + i] the piped input i.
-    std::vector<std::array<int, 2>> pipes(1 + piped.size(), {-1, -1});
-    for (std::size_t i = 0; i < pipes.size(); ++i) {
-        if ((i > 0 || encodeFrames) && pipe(pipes[i].data()) != 0) {
-            for (const auto& p : pipes) {
-                for (int fd : p) {
-                    if (fd >= 0) close(fd);
-                }
-            }
-            error = "cannot start ffmpeg: no pipe";
-            return false;
+bool FfmpegSink::spawn(const std::string& ffmpeg, const std::vector<std::string>& args, bool encodeFrames,
+                       const std::vector<unsigned char>* wav) {
+    ffmpeg_ = ffmpeg;
+    audio_ = wav != nullptr;
+    encodes_ = encodeFrames;
+    int frames[2] = {-1, -1}, audio[2] = {-1, -1}, marks[2] = {-1, -1}, messages[2] = {-1, -1};
+    if ((encodeFrames && pipe2(frames, O_CLOEXEC) != 0) || (wav != nullptr && pipe2(audio, O_CLOEXEC) != 0) ||
+        (!chapters.empty() && pipe2(marks, O_CLOEXEC) != 0) || pipe2(messages, O_CLOEXEC) != 0) {
+        error = std::string("cannot start ffmpeg: no pipe: ") + std::strerror(errno);
+        for (int fd : {frames[0], frames[1], audio[0], audio[1], marks[0], marks[1], messages[0], messages[1]}) {
+            if (fd >= 0) close(fd);
         }
-    }
-    pid_ = fork();
-    if (pid_ < 0) {
-        error = "cannot start ffmpeg";
         return false;
     }
-    if (pid_ == 0) {
-        // The child: its own process group, so Ctrl-C reaches only the demo,
-        // which then closes the pipe and lets ffmpeg finish the file. Each
-        // read end goes to its descriptor, moved above them all first so
-        // that no dup2 overwrites another's.
-        setpgid(0, 0);
-        std::vector<int> wanted = {0};
-        for (const PipedInput& p : piped) wanted.push_back(p.fd);
-        std::vector<int> moved(pipes.size(), -1);
-        for (std::size_t i = 0; i < pipes.size(); ++i) {
-            if (pipes[i][0] >= 0) moved[i] = fcntl(pipes[i][0], F_DUPFD, 16);
-        }
-        for (const auto& p : pipes) {
-            for (int fd : p) {
-                if (fd >= 0) close(fd);
-            }
-        }
-        for (std::size_t i = 0; i < pipes.size(); ++i) {
-            if (moved[i] >= 0) {
-                dup2(moved[i], wanted[i]);
-                close(moved[i]);
-            }
-        }
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(ffmpeg.c_str(), argv.data());
-        _exit(127);
+    std::vector<std::pair<int, int>> moves = {{messages[1], 2}};
+    if (encodeFrames) moves.push_back({frames[0], 0});
+    if (wav != nullptr) moves.push_back({audio[0], 3});
+    if (!chapters.empty()) moves.push_back({marks[0], 4});
+    pid_ = spawnCaptureChild(args, moves, {}, error);
+    for (int fd : {frames[0], audio[0], marks[0], messages[1]}) {
+        if (fd >= 0) close(fd);
     }
-    if (encodeFrames) {
-        close(pipes[0][0]);
-        videoFd_ = pipes[0][1];
-        // Room for a whole frame or more in the pipe (the system's limit allowing),
-        // so the next frame draws while ffmpeg takes this one, in one write.
-        fcntl(videoFd_, F_SETPIPE_SZ, kFramePipeBytes);
+    if (pid_ < 0) {
+        for (int fd : {frames[1], audio[1], marks[1], messages[0]}) {
+            if (fd >= 0) close(fd);
+        }
+        return false;
     }
-    for (std::size_t i = 0; i < piped.size(); ++i) {
-        close(pipes[1 + i][0]);
-        const int fd = pipes[1 + i][1];
-        const PipedInput input = piped[i];
-        writers_.emplace_back([fd, input] {
+    if (!chapters.empty()) {
+        const int marksFd = marks[1];
+        chapterWriter_ = std::thread([this, marksFd] {
             std::size_t done = 0;
-            while (done < input.size) {
-                const ssize_t n = ::write(fd, input.bytes + done, input.size - done);
+            while (done < chapters.size()) {
+                const ssize_t n = ::write(marksFd, chapters.data() + done, chapters.size() - done);
                 if (n < 0 && errno == EINTR) continue;
                 if (n <= 0) break;
                 done += static_cast<std::size_t>(n);
             }
-            close(fd);
+            close(marksFd);
+        });
+    }
+    const int messageFd = messages[0];
+    messages_ = std::thread([this, messageFd] { readAll(messageFd, messageText_); });
+    if (encodeFrames) {
+        videoFd_ = frames[1];
+        fcntl(videoFd_, F_SETFL, fcntl(videoFd_, F_GETFL) | O_NONBLOCK);
+        // Room for a whole frame or more in the pipe (the system's limit allowing),
+        // so the next frame draws while ffmpeg takes this one.
+        fcntl(videoFd_, F_SETPIPE_SZ, kFramePipeBytes);
+    }
+    if (wav != nullptr) {
+        const int audioFd = audio[1];
+        writer_ = std::thread([audioFd, wav] {
+            std::size_t done = 0;
+            while (done < wav->size()) {
+                const ssize_t n = ::write(audioFd, wav->data() + done, wav->size() - done);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) break;
+                done += static_cast<std::size_t>(n);
+            }
+            close(audioFd);
         });
     }
     return true;
@@ -247,9 +362,16 @@ RenderedAudio captureSoundtrack(std::int32_t startMs, std::int32_t endMs) {
     std::string error;
     if (!renderSoundtrack(executableDirectory() + "music.xm", startMs, endMs, audio, error)) {
         std::fprintf(stderr, "nimbus-vale: %s; the capture's soundtrack is silent\n", error.c_str());
-        audio.rate = kAudioRate;
-        const std::int64_t frames = static_cast<std::int64_t>(endMs - startMs) * kAudioRate / 1000;
+        audio.rate = kCaptureAudioRate;
+        const std::int64_t frames = static_cast<std::int64_t>(endMs - startMs) * kCaptureAudioRate / 1000;
         audio.frames.assign(static_cast<std::size_t>(frames) * kAudioChannels, 0);
     }
     return audio;
+}
+
+void keepSoundtrackOf(RenderedAudio& audio, std::int64_t first, std::int64_t kept, std::int64_t total, int fps) {
+    if (kept >= total) return;
+    const std::int64_t ms = gridFrameTime(first + kept, fps) - gridFrameTime(first, fps);
+    const std::size_t samples = static_cast<std::size_t>(ms * audio.rate / 1000) * kAudioChannels;
+    if (samples < audio.frames.size()) audio.frames.resize(samples);
 }

@@ -16,10 +16,14 @@
 class FrameSink {
 public:
     virtual ~FrameSink() = default;
+    // False when the frame was not taken: `error` says why, unless a stop
+    // was asked for and the sink gave up waiting (`stopped`).
     virtual bool write(const FrameImage& frame) = 0;
-    // Completes the output; false (with `error`) when it is not whole.
+    // Completes the output; false (with `error`) when it is not whole and
+    // as long as the frames taken.
     virtual bool finish() = 0;
     std::string error;
+    bool stopped = false;
 };
 
 // The one picture of a screenshot.
@@ -46,43 +50,45 @@ private:
 };
 
 // Frames go to ffmpeg's standard input as raw RGB; the soundtrack, when there
-// is one, goes to its descriptor 3 as a WAV stream, the chapters to 4 and a
-// join's list of videos to 5, each written by a thread of its own.
+// is one, goes to its descriptor 3 as a WAV stream and the chapters to 4, each
+// written by a thread of its own. ffmpeg's messages are collected: the last
+// one explains a failure.
 class FfmpegSink : public FrameSink {
 public:
-    // Set before start or join: the chapters as an ffmpeg metadata file, and
-    // the range of the whole capture a part holds (see capture_parts.h).
+    // Set before start or join: the chapters as an ffmpeg metadata file (to
+    // descriptor 4), and the frames of the whole capture a part holds (a tag,
+    // see capture_parts.h).
     std::string chapters;
     std::string partTag;
 
     // Encodes raw frames of `size` (and the soundtrack, when given) into `out`.
     bool start(const std::string& ffmpeg, const CaptureFormat& format, const std::string& out, FrameSize size,
                int fps, const std::vector<unsigned char>* wav);
-    // Joins finished videos, in the order of `paths`, and adds the soundtrack.
-    bool join(const std::string& ffmpeg, const CaptureFormat& format, const std::vector<std::string>& paths,
-              const std::string& out, const std::vector<unsigned char>* wav);
+    // Joins `frames` frames of stretch videos, named in a concat list, and adds the soundtrack.
+    bool join(const std::string& ffmpeg, const CaptureFormat& format, const std::string& list,
+              const std::string& out, std::int64_t frames, const std::vector<unsigned char>* wav);
     bool write(const FrameImage& frame) override;
+    // Counts as written when ffmpeg ends with status 0, reports no error, and
+    // the file holds the frames (and the soundtrack) it was given.
     bool finish() override;
     ~FfmpegSink() override;
 
 private:
-    // What goes to ffmpeg on descriptor fd, from a thread of its own.
-    struct PipedInput {
-        int fd;
-        const unsigned char* bytes;
-        std::size_t size;
-    };
-    // The inputs after the first (the soundtrack and the chapters, as given)
-    // and what the output takes from each.
-    void appendSideInputs(std::vector<std::string>& args, const std::vector<unsigned char>* wav,
-                          std::vector<PipedInput>& piped) const;
-    bool spawn(const std::string& ffmpeg, std::vector<std::string> args, bool encodeFrames,
-               const std::vector<PipedInput>& piped);
+    bool spawn(const std::string& ffmpeg, const std::vector<std::string>& args, bool encodeFrames,
+               const std::vector<unsigned char>* wav);
+    bool checkFile(std::string& why) const;
+    // The inputs after the first (soundtrack, chapters) and what the output takes.
+    void appendSideInputs(std::vector<std::string>& args, bool audio) const;
 
+    std::string ffmpeg_, out_;
     pid_t pid_ = -1;
     int videoFd_ = -1;
-    std::string list_;  // a join's concat list, kept while ffmpeg reads it
-    std::vector<std::thread> writers_;
+    bool audio_ = false;
+    bool encodes_ = false;  // frames through the pipe, not a join
+    bool writeFailed_ = false;
+    std::int64_t frames_ = 0;  // frames the file must hold
+    std::thread writer_, chapterWriter_, messages_;
+    std::string messageText_;
 };
 
 // Searches PATH for an executable, as execvp would; empty when there is none.
@@ -92,3 +98,11 @@ std::string findOnPath(const char* program);
 // stderr, when music.xm cannot be played (as the demo itself then runs).
 struct RenderedAudio;
 RenderedAudio captureSoundtrack(std::int32_t startMs, std::int32_t endMs);
+
+// Cuts the soundtrack of grid frames from `first` on to the first `kept` of
+// its `total` frames.
+void keepSoundtrackOf(RenderedAudio& audio, std::int64_t first, std::int64_t kept, std::int64_t total, int fps);
+
+// Runs `args` with its standard output read back; false with a reason when it
+// cannot start or does not end with status 0.
+bool readCommandOutput(const std::vector<std::string>& args, std::string& output, std::string& why);

@@ -1,5 +1,7 @@
 #include "runtime/capture_stretches.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -8,7 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,19 +19,24 @@
 #include "engine/split_loop.h"
 #include "runtime/capture_chapters.h"
 #include "runtime/capture_progress.h"
+#include "runtime/capture_signals.h"
 #include "runtime/capture_sinks.h"
 #include "runtime/fast_forward.h"
+#include "runtime/music.h"
 #include "runtime/soundtrack.h"
 
 namespace {
 
 // Set by a parallel capture in the environment of each stretch: the index,
-// within the whole capture, of the stretch's first frame.
-constexpr const char* kStretchVariable = "NIMBUS_VALE_STRETCH_FIRST_FRAME";
+// within the whole capture, of the stretch's first frame, and the parent's
+// process id. A value that some other process left is not taken: the parent
+// must be that process and this same program.
+constexpr const char* kStretchVariable = "NIMBUS_VALE_STRETCH";
 
-volatile std::sig_atomic_t stretchesInterrupted = 0;
-
-void onStretchesSignal(int) { stretchesInterrupted = 1; }
+long long nowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 struct Stretch {
     std::int64_t first = 0, last = 0;  // grid frames
@@ -37,14 +44,19 @@ struct Stretch {
     pid_t pid = -1;
     int errFd = -1;                    // the stretch's stderr
     std::string pending;               // a partial line read from it
-    std::int64_t done = 0;
-    int status = -1;
+    std::int64_t done = 0;             // frames it has drawn
+    std::int64_t kept = -1;            // frames its output holds, as it reported at its end
+    int status = -1;                   // its wait status
+    std::int64_t size() const { return last - first + 1; }
 };
 
 // Starts this program again on one stretch, its stderr piped back to us.
-bool startStretch(const Options& o, std::int64_t offset, Stretch& s, int lpThreads) {
+bool startStretch(const Options& o, std::int64_t offset, Stretch& s, int lpThreads, std::string& error) {
     int err[2];
-    if (pipe(err) != 0) return false;
+    if (pipe2(err, O_CLOEXEC) != 0) {
+        error = std::string("cannot start a stretch: no pipe: ") + std::strerror(errno);
+        return false;
+    }
     Options own = o;
     own.captureOut = s.out;
     own.startMs = gridFrameTime(s.first, o.fps);
@@ -52,36 +64,30 @@ bool startStretch(const Options& o, std::int64_t offset, Stretch& s, int lpThrea
     own.jobs = 1;
     own.partIndex = own.partCount = 0;  // the stretch is already this process's share
     std::vector<std::string> args = optionArguments(own);
-    args.insert(args.begin(), "nimbus-vale");
-    s.pid = fork();
-    if (s.pid < 0) return false;
-    if (s.pid == 0) {
-        dup2(err[1], 2);
-        close(err[0]);
-        close(err[1]);
-        setenv(kStretchVariable, std::to_string(offset).c_str(), 1);
-        if (std::getenv("LP_NUM_THREADS") == nullptr) setenv("LP_NUM_THREADS", std::to_string(lpThreads).c_str(), 1);
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv("/proc/self/exe", argv.data());
-        _exit(127);
-    }
+    args.insert(args.begin(), "/proc/self/exe");
+    std::vector<std::string> env = {std::string(kStretchVariable) + "=" + std::to_string(offset) + ":" +
+                                    std::to_string(getpid())};
+    if (std::getenv("LP_NUM_THREADS") == nullptr) env.push_back("LP_NUM_THREADS=" + std::to_string(lpThreads));
+    s.pid = spawnCaptureChild(args, {{err[1], 2}}, env, error);
     close(err[1]);
+    if (s.pid < 0) {
+        close(err[0]);
+        return false;
+    }
     s.errFd = err[0];
     return true;
 }
 
 // Reads what a stretch wrote on stderr: progress lines count its frames, the
-// rest is passed on.
-void readStretch(Stretch& s, Progress& progress) {
+// last one says what it kept, the rest is passed on. False at its end.
+bool readStretch(Stretch& s, Progress& progress) {
     char buffer[4096];
     const ssize_t n = read(s.errFd, buffer, sizeof(buffer));
-    if (n < 0 && errno == EINTR) return;
+    if (n < 0 && errno == EINTR) return true;
     if (n <= 0) {
         close(s.errFd);
         s.errFd = -1;
-        return;
+        return false;
     }
     s.pending.append(buffer, static_cast<std::size_t>(n));
     std::size_t end;
@@ -92,44 +98,83 @@ void readStretch(Stretch& s, Progress& progress) {
             const std::int64_t done = std::atoll(line.c_str() + std::strlen(kStretchProgress));
             progress.framesDone(done - s.done);
             s.done = done;
+        } else if (line.rfind(kStretchKept, 0) == 0) {
+            s.kept = std::atoll(line.c_str() + std::strlen(kStretchKept));
         } else {
             std::fprintf(stderr, "%s\n", line.c_str());
         }
     }
+    return true;
+}
+
+bool exitedWith(int status, int code) { return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == code; }
+
+// Removes the frames numbered `from` on from a directory of frames.
+void dropFramesFrom(const std::string& dir, std::int64_t from) {
+    DIR* d = opendir(dir.c_str());
+    if (d == nullptr) return;
+    std::vector<std::string> drop;
+    while (const dirent* e = readdir(d)) {
+        int index = -1;
+        char tail[8] = {};
+        if (std::sscanf(e->d_name, "frame_%6d.%4s", &index, tail) == 2 && index >= from) drop.push_back(e->d_name);
+    }
+    closedir(d);
+    for (const std::string& name : drop) unlink((dir + name).c_str());
+}
+
+// Writes the concat list of the stretch videos to join.
+bool writeJoinList(const std::string& list, const std::vector<std::string>& names, std::string& error) {
+    std::string text;
+    for (const std::string& name : names) text += "file '" + name + "'\n";
+    if (writeWholeFile(list, std::vector<unsigned char>(text.begin(), text.end()), error)) return true;
+    error = "cannot write the list of stretches to join: " + error;
+    return false;
 }
 
 }  // namespace
 
-bool isStretch(int& firstFrame) {
+bool takeStretchRole(int& firstFrame) {
     const char* v = std::getenv(kStretchVariable);
     if (v == nullptr) return false;
-    firstFrame = std::atoi(v);
+    long long offset = -1, parent = -1;
+    const bool parsed = std::sscanf(v, "%lld:%lld", &offset, &parent) == 2;
+    unsetenv(kStretchVariable);
+    if (!parsed || offset < 0 || parent != static_cast<long long>(getppid())) return false;
+    // The parent is this same program, not a shell that happened to set the variable.
+    struct stat self = {}, started = {};
+    const std::string parentExe = "/proc/" + std::to_string(parent) + "/exe";
+    if (stat("/proc/self/exe", &self) != 0 || stat(parentExe.c_str(), &started) != 0 || self.st_ino != started.st_ino ||
+        self.st_dev != started.st_dev) {
+        return false;
+    }
+    firstFrame = static_cast<int>(offset);
     return true;
 }
 
 StretchShape chooseStretches(const Options& o, std::int64_t first, std::int64_t last) {
-    return chooseStretchShape(usableCores(), estimatedWorkMs(first, last, o.fps), last - first + 1, o.jobs);
+    const std::int64_t total = last - first + 1;
+    const StretchShape shape = chooseStretchShape(usableCores(), estimatedWorkMs(first, last, o.fps), total, o.jobs);
+    if (o.jobs > shape.stretches) {
+        std::fprintf(stderr, "nimbus-vale: %d of the %d stretches asked for: the capture has %lld frames\n",
+                     shape.stretches, o.jobs, static_cast<long long>(total));
+    }
+    return shape;
 }
 
 int runStretches(const Options& o, std::int64_t first, std::int64_t last, const StretchShape& shape,
-                 std::int64_t frameBase, const std::string& partTag, const std::string& ffmpeg) {
+                 std::int64_t frameBase, const std::string& partTag, const std::string& ffmpeg,
+                 CaptureOutput& output) {
     const std::int64_t total = last - first + 1;
     const bool video = o.capture == CaptureKind::Video;
     const CaptureFormat* format = captureFormatFor(o.captureOut);
+    Progress progress(total, o.captureOut);
+    std::string error;
     std::string stretchDir;
-    std::string ext;
-    if (video) {
-        ext = format->suffix;
-        // The finished stretches wait beside the output until they are joined.
-        const std::size_t slash = o.captureOut.rfind('/');
-        const std::string parent =
-            slash == std::string::npos ? "." : o.captureOut.substr(0, std::max<std::size_t>(slash, 1));
-        std::string pattern = parent + "/.nimbus-vale-stretches-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) {
-            std::fprintf(stderr, "nimbus-vale: cannot make a working directory beside %s\n", o.captureOut.c_str());
-            return 1;
-        }
-        stretchDir = pattern;
+    if (video && !output.makeScratchDirectory(stretchDir, error)) {
+        std::fprintf(stderr, "nimbus-vale: %s\n", error.c_str());
+        progress.finish(CaptureEnd::Failed, 0, o.captureOut, output.existed());
+        return 1;
     }
 
     const std::vector<std::int64_t> starts = splitByCost(first, last, o.fps, shape.stretches);
@@ -139,34 +184,39 @@ int runStretches(const Options& o, std::int64_t first, std::int64_t last, const 
     const std::string glThreads = userThreads != nullptr ? userThreads : std::to_string(shape.glThreads);
     std::fprintf(stderr, "nimbus-vale: rendering %lld frames as %d stretches side by side, %s GL thread%s each\n",
                  static_cast<long long>(total), count, glThreads.c_str(), glThreads == "1" ? "" : "s");
-    struct sigaction action = {};
-    action.sa_handler = onStretchesSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-    Progress progress(total, o.captureOut);
-    bool started = true;
-    for (int i = 0; i < count; ++i) {
+    bool ok = true;
+    for (int i = 0; i < count && ok; ++i) {
         Stretch& s = stretches[static_cast<std::size_t>(i)];
         s.first = starts[static_cast<std::size_t>(i)];
         s.last = i + 1 < count ? starts[static_cast<std::size_t>(i) + 1] - 1 : last;
-        s.out = video ? stretchDir + "/stretch" + std::to_string(i) + ext : o.captureOut;
-        started = started && startStretch(o, frameBase + s.first - first, s, shape.glThreads);
+        s.out = video ? stretchDir + "/stretch" + std::to_string(i) + format->suffix : output.work();
+        ok = startStretch(o, frameBase + s.first - first, s, shape.glThreads, error);
+        if (!ok) std::fprintf(stderr, "nimbus-vale: %s\n", error.c_str());
     }
     // The soundtrack of the whole range, mixed while the stretches draw.
-    std::vector<unsigned char> wav;
-    if (video && started) {
-        wav = wavBytes(captureSoundtrack(gridFrameTime(first, o.fps), gridFrameTime(last + 1, o.fps)));
-    }
+    RenderedAudio audio;
+    if (ok) audio = captureSoundtrack(gridFrameTime(first, o.fps), gridFrameTime(last + 1, o.fps));
 
-    bool forwarded = false;
-    for (;;) {
-        if (stretchesInterrupted != 0 && !forwarded) {
-            for (const Stretch& s : stretches) {
-                if (s.pid > 0) kill(s.pid, SIGINT);
-            }
-            forwarded = true;
+    // Until every stretch has ended: a stop is passed on to them, and those
+    // that do not end within the grace time are killed, as are the others
+    // once one fails.
+    long long toldAt = -1;
+    bool killedAll = false;
+    auto killAll = [&] {
+        for (const Stretch& s : stretches) {
+            if (s.pid > 0 && s.status == -1) kill(s.pid, SIGKILL);
         }
+        killedAll = true;
+    };
+    if (!ok) killAll();
+    for (;;) {
+        if (captureStopRequested() && toldAt < 0) {
+            for (const Stretch& s : stretches) {
+                if (s.pid > 0 && s.status == -1) kill(s.pid, SIGINT);
+            }
+            toldAt = nowMs();
+        }
+        if (toldAt >= 0 && !killedAll && nowMs() - toldAt > kStretchGraceMs) killAll();
         std::vector<pollfd> fds;
         for (const Stretch& s : stretches) {
             if (s.errFd >= 0) fds.push_back({s.errFd, POLLIN, 0});
@@ -175,45 +225,76 @@ int runStretches(const Options& o, std::int64_t first, std::int64_t last, const 
         if (poll(fds.data(), fds.size(), 200) <= 0) continue;
         for (Stretch& s : stretches) {
             for (const pollfd& p : fds) {
-                if (p.fd == s.errFd && (p.revents & (POLLIN | POLLHUP | POLLERR)) != 0) readStretch(s, progress);
+                if (p.fd != s.errFd || (p.revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
+                if (readStretch(s, progress)) continue;
+                bool killed = false;
+                s.status = waitCaptureChild(s.pid, true, killed);
+                const bool fine = exitedWith(s.status, 0) || exitedWith(s.status, 130);
+                if (!fine && !captureStopRequested() && !killedAll) {
+                    ok = false;
+                    killAll();
+                }
             }
         }
     }
-    bool ok = started;
     for (Stretch& s : stretches) {
-        int status = 0;
-        pid_t r = -1;
-        while (s.pid > 0 && (r = waitpid(s.pid, &status, 0)) < 0 && errno == EINTR) {
-        }
-        if (s.pid > 0 && r == s.pid) s.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        ok = ok && (s.status == 0 || s.status == 130);
+        bool killed = false;
+        if (s.pid > 0 && s.status == -1) s.status = waitCaptureChild(s.pid, true, killed);
     }
-    const bool interrupted = stretchesInterrupted != 0 ||
-                             std::any_of(stretches.begin(), stretches.end(), [](const Stretch& s) { return s.status == 130; });
+    const bool stopped = captureStopRequested() ||
+                         std::any_of(stretches.begin(), stretches.end(), [](const Stretch& s) { return exitedWith(s.status, 130); });
+
+    // What the output can hold: every stretch that ended well, up to the first gap.
+    std::int64_t kept = 0;
+    std::vector<std::string> joined;
+    for (const Stretch& s : stretches) {
+        const bool ended = exitedWith(s.status, 0) || exitedWith(s.status, 130);
+        const std::int64_t k = ended ? std::clamp<std::int64_t>(s.kept, 0, s.size()) : 0;
+        if (k > 0) joined.push_back(s.out.substr(stretchDir.size() + 1));
+        kept += k;
+        if (k < s.size()) break;
+    }
+    if (ok && !stopped && kept != total) {
+        std::fprintf(stderr, "nimbus-vale: the stretches hold %lld of the %lld frames\n", static_cast<long long>(kept),
+                     static_cast<long long>(total));
+        ok = false;
+    }
+    if (!ok) {
+        progress.finish(CaptureEnd::Failed, 0, o.captureOut, output.existed());
+        return 1;
+    }
+    if (kept == 0) {
+        progress.finish(CaptureEnd::Stopped, 0, o.captureOut, output.existed());
+        return 130;
+    }
 
     if (video) {
-        // Join the stretches that follow on from the start without a gap.
-        std::vector<std::string> paths;
-        for (const Stretch& s : stretches) {
-            struct stat st = {};
-            if (stat(s.out.c_str(), &st) != 0 || st.st_size == 0) break;
-            paths.push_back(s.out);
-            if (s.status != 0) break;
-        }
+        const std::string list = stretchDir + "/stretches.txt";
+        const std::vector<unsigned char> wav = wavBytes(audio);
         FfmpegSink sink;
-        const std::int64_t joinedLast = paths.size() == stretches.size() ? last : stretches[paths.size()].first - 1;
         sink.partTag = partTag;
-        sink.chapters = chapterMetadata(
-            captureChapters(gridFrameTime(first, o.fps), gridFrameTime(joinedLast + 1, o.fps)));
-        const bool joinedOk = !paths.empty() && sink.join(ffmpeg, *format, paths, o.captureOut, &wav) && sink.finish();
-        if (!joinedOk) {
-            std::fprintf(stderr, "nimbus-vale: %s\n", sink.error.empty() ? "cannot join the stretches" : sink.error.c_str());
-            ok = false;
+        sink.chapters =
+            chapterMetadata(captureChapters(gridFrameTime(first, o.fps), gridFrameTime(first + kept, o.fps)));
+        ok = writeJoinList(list, joined, error);
+        if (ok) {
+            ok = sink.join(ffmpeg, *format, list, output.work(), kept, &wav) && sink.finish();
+            error = sink.error;
         }
-        for (const Stretch& s : stretches) unlink(s.out.c_str());
-        rmdir(stretchDir.c_str());
+    } else {
+        dropFramesFrom(output.work(), frameBase + kept);
+        keepSoundtrackOf(audio, first, kept, total, o.fps);
+        ok = writeWholeFile(output.work() + "soundtrack.wav", wavBytes(audio), error);
+        if (!ok) error = "cannot write the soundtrack: " + error;
     }
-    progress.finish(interrupted);
-    if (!ok) return 1;
-    return interrupted ? 130 : 0;
+    const bool partial = stopped && kept < total && output.existed();
+    if (ok) ok = output.commit(partial ? output.partialName() : output.finalName(), error);
+    if (!ok) {
+        std::fprintf(stderr, "nimbus-vale: %s\n", error.c_str());
+        progress.finish(CaptureEnd::Failed, 0, o.captureOut, output.existed());
+        return 1;
+    }
+    const bool complete = kept == total;
+    progress.finish(complete ? CaptureEnd::Complete : CaptureEnd::Stopped, kept,
+                    partial ? output.partialName() : o.captureOut, output.existed());
+    return complete ? 0 : 130;
 }

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "runtime/capture_output.h"
 #include "runtime/options.h"
-
 #include "runtime/stretch_plan.h"
 
 // How grid frames [first, last] render: the frame loop spends most of its
@@ -18,12 +18,15 @@
 StretchShape chooseStretches(const Options& options, std::int64_t first, std::int64_t last);
 
 // Renders grid frames [first, last] in the stretches of `shape`, their
-// boundaries placed by estimated work, and joins them into the capture's
-// output; returns the exit status. A directory's frames are numbered from
-// frameBase; a video gets partTag when it is one part of a capture.
+// boundaries placed by estimated work, into the output's working name, joins
+// them and moves the result into place; returns the exit status. After a stop
+// the output holds every frame up to the first gap. A directory's frames are
+// numbered from frameBase; a video gets partTag when it is one part of a capture.
 int runStretches(const Options& options, std::int64_t first, std::int64_t last, const StretchShape& shape,
-                 std::int64_t frameBase, const std::string& partTag, const std::string& ffmpeg);
+                 std::int64_t frameBase, const std::string& partTag, const std::string& ffmpeg,
+                 CaptureOutput& output);
 
-// True in a process started by runStretches, with the index, within the whole
+// True in a process started by runStretches (and only there: the role is
+// given by the parent that started it), with the index, within the whole
 // capture, of the stretch's first frame.
-bool isStretch(int& firstFrame);
+bool takeStretchRole(int& firstFrame);

@@ -91,7 +91,14 @@ ControlledFrame Controls::frame(std::uint32_t nowTicks) {
     f.timeMs = timeAt(nowTicks);
     f.jumped = jumpPending_;
     jumpPending_ = false;
+    lastFrameTime_ = f.timeMs;
     return f;
+}
+
+void Controls::holdFrameUntil(std::uint32_t nowTicks) {
+    if (paused_) return;
+    anchorTime_ = lastFrameTime_;
+    anchorTicks_ = nowTicks;
 }
 
 bool Controls::takeScreenshotRequest() {

@@ -47,6 +47,10 @@ public:
     // window's end wraps here. Call once per frame, after that frame's press.
     ControlledFrame frame(std::uint32_t nowTicks);
 
+    // The frame last returned stays until clock reading nowTicks (a jump's
+    // replay took the time between): the demo time goes on from it from then.
+    void holdFrameUntil(std::uint32_t nowTicks);
+
     // The demo time at clock reading nowTicks, without wrapping a loop.
     std::int32_t timeAt(std::uint32_t nowTicks) const;
     bool paused() const { return paused_; }
@@ -70,6 +74,7 @@ private:
     std::uint32_t anchorTicks_;
     bool paused_ = false;
     bool jumpPending_ = false;
+    std::int32_t lastFrameTime_ = 0;
     int loopWindow_ = -1;
     bool overlay_ = false;
     bool screenshot_ = false;

@@ -19,7 +19,7 @@ void runControlledLoop(Platform& platform, Clock& clock, const DemoProgram& prog
     // Clock reading startTicks is demo time 0, whatever --start gave.
     Controls controls(program.timeline, program.timelineLength, 0, startTicks);
     FpsMeter fps;
-    bool musicPaused = false;
+    bool musicCued = false;  // the music waits, silent, at the time shown
     for (;;) {
         ControlKey key = ControlKey::None;
         const bool quit = platform.pollControlEvent(key) == InputEvent::Quit;
@@ -27,16 +27,26 @@ void runControlledLoop(Platform& platform, Clock& clock, const DemoProgram& prog
         controls.press(key, now);
         const ControlledFrame f = controls.frame(now);
         if (f.jumped) {
+            // The music gets ready while the history replays.
+            platform.cueMusic(f.timeMs);
+            musicCued = true;
             clearColor = Vector3(1, 1, 1);
             restoreGlState(startUpState);
             fastForward(f.timeMs, start.historyFps, program.timeline, program.timelineLength);
-            platform.startMusic(f.timeMs);
-            musicPaused = false;
         }
-        // The music rests while the picture holds: paused, or at the end.
+        // The music rests while the picture holds (paused, or at the end), cued
+        // at the time held, and goes on with the picture from exactly there.
         const bool holdMusic = controls.paused() || f.timeMs >= kControlsEndMs;
-        if (holdMusic != musicPaused) platform.pauseMusic(holdMusic);
-        musicPaused = holdMusic;
+        if (holdMusic && !musicCued) {
+            platform.cueMusic(f.timeMs);
+            musicCued = true;
+        }
+        if (!holdMusic && musicCued) {
+            platform.startMusic();
+            musicCued = false;
+            // The time goes on from here: what the replay took is not skipped.
+            controls.holdFrameUntil(clock.now(now));
+        }
 
         drawDemoFrame(f.timeMs, program.timeline, program.timelineLength);
         fps.frame(now);
@@ -98,8 +108,11 @@ int runDemo(Platform& platform, Clock& clock, const DemoProgram& program, const 
         startUpState = readGlState();
         uploadOverlayGlyphs();
     }
-    if (start.startMs > 0) fastForward(start.startMs, start.historyFps, program.timeline, program.timelineLength);
-    platform.startMusic(start.startMs);
+    if (start.startMs > 0) {
+        platform.cueMusic(start.startMs);
+        fastForward(start.startMs, start.historyFps, program.timeline, program.timelineLength, start.history);
+    }
+    platform.startMusic();
     const std::uint32_t startTicks = clock.start();
 
     // Frame loop.

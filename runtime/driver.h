@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "runtime/controls.h"
+#include "runtime/fast_forward.h"
 #include "runtime/timeline.h"
 
 enum class InputEvent {
@@ -22,8 +23,11 @@ public:
     virtual void openMusic() = 0;
     // Arranges for the windowing library's shutdown at program exit.
     virtual void registerShutdown() = 0;
-    // Starts the music at demo time startMs (0: from the beginning).
-    virtual void startMusic(std::int32_t startMs) = 0;
+    // Silences the music and makes it ready at exactly demo time ms; it may
+    // get ready while the caller goes on (a jump's replay).
+    virtual void cueMusic(std::int32_t ms) = 0;
+    // Plays the music from its cue, or with none from its beginning.
+    virtual void startMusic() = 0;
     virtual void closeMusic() = 0;
     // Takes exactly one event from the queue.
     virtual InputEvent pollEvent() = 0;
@@ -35,8 +39,6 @@ public:
         key = ControlKey::None;
         return pollEvent();
     }
-    // Pauses or resumes the music where it is.
-    virtual void pauseMusic(bool /*paused*/) {}
     // Saves the frame just drawn, before its swap; timeMs names the picture.
     virtual void saveScreenshot(std::int32_t /*timeMs*/) {}
     // A note on the run's progress through start-up and shutdown.
@@ -54,6 +56,9 @@ public:
     virtual std::uint32_t frame() = 0;
     // True once the frame last returned is the final one (a capture's end).
     virtual bool finished() const { return false; }
+    // The tick count at this moment, between two frames; a clock that moves by
+    // whole frames gives the reading of the frame being drawn, lastFrame.
+    virtual std::uint32_t now(std::uint32_t lastFrame) { return lastFrame; }
 };
 
 // Advances by a fixed number of milliseconds per frame; the first frame is at startMs.
@@ -78,6 +83,9 @@ private:
 struct RunStart {
     std::int32_t startMs = 0;
     int historyFps = 60;
+    // Every history frame, so the frames equal a run's from 0 bit for bit
+    // (captures), or the quick replay a viewer waits for (play).
+    Replay history = Replay::Exact;
     // The live controls (--controls): keys pause, step, jump and loop, and the
     // run holds at its end until Escape.
     bool controls = false;

@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/frame.h"
@@ -63,6 +65,27 @@ bool writeWholeFile(const std::string& path, const std::vector<unsigned char>& b
     return true;
 }
 
+bool replaceFile(const std::string& path, const std::vector<unsigned char>& bytes, std::string& error) {
+    const std::size_t slash = path.rfind('/');
+    std::string beside = slash == std::string::npos ? "." + path : path.substr(0, slash + 1) + "." + path.substr(slash + 1);
+    beside += ".XXXXXX";
+    const int fd = mkostemp(beside.data(), O_CLOEXEC);
+    if (fd < 0) {
+        error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    close(fd);
+    const mode_t mask = umask(0);
+    umask(mask);
+    if (!writeWholeFile(beside, bytes, error) || chmod(beside.c_str(), 0666 & ~mask) != 0 ||
+        rename(beside.c_str(), path.c_str()) != 0) {
+        if (error.empty()) error = path + ": " + std::strerror(errno);
+        unlink(beside.c_str());
+        return false;
+    }
+    return true;
+}
+
 bool writePng(const std::string& path, const FrameImage& image, std::string& error) {
     const std::vector<unsigned char> bytes = encodePng(image);
     if (bytes.empty()) {
@@ -75,5 +98,10 @@ bool writePng(const std::string& path, const FrameImage& image, std::string& err
 bool saveFramePng(const std::string& path, std::string& error) {
     FrameImage image;
     readFrameImage(image);
-    return writePng(path, image, error);
+    const std::vector<unsigned char> bytes = encodePng(image);
+    if (bytes.empty()) {
+        error = path + ": cannot encode the picture";
+        return false;
+    }
+    return replaceFile(path, bytes, error);
 }

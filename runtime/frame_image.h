@@ -29,8 +29,12 @@ std::vector<unsigned char> encodePng(const FrameImage& image);
 // `error` reads "PATH: <reason>".
 bool writeWholeFile(const std::string& path, const std::vector<unsigned char>& bytes, std::string& error);
 
+// Writes `bytes` to a fresh file beside `path` and renames it into place once
+// whole: `path` holds its old contents or all of the new, never a part.
+bool replaceFile(const std::string& path, const std::vector<unsigned char>& bytes, std::string& error);
+
 // Writes the frame to `path` as a PNG; on failure `error` says why.
 bool writePng(const std::string& path, const FrameImage& image, std::string& error);
 
-// Reads back the frame just drawn and writes it to `path` as a PNG.
+// Reads back the frame just drawn and puts it at `path` as a PNG (replaceFile).
 bool saveFramePng(const std::string& path, std::string& error);

@@ -6,9 +6,15 @@
 
 #include <SDL/SDL.h>
 #include <SDL/SDL_mixer.h>
+#include <mikmod.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdio>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -18,8 +24,43 @@ namespace {
 
 ModuleMusic module;
 bool audioOpen = false;
+int mixerRate = kAudioRate;  // as the mixer reports it
 // Start time of every order of the song, for seeking.
 std::vector<double> orderStartMs;
+
+// A cue mixes on from this far before its time at least, so that the notes
+// still ringing there (releases, drum and bell tails, held pad tones) have
+// been struck as in a run from the start.
+constexpr double kCueLeadMs = 8000;
+// The silent mixing goes in pieces of this many sample frames, each under the
+// audio lock on its own.
+constexpr long kCuePieceFrames = 4096;
+
+std::thread cueThread;
+std::atomic<bool> cueAbandoned{false};
+bool cued = false;  // the music waits, paused, at a cue
+std::int16_t cueScratch[kCuePieceFrames * kAudioChannels];
+
+// Advances the paused player by `frames` sample frames exactly as playing
+// them would (the mixer plays modules through MikMod's software mixer, which
+// runs the player as it mixes), mixing into a scratch buffer. The music stays
+// paused meanwhile, so the audio thread never mixes from the player.
+void mixSilently(long frames) {
+    while (frames > 0 && !cueAbandoned.load()) {
+        const long n = std::min(frames, kCuePieceFrames);
+        SDL_LockAudio();
+        VC_WriteBytes(reinterpret_cast<SBYTE*>(cueScratch), static_cast<ULONG>(n * kAudioChannels * 2));
+        SDL_UnlockAudio();
+        frames -= n;
+    }
+}
+
+void finishCue() {
+    if (cueThread.joinable()) cueThread.join();
+}
+
+// The sample frame at ms, as the capture counts them.
+long framesAt(double ms) { return static_cast<long>(std::floor(ms * mixerRate / 1000.0)); }
 
 }  // namespace
 
@@ -128,7 +169,7 @@ void ModuleMusic::release() {
     bytes_.shrink_to_fit();
 }
 
-bool openMixer() { return Mix_OpenAudio(kAudioRate, AUDIO_S16MSB, kAudioChannels, kAudioChunkFrames) == 0; }
+bool openMixer(int rate) { return Mix_OpenAudio(rate, AUDIO_S16MSB, kAudioChannels, kAudioChunkFrames) == 0; }
 
 void openMusic(const std::string& path) {
     if (!openMixer()) {
@@ -137,6 +178,9 @@ void openMusic(const std::string& path) {
         return;
     }
     audioOpen = true;
+    int channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&mixerRate, &format, &channels);
     // Without its music the demo runs silent; a missing or unreadable file says
     // nothing, a refused one says why.
     std::string error;
@@ -147,32 +191,47 @@ void openMusic(const std::string& path) {
     }
 }
 
-void startMusic(std::int32_t startMs) {
+void cueMusic(std::int32_t ms) {
     if (module.music() == nullptr) return;
+    cueAbandoned.store(true);
+    finishCue();
+    cueAbandoned.store(false);
+    // From the start when the time is early (or the song could not be timed).
+    const int order = std::max(0, orderAtOrBefore(orderStartMs, ms - kCueLeadMs));
+    const double orderMs = order > 0 ? orderStartMs[static_cast<std::size_t>(order)] : 0.0;
+    // The song's ticks are whole sample frames at the mixer's rates (BPM 125:
+    // a fiftieth of a second), so an order starts on the frame of its time.
+    const long frames = std::max(0L, framesAt(ms) - framesAt(orderMs));
+    SDL_LockAudio();
+    // A restart sets the player as a run from the start has it, and its mixer
+    // on a tick boundary; the order seek then cuts to the order's first tick.
     Mix_PlayMusic(module.music(), -1);
-    if (startMs > 0) seekMusic(startMs);
+    if (order > 0) Mix_SetMusicPosition(order);
+    Mix_PauseMusic();
+    SDL_UnlockAudio();
+    cued = true;
+    cueThread = std::thread(mixSilently, frames);
 }
 
-double seekMusic(std::int32_t ms) {
-    if (module.music() == nullptr) return -1;
-    const int order = nearestOrder(orderStartMs, ms);
-    if (order < 0) return -1;
-    // Modules seek by song position: the start of an order.
-    Mix_SetMusicPosition(order);
-    return orderStartMs[static_cast<std::size_t>(order)];
-}
-
-void pauseMusic(bool paused) {
+void startMusic() {
     if (module.music() == nullptr) return;
-    if (paused) {
-        Mix_PauseMusic();
-    } else {
-        Mix_ResumeMusic();
+    if (!cued) {
+        Mix_PlayMusic(module.music(), -1);
+        return;
     }
+    finishCue();
+    // Under the lock, so no chunk is mixed half before it and half after.
+    SDL_LockAudio();
+    Mix_ResumeMusic();
+    SDL_UnlockAudio();
+    cued = false;
 }
 
 void closeMusic() {
     if (!audioOpen) return;
+    cueAbandoned.store(true);
+    finishCue();
+    cued = false;
     Mix_HaltMusic();
     module.release();
     Mix_CloseAudio();

@@ -8,13 +8,15 @@
 struct _Mix_Music;
 struct SDL_RWops;
 
-// The audio the mixer is opened with, for play and for the captured soundtrack:
-// 22 050 Hz, signed 16-bit big-endian, stereo, chunks of 4096 sample frames.
+// The audio the mixer is opened with: signed 16-bit big-endian, stereo, chunks
+// of 4096 sample frames, at 22 050 Hz for play and 48 000 Hz for a capture's
+// soundtrack (the rate of video files; less aliasing).
 constexpr int kAudioRate = 22050;
+constexpr int kCaptureAudioRate = 48000;
 constexpr int kAudioChannels = 2;
 constexpr int kAudioChunkFrames = 4096;
-// Mix_OpenAudio with those parameters; false when no audio device opens.
-bool openMixer();
+// Mix_OpenAudio with those parameters at `rate`; false when no audio device opens.
+bool openMixer(int rate = kAudioRate);
 
 // The directory that holds the running executable (its own path resolved, not
 // the working directory), with a trailing slash; empty if it cannot be found.
@@ -59,13 +61,14 @@ private:
 // with a missing or unreadable file, and with one the check or the mixer
 // refuses, which is reported in one line on stderr.
 void openMusic(const std::string& path);
-// Plays the music in an endless loop, from as close to startMs as the mixer can seek.
-void startMusic(std::int32_t startMs);
-// Moves the playing music to the start of the song order nearest to ms (the
-// mixer seeks modules to order starts only); returns that order's start time
-// in ms, or -1 when there is no music.
-double seekMusic(std::int32_t ms);
-// Pauses the music where it is, or resumes it from there.
-void pauseMusic(bool paused);
+// Silences the music and makes it ready to play from exactly demo time ms:
+// the player restarts, seeks to a song order before ms (the mixer seeks
+// modules by order only) and mixes on from there into nothing up to the sample
+// of ms. That last part runs on a helper thread, so a cue returns at once; a
+// new cue abandons one still in progress.
+void cueMusic(std::int32_t ms);
+// Plays the cued music from its cue once it is ready; with nothing cued, plays
+// the music from its beginning. Either way in an endless loop.
+void startMusic();
 // Halts and frees the music, then closes the audio.
 void closeMusic();

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -23,12 +24,17 @@ bool parseCount(const char* text, long limit, long& out) {
 }
 
 // "WIDTHxHEIGHT" in whole pixels; false when the text is not of that form.
+// A side too large for a long reads as LONG_MAX, so it is out of range, not malformed.
 bool parseSize(const char* text, long& width, long& height) {
     if (text == nullptr) return false;
     const char* x = std::strchr(text, 'x');
     if (x == nullptr) return false;
-    const std::string w(text, static_cast<std::size_t>(x - text));
-    return parseCount(w.c_str(), 1L << 30, width) && parseCount(x + 1, 1L << 30, height);
+    auto side = [](const std::string& digits, long& out) {
+        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+        if (!parseCount(digits.c_str(), LONG_MAX, out)) out = LONG_MAX;
+        return true;
+    };
+    return side(std::string(text, static_cast<std::size_t>(x - text)), width) && side(x + 1, height);
 }
 
 std::string directoryOf(const std::string& path) {
@@ -70,6 +76,11 @@ std::string classifyOutput(Options& o) {
     const std::string parent = directoryOf(out);
     if (!isDirectory(parent) || access(parent.c_str(), W_OK | X_OK) != 0) {
         return "--capture " + out + ": cannot write there";
+    }
+    struct stat st = {};
+    if (stat(out.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        // The capture replaces the file when done: never a device or a pipe.
+        return "--capture " + out + ": is not a regular file";
     }
     if (access(out.c_str(), F_OK) == 0 && access(out.c_str(), W_OK) != 0) {
         return "--capture " + out + ": file is not writable";

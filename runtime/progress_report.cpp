@@ -37,11 +37,3 @@ std::string ProgressReport::update(std::int64_t done, double seconds) {
                   static_cast<long long>(done), static_cast<long long>(total_), fps, minutes(left).c_str());
     return text;
 }
-
-std::string ProgressReport::summary(std::int64_t done, double seconds, bool interrupted, const std::string& out) const {
-    char text[96];
-    std::snprintf(text, sizeof(text), "%s %lld of %lld frames in %.1f s (%.1f fps) to ",
-                  interrupted ? "stopped after" : "captured", static_cast<long long>(done),
-                  static_cast<long long>(total_), seconds, seconds > 0 ? static_cast<double>(done) / seconds : 0.0);
-    return std::string(terminal_ ? "\n" : "") + "nimbus-vale: " + text + out + "\n";
-}

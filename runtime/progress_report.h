@@ -1,6 +1,5 @@
-// What a capture says about its progress on stderr: a bar redrawn in place on
-// a terminal, otherwise a plain line at most every ten seconds, and one
-// summary at the end.
+// What a capture says about its progress while it runs: a bar redrawn in
+// place on a terminal, otherwise a plain line at most every ten seconds.
 #pragma once
 
 #include <cstdint>
@@ -16,8 +15,6 @@ public:
     // The text to write now that `done` frames are finished, `seconds` after
     // the start; empty when nothing is due.
     std::string update(std::int64_t done, double seconds);
-    // The closing line: what was captured, how fast, and where to.
-    std::string summary(std::int64_t done, double seconds, bool interrupted, const std::string& out) const;
 
 private:
     std::int64_t total_;

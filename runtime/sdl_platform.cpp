@@ -95,7 +95,7 @@ bool SdlPlatform::openDisplay() {
     }
     // SDL installs its own SIGINT/SIGTERM handlers; ours replace them so a
     // signal is seen in the very next frame, whatever is queued.
-    installQuitSignals();
+    if (quitSignals) installQuitSignals();
     SDL_ShowCursor(SDL_DISABLE);
     // A 24-bit depth buffer wherever the demo runs: drivers differ in what they
     // give by default (16 bits headless, often 24 on a desktop), and the scenes
@@ -160,9 +160,9 @@ void SdlPlatform::openMusic() { ::openMusic(executableDirectory() + "music.xm");
 
 void SdlPlatform::registerShutdown() { std::atexit(SDL_Quit); }
 
-void SdlPlatform::startMusic(std::int32_t startMs) { ::startMusic(startMs); }
+void SdlPlatform::cueMusic(std::int32_t ms) { ::cueMusic(ms); }
 
-bool SdlPlatform::interrupted() const { return quitSignalled != 0; }
+void SdlPlatform::startMusic() { ::startMusic(); }
 
 void SdlPlatform::closeMusic() { ::closeMusic(); }
 
@@ -203,8 +203,6 @@ InputEvent SdlPlatform::pollControlEvent(ControlKey& key) {
     return result;
 }
 
-void SdlPlatform::pauseMusic(bool paused) { ::pauseMusic(paused); }
-
 void SdlPlatform::saveScreenshot(std::int32_t timeMs) {
     char name[48];
     std::snprintf(name, sizeof(name), "nimbus-vale-%06d.png", static_cast<int>(timeMs));
@@ -228,3 +226,5 @@ void SdlPlatform::warpMouse(int x, int y) { SDL_WarpMouse(static_cast<Uint16>(x)
 std::uint32_t SdlClock::start() { return SDL_GetTicks() - static_cast<std::uint32_t>(startMs_); }
 
 std::uint32_t SdlClock::frame() { return SDL_GetTicks(); }
+
+std::uint32_t SdlClock::now(std::uint32_t) { return SDL_GetTicks(); }

@@ -22,17 +22,18 @@ public:
     int displayFailureStatus() const { return sizeRejected_ ? 2 : 1; }
     // The live controls: keys repeat while held, and pollControlEvent reads them.
     bool controls = false;
-    // True once SIGINT or SIGTERM arrived.
-    bool interrupted() const;
+    // SIGINT and SIGTERM end the run (installQuitSignals) once the display is
+    // open; a capture handles its signals itself.
+    bool quitSignals = true;
 
     bool openDisplay() override;
     void openMusic() override;
     void registerShutdown() override;
-    void startMusic(std::int32_t startMs) override;
+    void cueMusic(std::int32_t ms) override;
+    void startMusic() override;
     void closeMusic() override;
     InputEvent pollEvent() override;
     InputEvent pollControlEvent(ControlKey& key) override;
-    void pauseMusic(bool paused) override;
     // Writes nimbus-vale-MMMMMM.png (the demo time in ms) in the working directory.
     void saveScreenshot(std::int32_t timeMs) override;
     void swapBuffers() override;
@@ -52,6 +53,7 @@ public:
     explicit SdlClock(std::int32_t startMs = 0) : startMs_(startMs) {}
     std::uint32_t start() override;
     std::uint32_t frame() override;
+    std::uint32_t now(std::uint32_t lastFrame) override;
 
 private:
     std::int32_t startMs_;

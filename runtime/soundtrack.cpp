@@ -68,7 +68,7 @@ std::size_t framesAt(std::int32_t ms, int rate) {
 }  // namespace
 
 bool renderSoundtrack(const std::string& path, std::int32_t startMs, std::int32_t endMs, RenderedAudio& out,
-                      std::string& error) {
+                      std::string& error, int rate) {
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
     setenv("SDL_DISKAUDIODELAY", "0", 1);
@@ -79,14 +79,14 @@ bool renderSoundtrack(const std::string& path, std::int32_t startMs, std::int32_
     bool opened;
     {
         const QuietStderr quiet;
-        opened = openMixer();
+        opened = openMixer(rate);
     }
     if (!opened) {
         error = std::string("cannot start the audio renderer: ") + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
-    int rate = 0, channels = 0;
+    int channels = 0;
     Uint16 format = 0;
     Mix_QuerySpec(&rate, &format, &channels);
     ModuleMusic module;

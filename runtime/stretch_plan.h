@@ -14,11 +14,16 @@
 double captureFrameCost(std::int32_t t);
 
 // The first grid frame of each of `count` stretches that together hold frames
-// first ... last of the fps grid, placed so that each holds about the same
-// estimated work. Stretch i holds frames [result[i], result[i + 1] - 1], the
-// last one up to `last`. Every stretch holds at least one frame: count is
+// first ... last of the fps grid, placed so that the largest estimated work of
+// a stretch (the replay of every frame before it, then its own frames) is as
+// small as it can be. Stretch i holds frames [result[i], result[i + 1] - 1],
+// the last one up to `last`. Every stretch holds at least one frame: count is
 // reduced to the number of frames when there are fewer.
 std::vector<std::int64_t> splitByCost(std::int64_t first, std::int64_t last, int fps, int count);
+
+// The estimated work, in ms, of one stretch of frames first ... last: its
+// replay of the frames before it, then its own frames.
+double estimatedStretchWorkMs(std::int64_t first, std::int64_t last, int fps);
 
 // The estimated work, in ms, of frames first ... last of the fps grid at the
 // default size.

@@ -1,6 +1,5 @@
 #include "runtime/xm_module.h"
 
-#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -276,13 +275,12 @@ std::vector<double> xmOrderStartTimes(const std::uint8_t* data, std::size_t size
     return start;
 }
 
-int nearestOrder(const std::vector<double>& orderStartMs, double ms) {
+int orderAtOrBefore(const std::vector<double>& orderStartMs, double ms) {
     int best = -1;
     for (std::size_t i = 0; i < orderStartMs.size(); ++i) {
-        if (orderStartMs[i] < 0) continue;
-        if (best < 0 || std::fabs(orderStartMs[i] - ms) < std::fabs(orderStartMs[static_cast<std::size_t>(best)] - ms)) {
-            best = static_cast<int>(i);
-        }
+        const double t = orderStartMs[i];
+        if (t < 0 || t > ms) continue;
+        if (best < 0 || t > orderStartMs[static_cast<std::size_t>(best)]) best = static_cast<int>(i);
     }
     return best;
 }

@@ -39,5 +39,5 @@ std::string checkXmModule(const std::uint8_t* data, std::size_t size);
 // gets -1. Empty when the module cannot be read.
 std::vector<double> xmOrderStartTimes(const std::uint8_t* data, std::size_t size);
 
-// The order whose start lies nearest to `ms`, among those reached; -1 if none.
-int nearestOrder(const std::vector<double>& orderStartMs, double ms);
+// The order that starts last at or before `ms`, among those reached; -1 if none.
+int orderAtOrBefore(const std::vector<double>& orderStartMs, double ms);

@@ -18,6 +18,9 @@ namespace {
 
 constexpr int kWalkLength = 80;
 constexpr float kWalkStep = 0.05f;
+// Trail i shows (i / kTrailLead + p) kTrailGrowth points: later trails lead.
+constexpr int kTrailLead = 250;
+constexpr int kTrailGrowth = 150;
 
 // Credits lines by text image.
 constexpr TextImageId kGroupLine = 0;
@@ -150,8 +153,8 @@ void renderCluster(float p) {
     const float dotAlpha = fadeA * fadeA * 0.4f;
 
     for (int i = 0; i < kClusterCount; ++i) {
-        // n = (i/250 + p) 150 points, at most the whole walk: later trails lead.
-        int n = static_cast<int>((static_cast<float>(i) / 250 + p) * 150);
+        // at most the whole walk
+        int n = static_cast<int>((static_cast<float>(i) / kTrailLead + p) * kTrailGrowth);
         if (n > kWalkLength) n = kWalkLength;
         drawTrail(i, n, p, scale, lineAlpha, dotAlpha);
     }

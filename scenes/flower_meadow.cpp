@@ -162,7 +162,7 @@ void drawPetal(const Flower& flower, int k, const Matrix3& R, float grow, float 
     Vector3 M[kRibSamples], Sa[kRibSamples], Sb[kRibSamples];
     const float scale = flower.petalScale[kk];
     for (int j = 0; j < kRibSamples; ++j) {
-        const float s = static_cast<float>(j) * (1.0f / 9.0f);
+        const float s = static_cast<float>(j) * (1.0f / static_cast<float>(kRibSamples - 1));
         M[j] = R * (middleRib.pointAt(s) * scale);
         Sa[j] = R * (sideRibA.pointAt(s) * scale);
         Sb[j] = R * (sideRibB.pointAt(s) * scale);

@@ -20,6 +20,7 @@ cmake                  play           the build
 pkg-config             play           finds the libraries below
 libsdl1.2-compat-dev   play           display, events, clock (SDL 1.2 API on SDL2)
 libsdl-mixer1.2-dev    play           module playback
+libmikmod-dev          play           the module player inside the mixer, run directly for exact seeking
 libgl-dev              play           OpenGL
 libglu1-mesa-dev       play           GLU
 libgl1-mesa-dri        play           Mesa drivers, llvmpipe for headless runs

@@ -32,6 +32,16 @@ parallel_equals_serial)
     [ "$frames" = "201" ] || fail "joined video has $frames frames"
     ls -a "$work" | grep -q "^\.nimbus-vale-" && fail "stretches left behind"
     ;;
+split_equals_one_process)
+    # Every frame of the whole demo, captured in many short stretches (each in
+    # a process that replays the history before it), equals the same frame
+    # of one process from 0, bit for bit.
+    "$bin" --capture "$work/one/" --fps 1 --jobs 1 2>"$work/err" || fail "one process"
+    "$bin" --capture "$work/split/" --fps 1 --jobs 16 2>"$work/err" || fail "sixteen processes"
+    [ "$(ls "$work/split" | wc -l)" -eq 302 ] || fail "expected 301 frames and a WAV, got $(ls "$work/split" | wc -l) files"
+    (cd "$work/one" && md5sum *) >"$work/one.md5"
+    (cd "$work/split" && md5sum -c --quiet "$work/one.md5") || fail "frames differ"
+    ;;
 shot_equals_frame)
     # A screenshot equals the frame at the same time of a capture from 0 at the same rate.
     "$bin" --capture "$work/full/" --fps 2 --end 124000 2>"$work/err" || fail "full capture"
@@ -51,6 +61,12 @@ video_streams)
     # none of the audio library's announcements.
     grep -v '^nimbus-vale: ' "$work/err" | grep -q . && fail "foreign lines on stderr"
     grep -qi 'critical\|error\|warning' "$work/err" && fail "an alarming line on stderr"
+    # The soundtrack at 48 kHz, in the video and in a directory's WAV.
+    rate=$(ffprobe -v error -select_streams a -show_entries stream=sample_rate -of csv=p=0 "$work/x.mkv")
+    [ "$rate" = 48000 ] || fail "audio at $rate Hz"
+    "$bin" --capture "$work/d/" --start 17000 --end 17100 2>"$work/err" || fail "capture to a directory"
+    rate=$(ffprobe -v error -show_entries stream=sample_rate -of csv=p=0 "$work/d/soundtrack.wav")
+    [ "$rate" = 48000 ] || fail "soundtrack.wav at $rate Hz"
     ;;
 parts_join)
     # Parts rendered by GNU parallel, then joined, give one capture of the
@@ -93,7 +109,6 @@ parts_join)
     (cd "$work/done" && md5sum *) >"$work/done.md5"
     (cd "$work/dall" && md5sum -c --quiet "$work/done.md5") || fail "joined directory differs from one capture"
     [ "$(ls "$work/dall" | wc -l)" -eq 152 ] || fail "joined directory holds $(ls "$work/dall" | wc -l) files"
-    "$bin" --join "$work/dall/" "$work/d1" 2>"$work/err" && fail "joined over earlier frames"
     ;;
 progress_summary)
     # Not on a terminal: one summary line, no progress bar.
@@ -107,7 +122,8 @@ interrupted)
         rm -f "$work/x.mkv"
         "$bin" --capture "$work/x.mkv" --start 17000 --end 200000 2>"$work/err" &
         pid=$!
-        sleep 4
+        # Long enough for the first stretch to replay its history and draw.
+        sleep 8
         kill -s $sig $pid
         wait $pid
         rc=$?

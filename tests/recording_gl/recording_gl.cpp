@@ -116,6 +116,60 @@ std::vector<Vertex> vertices() {
     return out;
 }
 
+std::vector<Block> blocks() {
+    std::vector<Block> out;
+    Block now;  // the state so far, copied into each block at its glBegin
+    TexCoord texCoord{0, 0};
+    bool inside = false;
+    for (std::size_t i = 0; i < log.size(); ++i) {
+        const Call& c = log[i];
+        const auto f = [&c](int k) { return static_cast<float>(c[k]); };
+        if (c.is("glColor4f")) {
+            now.colour = {f(0), f(1), f(2), f(3)};
+            if (inside) out.back().coloursSet.push_back(now.colour);
+        } else if (c.is("glTexCoord2f")) {
+            texCoord = {f(0), f(1)};
+        } else if (c.is("glEnable") || c.is("glDisable")) {
+            const bool on = c.is("glEnable");
+            switch (static_cast<GLenum>(c[0])) {
+                case GL_BLEND: now.blend = on; break;
+                case GL_DEPTH_TEST: now.depthTest = on; break;
+                case GL_TEXTURE_2D: now.texturing = on; break;
+                default: break;
+            }
+        } else if (c.is("glDepthMask")) {
+            now.depthMask = c[0] != 0;
+        } else if (c.is("glBlendFunc")) {
+            now.blendSrc = static_cast<GLenum>(c[0]);
+            now.blendDst = static_cast<GLenum>(c[1]);
+        } else if (c.is("glBindTexture")) {
+            now.texture = static_cast<GLuint>(c[1]);
+        } else if (c.is("glBegin")) {
+            Block b = now;
+            b.primitive = static_cast<GLenum>(c[0]);
+            b.begin = i;
+            out.push_back(b);
+            inside = true;
+        } else if (c.is("glEnd")) {
+            inside = false;
+        } else if (c.is("glVertex3f") && inside) {
+            Block& b = out.back();
+            b.vertices.push_back({f(0), f(1), f(2)});
+            b.colours.push_back(now.colour);
+            b.texCoords.push_back(texCoord);
+        }
+    }
+    return out;
+}
+
+std::vector<Block> blocks(GLenum primitive) {
+    std::vector<Block> out;
+    for (Block& b : blocks()) {
+        if (b.primitive == primitive) out.push_back(std::move(b));
+    }
+    return out;
+}
+
 std::string dump(std::size_t maxLines) {
     std::ostringstream out;
     std::size_t n = 0;
@@ -292,6 +346,12 @@ void glPopMatrix() {
         return;
     }
     s.pop_back();
+}
+
+void glLoadMatrixf(const GLfloat* m) {
+    record("glLoadMatrixf", {m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8], m[9]});
+    outsideBeginOnly("glLoadMatrixf");
+    std::copy(m, m + 16, stack().back().begin());
 }
 
 void glMultMatrixf(const GLfloat* m) {

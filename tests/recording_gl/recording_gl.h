@@ -77,6 +77,27 @@ struct Vertex {
     float x, y, z;
 };
 std::vector<Vertex> vertices();
+
+// One glBegin ... glEnd block of the call log, read back by replaying the log
+// from GL's defaults: what it draws and the state in force at its glBegin.
+using Colour = std::array<float, 4>;
+using TexCoord = std::array<float, 2>;
+struct Block {
+    GLenum primitive = 0;
+    std::size_t begin = 0;  // index of its glBegin in calls()
+    std::vector<Vertex> vertices;
+    std::vector<Colour> colours;      // the current colour at each vertex
+    std::vector<TexCoord> texCoords;  // the current texture coordinate at each vertex
+    std::vector<Colour> coloursSet;   // the glColor4f calls inside the block, in order
+    Colour colour{1, 1, 1, 1};        // current at glBegin
+    bool blend = false, depthTest = false, texturing = false, depthMask = true;
+    GLenum blendSrc = GL_ONE, blendDst = GL_ZERO;
+    GLuint texture = 0;
+};
+// Every block of the log in order, or only those of one primitive.
+std::vector<Block> blocks();
+std::vector<Block> blocks(GLenum primitive);
+
 // The call stream as text, one call per line (for failure messages).
 std::string dump(std::size_t maxLines = 200);
 

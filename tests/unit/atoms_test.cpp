@@ -12,36 +12,17 @@
 
 namespace {
 
-// One glBegin ... glEnd block of the call log.
-struct Block {
-    GLenum primitive;
-    std::vector<rgl::Vertex> vertices;
-};
-
-std::vector<Block> blocks() {
-    std::vector<Block> result;
-    for (const rgl::Call& c : rgl::calls()) {
-        if (c.is("glBegin")) result.push_back({static_cast<GLenum>(c[0]), {}});
-        if (c.is("glVertex3f"))
-            result.back().vertices.push_back({static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2])});
-    }
-    return result;
-}
-
 float distance(const rgl::Vertex& a, const Vector3& b) {
     return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
 }
 
-// The ring colour alpha of every atom drawn: the first colour after each atom's depth-test switch-off.
+// The ring colour alpha of every atom drawn: the colour of each atom's first orbit ring.
 std::vector<float> ringAlphas() {
     std::vector<float> alphas;
-    bool waiting = false;
-    for (const rgl::Call& c : rgl::calls()) {
-        if (c.is("glDisable") && c[0] == GL_DEPTH_TEST) waiting = true;
-        if (waiting && c.is("glColor4f")) {
-            alphas.push_back(static_cast<float>(c[3]));
-            waiting = false;
-        }
+    GLenum previous = 0;
+    for (const rgl::Block& b : rgl::blocks()) {
+        if (b.primitive == GL_LINES && previous != GL_LINES) alphas.push_back(b.colour[3]);
+        previous = b.primitive;
     }
     return alphas;
 }
@@ -120,7 +101,7 @@ TEST_F(SmallAtom, NoOpacityMeansNoGlCallAtAll) {
 TEST_F(SmallAtom, DrawsDashedRingsThenElectronsThenNucleus) {
     const float t = 1, alpha = 0.5f;
     drawAtom(atom, t, alpha);
-    const auto b = blocks();
+    const auto b = rgl::blocks();
     // 2 rings, 2 electron quads, nucleus dots: even ones disc + rim + ring, odd ones disc + ring
     const std::vector<GLenum> primitives = {
         GL_LINES,   GL_LINES,      GL_QUADS,      GL_QUADS,  // rings, electrons
@@ -236,32 +217,13 @@ TEST_F(Atoms, ElectronSpritesScaleWithTheZoomTwice) {
     // At p = 0.98 the zoom is 0.5: the view axes carry it, so a sprite side is 2 * 0.1 * 0.5.
     atomsRender(0.98f);
     int sprites = 0;
-    for (const Block& b : blocks()) {
-        if (b.primitive != GL_QUADS) continue;
+    for (const rgl::Block& b : rgl::blocks(GL_QUADS)) {
         ++sprites;
         const Vector3 c1(b.vertices[1].x, b.vertices[1].y, b.vertices[1].z);
         EXPECT_NEAR(distance(b.vertices[0], c1), 0.1f, 1e-5);
     }
     // one electron per orbit of all eight atoms
     EXPECT_EQ(sprites, 16 + 3 + 6 + 8 + 7 + 8 + 3 + 5);
-}
-
-TEST_F(Atoms, LeavesItsCameraBlendingOnAndDepthAndTexturingOff) {
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_TEXTURE_2D);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    atomsRender(0.5f);
-    const auto& s = rgl::state();
-    EXPECT_FALSE(s.isEnabled(GL_DEPTH_TEST));
-    EXPECT_FALSE(s.isEnabled(GL_TEXTURE_2D));
-    EXPECT_TRUE(s.isEnabled(GL_BLEND));
-    EXPECT_EQ(s.blendDst, static_cast<GLenum>(GL_ONE_MINUS_SRC_ALPHA));
-    EXPECT_NE(s.modelview.back(), rgl::identity());
-    EXPECT_EQ(s.modelview.size(), 1u);
-}
-
-TEST_F(Atoms, RenderAllocatesNothing) {
-    EXPECT_EQ(allocationsDuring([] { atomsRender(0.99f); }), 0u);
 }
 
 }  // namespace

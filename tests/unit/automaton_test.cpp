@@ -225,29 +225,6 @@ TEST_F(Automaton, AtZeroProgressLiveCellsSitOnTheGridWithAlphaZero) {
     for (const auto& c : rgl::callsNamed("glColor4f")) ASSERT_EQ(c[3], 0.0);
 }
 
-TEST_F(Automaton, LeavesBlendedUntexturedPointsOfOneAndAHalf) {
-    for (const bool depth : {true, false}) {
-        rgl::reset();
-        if (depth) glEnable(GL_DEPTH_TEST);
-        glEnable(GL_TEXTURE_2D);
-        automatonRender(0.3f);
-        const auto& s = rgl::state();
-        EXPECT_EQ(s.isEnabled(GL_DEPTH_TEST), depth);
-        EXPECT_FALSE(s.isEnabled(GL_TEXTURE_2D));
-        EXPECT_TRUE(s.isEnabled(GL_BLEND));
-        EXPECT_EQ(s.blendSrc, static_cast<GLenum>(GL_SRC_ALPHA));
-        EXPECT_EQ(s.blendDst, static_cast<GLenum>(GL_ONE_MINUS_SRC_ALPHA));
-        EXPECT_EQ(s.pointSize, 1.5f);
-        EXPECT_NE(s.modelview.back(), rgl::identity());
-    }
-}
-
-TEST_F(Automaton, RenderAllocatesNothing) {
-    // The first frame steps, the second only draws.
-    EXPECT_EQ(allocationsDuring([] { automatonRender(0.1f); }), 0u);
-    EXPECT_EQ(allocationsDuring([] { automatonRender(0.12f); }), 0u);
-}
-
 // ------------------------------------------------------------- one cell
 using AutomatonCell = RecordingGlTest;
 

@@ -28,9 +28,8 @@ public:
     }
     void openMusic() override { events.push_back("openMusic"); }
     void registerShutdown() override { events.push_back("registerShutdown"); }
-    void startMusic(std::int32_t startMs) override {
-        events.push_back(startMs == 0 ? "startMusic" : "startMusic " + std::to_string(startMs));
-    }
+    void cueMusic(std::int32_t ms) override { events.push_back("cueMusic " + std::to_string(ms)); }
+    void startMusic() override { events.push_back("startMusic"); }
     void closeMusic() override { events.push_back("closeMusic"); }
     InputEvent pollEvent() override {
         if (queue.empty()) return InputEvent::None;
@@ -45,7 +44,6 @@ public:
         keys.pop_front();
         return InputEvent::Other;
     }
-    void pauseMusic(bool paused) override { events.push_back(paused ? "pauseMusic" : "resumeMusic"); }
     void saveScreenshot(std::int32_t t) override { events.push_back("screenshot " + std::to_string(t)); }
     void swapBuffers() override { events.push_back("swap"); }
     void warpMouse(int x, int y) override { events.push_back("warp " + std::to_string(x) + " " + std::to_string(y)); }
@@ -57,6 +55,9 @@ public:
     explicit ListClock(std::vector<std::uint32_t> times) : times_(std::move(times)) {}
     std::uint32_t start() override { return 1000; }
     std::uint32_t frame() override { return 1000 + times_[std::min(next_++, times_.size() - 1)]; }
+    // Between frames the clock reads `between` ms past the frame being drawn.
+    std::uint32_t now(std::uint32_t lastFrame) override { return lastFrame + between; }
+    std::uint32_t between = 0;
 
 private:
     std::vector<std::uint32_t> times_;
@@ -99,13 +100,22 @@ protected:
         smoothingEnabled = true;
     }
     int run(ScriptedPlatform& platform, std::vector<std::uint32_t> times, bool controls = false,
-            const TimelineEntry* timeline = spyTimeline) {
+            const TimelineEntry* timeline = spyTimeline, std::uint32_t replayMs = 0) {
         ListClock clock(std::move(times));
+        clock.between = replayMs;
         const DemoProgram program{controls ? controlledModules : spyModules, controls ? 4 : 3, timeline,
                                   kTimelineLength};
         RunStart start;
         start.controls = controls;
         return runDemo(platform, clock, program, start);
+    }
+    // The music calls and screenshots, in order.
+    static std::vector<std::string> musicEvents() {
+        std::vector<std::string> m;
+        for (const auto& e : events) {
+            if (e.find("Music") != std::string::npos || e.rfind("screenshot", 0) == 0) m.push_back(e);
+        }
+        return m;
     }
     // The last render of frame k: the frame shown, after any replayed history.
     static std::string shown(int k) {
@@ -262,9 +272,58 @@ TEST_F(Driver, ControlledStepReplaysTheHistoryAndMovesTheMusic) {
     // The jump to 10 200: the replayed frame just before it, then the frame itself.
     EXPECT_EQ(frame(1), (std::vector<std::string>{render(0, 10183), render(0, 10200)}));
     EXPECT_EQ(frame(2), std::vector<std::string>{render(0, 10300)});
-    EXPECT_EQ(count("startMusic 10200"), 1);
     EXPECT_EQ(count("swap"), 4);  // the Quit frame is drawn, then the run ends
-    EXPECT_EQ(count("pauseMusic"), 0);
+    // The music is cued at the jump's time before the replay, and plays from it after.
+    EXPECT_EQ(musicEvents(), (std::vector<std::string>{"openMusic", "startMusic", "cueMusic 10200", "startMusic",
+                                                       "closeMusic"}));
+    const auto cue = std::find(events.begin(), events.end(), "cueMusic 10200");
+    const auto replayed = std::find(events.begin(), events.end(), render(0, 10183));
+    const auto started = std::find(cue, events.end(), "startMusic");
+    EXPECT_LT(cue, replayed);
+    EXPECT_LT(replayed, started);
+}
+
+TEST_F(Driver, EveryTurnOfALoopCuesTheMusicAtTheWindowsStart) {
+    ScriptedPlatform platform;
+    const SceneWindow& w = kTimeline[0].window;
+    platform.keys = {ControlKey::Loop, ControlKey::None, ControlKey::None};
+    platform.queue = {InputEvent::Quit};
+    const auto at = [](std::int32_t t) { return static_cast<std::uint32_t>(t); };
+    run(platform, {at(w.end - 1000), at(w.end + 100), at(w.end + 200)}, true);
+    EXPECT_EQ(shown(1), render(0, w.start));
+    EXPECT_EQ(musicEvents(), (std::vector<std::string>{"openMusic", "startMusic", "cueMusic " + std::to_string(w.start),
+                                                       "startMusic", "closeMusic"}));
+}
+
+TEST_F(Driver, TheTimeAJumpsReplayTakesIsNotSkipped) {
+    // The replay and the music's cue take 400 ms of the clock: the frame after
+    // the jump goes on from the jump's time by one frame, not by 500 ms, so the
+    // music started from that time and the picture stay together.
+    ScriptedPlatform platform;
+    platform.keys = {ControlKey::None, ControlKey::Forward10s, ControlKey::None, ControlKey::None};
+    platform.queue = {InputEvent::Quit};
+    run(platform, {100, 200, 700, 800}, true, spyTimeline, 400);
+    EXPECT_EQ(shown(1), render(0, 10200));
+    EXPECT_EQ(shown(2), render(0, 10300));
+    EXPECT_EQ(shown(3), render(0, 10400));
+}
+
+TEST_F(Driver, AStartTimeCuesTheMusicBeforeTheReplayAndPlaysItBeforeTheFirstFrame) {
+    ScriptedPlatform platform;
+    ListClock clock({101700, 300000});
+    // The replay steps the automaton, so it is built too.
+    const DemoProgram program{controlledModules, 4, spyTimeline, kTimelineLength};
+    RunStart start;
+    start.startMs = 101700;
+    runDemo(platform, clock, program, start);
+    EXPECT_EQ(musicEvents(), (std::vector<std::string>{"openMusic", "cueMusic 101700", "startMusic", "closeMusic"}));
+    const auto cue = std::find(events.begin(), events.end(), "cueMusic 101700");
+    const auto firstRender = std::find_if(events.begin(), events.end(), [](const std::string& e) {
+        return e.rfind("render", 0) == 0;
+    });
+    const auto started = std::find(events.begin(), events.end(), "startMusic");
+    EXPECT_LT(cue, firstRender);  // the replay of the history comes after the cue
+    EXPECT_LT(started, std::find(events.begin(), events.end(), "swap"));
 }
 
 TEST_F(Driver, ControlledPauseHoldsThePictureAndTheMusic) {
@@ -275,15 +334,9 @@ TEST_F(Driver, ControlledPauseHoldsThePictureAndTheMusic) {
     for (int k = 0; k < 4; ++k) EXPECT_EQ(frame(k), std::vector<std::string>{render(0, 1000)}) << k;
     EXPECT_EQ(shown(4), render(0, 2000));
     EXPECT_EQ(shown(5), render(0, 3000));
-    const std::vector<std::string> music = [] {
-        std::vector<std::string> m;
-        for (const auto& e : events) {
-            if (e.find("Music") != std::string::npos || e.rfind("screenshot", 0) == 0) m.push_back(e);
-        }
-        return m;
-    }();
-    EXPECT_EQ(music, (std::vector<std::string>{"openMusic", "startMusic", "pauseMusic", "screenshot 1000",
-                                               "resumeMusic", "closeMusic"}));
+    // Paused, the music waits cued at the time held, and resumes from exactly there.
+    EXPECT_EQ(musicEvents(), (std::vector<std::string>{"openMusic", "startMusic", "cueMusic 1000", "screenshot 1000",
+                                                       "startMusic", "closeMusic"}));
 }
 
 TEST_F(Driver, ControlledRunHoldsAtTheEndUntilQuit) {
@@ -296,9 +349,9 @@ TEST_F(Driver, ControlledRunHoldsAtTheEndUntilQuit) {
     for (int k = 1; k < 4; ++k) EXPECT_TRUE(frame(k).empty()) << k;
     EXPECT_EQ(shown(4), render(kLast, 299000));  // Left from the end plays again
     EXPECT_EQ(count("swap"), 6);
-    EXPECT_EQ(count("pauseMusic"), 1);
-    EXPECT_EQ(count("resumeMusic"), 0);  // the jump restarts the music
-    EXPECT_EQ(count("startMusic 299000"), 1);
+    // Held at the end, the music waits there; the jump cues it anew.
+    EXPECT_EQ(musicEvents(), (std::vector<std::string>{"openMusic", "startMusic", "cueMusic 300000",
+                                                       "cueMusic 299000", "startMusic", "closeMusic"}));
 }
 
 // Window 2 leaves a dark background and odd GL state; window 0 notes what it inherits.

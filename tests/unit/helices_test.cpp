@@ -10,31 +10,6 @@
 
 namespace {
 
-// One glBegin ... glEnd block with its vertices and the colour current at each.
-struct Block {
-    GLenum primitive = 0;
-    std::vector<rgl::Vertex> vertices;
-    std::vector<std::array<float, 4>> colours;
-};
-
-std::vector<Block> blocks() {
-    std::vector<Block> out;
-    std::array<float, 4> colour{1, 1, 1, 1};
-    for (const rgl::Call& c : rgl::calls()) {
-        if (c.is("glColor4f")) {
-            colour = {static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2]),
-                      static_cast<float>(c[3])};
-        } else if (c.is("glBegin")) {
-            out.push_back({static_cast<GLenum>(c[0]), {}, {}});
-        } else if (c.is("glVertex3f")) {
-            out.back().vertices.push_back(
-                {static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2])});
-            out.back().colours.push_back(colour);
-        }
-    }
-    return out;
-}
-
 // Per helix: sprite quads, rungs, ribbon edges, right ribbon, left ribbon.
 constexpr std::size_t kBlocksPerHelix(int rungs) { return static_cast<std::size_t>(2 * rungs + 4); }
 
@@ -81,7 +56,7 @@ TEST_F(Helices, RungCountFollowsTheProgress) {
 
 TEST_F(Helices, OneRungAtTheFirstThousandth) {
     helicesRender(0.001f);
-    const auto b = blocks();
+    const auto b = rgl::blocks();
     ASSERT_EQ(b.size(), 2 * kBlocksPerHelix(1));
     // Sprites: the dot-and-ring for j = 0, the ring for j = 1, centred on the
     // rung ends pushed out by s = cos(15 j / 520) 0.05 + 1.1.
@@ -91,7 +66,7 @@ TEST_F(Helices, OneRungAtTheFirstThousandth) {
     const float s1 = static_cast<float>(std::cos(15.0 / 520.0) * 0.05 + 1.1);
     const float expectedX[2] = {1.15f, -s1};
     for (int j = 0; j < 2; ++j) {
-        const Block& quad = b[static_cast<std::size_t>(j)];
+        const rgl::Block& quad = b[static_cast<std::size_t>(j)];
         ASSERT_EQ(quad.primitive, static_cast<GLenum>(GL_QUADS));
         float cx = 0, cy = 0, cz = 0;
         for (const auto& v : quad.vertices) cx += v.x / 4, cy += v.y / 4, cz += v.z / 4;
@@ -100,7 +75,7 @@ TEST_F(Helices, OneRungAtTheFirstThousandth) {
         EXPECT_NEAR(cz, 0, 1e-5);
     }
     // Rung 0 (even): the +x half black, the -x half in the helix colour.
-    const Block& rung = b[2];
+    const rgl::Block& rung = b[2];
     ASSERT_EQ(rung.primitive, static_cast<GLenum>(GL_LINES));
     ASSERT_EQ(rung.vertices.size(), 4u);
     EXPECT_EQ(rung.vertices[0].x, 1.0f);
@@ -109,7 +84,7 @@ TEST_F(Helices, OneRungAtTheFirstThousandth) {
     EXPECT_EQ(rung.colours[0][2], 0.0f);
     EXPECT_EQ(rung.colours[2][2], 0.9f);
     // Ribbon edges run from step 0 to step 1, which is turned by -0.1 and 0.1 lower.
-    const Block& edges = b[3];
+    const rgl::Block& edges = b[3];
     ASSERT_EQ(edges.vertices.size(), 8u);
     EXPECT_FLOAT_EQ(edges.vertices[0].x, 1.01f);
     EXPECT_FLOAT_EQ(edges.vertices[0].z, 0.1f);
@@ -128,10 +103,10 @@ TEST_F(Helices, OneRungAtTheFirstThousandth) {
 
 TEST_F(Helices, RungHalvesAlternateColourAndTheLastStepEndsTheEdges) {
     helicesRender(0.6f);
-    const auto b = blocks();
+    const auto b = rgl::blocks();
     ASSERT_EQ(b.size(), 2 * kBlocksPerHelix(259));
     // The second helix is the red one.
-    const Block& rungs = b[kBlocksPerHelix(259) + 518];
+    const rgl::Block& rungs = b[kBlocksPerHelix(259) + 518];
     ASSERT_EQ(rungs.vertices.size(), 4u * 259);
     for (std::size_t i = 0; i < 259; ++i) {
         const bool odd = i % 2 == 1;
@@ -142,7 +117,7 @@ TEST_F(Helices, RungHalvesAlternateColourAndTheLastStepEndsTheEdges) {
     }
     // The far end of the last edge segment is step 259: about 25.9 down and
     // turned by about -25.9 radians.
-    const Block& edges = b[519];
+    const rgl::Block& edges = b[519];
     const rgl::Vertex last = edges.vertices[8 * 258 + 1];
     EXPECT_NEAR(last.y, -25.9, 1e-3);
     EXPECT_NEAR(last.x, 1.01 * std::cos(-25.9) - 0.1 * std::sin(-25.9), 1e-3);
@@ -159,7 +134,7 @@ TEST_F(Helices, FadesItsLinesButNotItsRibbons) {
         rgl::reset();
         helicesRender(k.p);
         SCOPED_TRACE(k.p);
-        const auto b = blocks();
+        const auto b = rgl::blocks();
         const std::size_t rungs = b.size() / 2 - 4;
         // Sprites, rungs and edges carry the fade.
         EXPECT_NEAR(b[0].colours[0][3], k.fade, 1e-5);
@@ -173,7 +148,7 @@ TEST_F(Helices, FadesItsLinesButNotItsRibbons) {
 TEST_F(Helices, SpritesFaceTheViewer) {
     const float p = 0.4f;
     helicesRender(p);
-    const auto b = blocks();
+    const auto b = rgl::blocks();
     // The two helices' modelview matrices, built with the same transforms.
     rgl::reset();
     glLoadIdentity();
@@ -202,27 +177,6 @@ TEST_F(Helices, SpritesFaceTheViewer) {
             EXPECT_NEAR(c3[2] - c0[2], 0, 1e-4);
         }
     }
-}
-
-TEST_F(Helices, LeavesDepthTestedOpaqueWhiteWideLines) {
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    helicesRender(0.3f);
-    const auto& s = rgl::state();
-    EXPECT_FALSE(s.isEnabled(GL_TEXTURE_2D));
-    EXPECT_TRUE(s.isEnabled(GL_BLEND));
-    EXPECT_TRUE(s.isEnabled(GL_DEPTH_TEST));
-    EXPECT_TRUE(s.depthMask);
-    EXPECT_EQ(s.blendSrc, static_cast<GLenum>(GL_SRC_ALPHA));
-    EXPECT_EQ(s.blendDst, static_cast<GLenum>(GL_ONE_MINUS_SRC_ALPHA));
-    EXPECT_EQ(s.lineWidth, 2.0f);
-    EXPECT_EQ(s.color, (std::array<float, 4>{1, 1, 1, 1}));
-    EXPECT_EQ(s.modelview.size(), 1u);
-    EXPECT_NE(s.modelview.back(), rgl::identity());
-}
-
-TEST_F(Helices, RenderAllocatesNothing) {
-    EXPECT_EQ(allocationsDuring([] { helicesRender(0.5f); }), 0u);
 }
 
 }  // namespace

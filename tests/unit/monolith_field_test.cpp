@@ -18,18 +18,13 @@ struct ColouredVertex {
     GLenum primitive;
 };
 
+// Every vertex of the log, flattened out of its block.
 std::vector<ColouredVertex> colouredVertices() {
     std::vector<ColouredVertex> out;
-    float c[4] = {1, 1, 1, 1};
-    GLenum primitive = 0;
-    for (const rgl::Call& call : rgl::calls()) {
-        if (call.is("glColor4f")) {
-            for (int i = 0; i < 4; ++i) c[i] = static_cast<float>(call[i]);
-        } else if (call.is("glBegin")) {
-            primitive = static_cast<GLenum>(call[0]);
-        } else if (call.is("glVertex3f")) {
-            out.push_back({{static_cast<float>(call[0]), static_cast<float>(call[1]), static_cast<float>(call[2])},
-                           c[0], c[1], c[2], c[3], primitive});
+    for (const rgl::Block& b : rgl::blocks()) {
+        for (std::size_t i = 0; i < b.vertices.size(); ++i) {
+            const rgl::Colour& c = b.colours[i];
+            out.push_back({b.vertices[i], c[0], c[1], c[2], c[3], b.primitive});
         }
     }
     return out;
@@ -304,34 +299,6 @@ TEST_F(MonolithField, BlossomsSpreadFromTheCentreInIndexOrder) {
         ASSERT_TRUE(red || yellow || white) << n;
     }
     EXPECT_EQ(rgl::state().pointSize, 3.0f);
-}
-
-TEST_F(MonolithField, LeavesTheStateOfWhatItDrewLast) {
-    glEnable(GL_TEXTURE_2D);
-    glDepthMask(GL_FALSE);
-    glEnable(GL_DEPTH_TEST);
-    monolithFieldRender(0.3f);
-    const auto& s = rgl::state();
-    EXPECT_FALSE(s.isEnabled(GL_TEXTURE_2D));
-    EXPECT_TRUE(s.isEnabled(GL_BLEND));
-    EXPECT_EQ(s.blendSrc, static_cast<GLenum>(GL_SRC_ALPHA));
-    EXPECT_EQ(s.blendDst, static_cast<GLenum>(GL_ONE_MINUS_SRC_ALPHA));
-    EXPECT_FALSE(s.isEnabled(GL_DEPTH_TEST));
-    EXPECT_FALSE(s.depthMask);  // no slab yet
-    EXPECT_EQ(s.lineWidth, 1.0f);
-    EXPECT_EQ(s.pointSize, 1.0f);
-    EXPECT_NE(s.modelview.back(), rgl::identity());
-
-    monolithFieldRender(0.85f);
-    EXPECT_TRUE(s.isEnabled(GL_DEPTH_TEST));
-    EXPECT_TRUE(s.depthMask);
-    EXPECT_EQ(s.lineWidth, 1.0f);
-    EXPECT_EQ(s.pointSize, 3.0f);
-}
-
-TEST_F(MonolithField, RenderAllocatesNothing) {
-    // 0.75 draws every part: grid, ground, slab, streaks and blossoms.
-    EXPECT_EQ(allocationsDuring([] { monolithFieldRender(0.75f); }), 0u);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The command line, as a table of cases.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -164,6 +165,7 @@ TEST(Options, OutputSizeAndMultisampling) {
         {{"--size", "15x480"}, "from 16 to 16384"},
         {{"--size", "100000x100000"}, "from 16 to 16384"},
         {{"--size", "16385x100"}, "from 16 to 16384"},
+        {{"--size", "640x99999999999999999999"}, "from 16 to 16384"},
         {{"--capture", "/tmp/x.mp4", "--size", "1921x1080"}, "even"},
         {{"--capture", "/tmp/x.webm", "--size", "1920x1081"}, "even"},
         {{"--capture", "/tmp/x.mkv", "--size", "native"}, "native"},
@@ -194,6 +196,12 @@ TEST(Options, UnwritableOutputIsRejected) {
     // Under a file, not a directory: nobody can write there.
     EXPECT_NE(parse({"--capture", "/etc/passwd/x.mkv"}).error, "");
     EXPECT_NE(parse({"--capture", "/etc/passwd/frames/"}).error, "");
+    // A device or a pipe is never replaced by a capture's file.
+    const std::string fifo = testing::TempDir() + "nimbus-vale-fifo.mkv";
+    unlink(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_NE(parse({"--capture", fifo.c_str()}).error, "");
+    unlink(fifo.c_str());
     // A directory given as a video file.
     EXPECT_NE(parse({"--capture", "/tmp/"}).options.capture, CaptureKind::Video);
     if (geteuid() != 0) {

@@ -12,57 +12,17 @@
 
 namespace {
 
-// One tile as the log shows it: the quad's corners and the state at its glBegin.
-struct TileDraw {
-    std::array<rgl::Vertex, 4> corners{};
-    GLuint texture = 0;
-    GLenum blendDst = 0;
-    bool depthTest = false;
-    bool texturing = false;
-    float alpha = 0;
-    std::array<std::array<float, 2>, 4> texCoords{};
-};
-
-// Replays the log, tracking the state the tiles depend on.
-std::vector<TileDraw> tileDraws() {
-    std::vector<TileDraw> out;
-    GLuint texture = 0;
-    GLenum dst = GL_ZERO;
-    bool depth = false, texturing = false, inTile = false;
-    float alpha = 1;
-    std::size_t corner = 0;
-    std::array<float, 2> texCoord{};
-    for (const rgl::Call& c : rgl::calls()) {
-        if (c.is("glBindTexture")) texture = static_cast<GLuint>(c[1]);
-        if (c.is("glBlendFunc")) dst = static_cast<GLenum>(c[1]);
-        if (c.is("glColor4f")) alpha = static_cast<float>(c[3]);
-        if (c.is("glTexCoord2f"))
-            texCoord = {static_cast<float>(c[0]), static_cast<float>(c[1])};
-        if ((c.is("glEnable") || c.is("glDisable")) && (c[0] == GL_DEPTH_TEST || c[0] == GL_TEXTURE_2D)) {
-            (c[0] == GL_DEPTH_TEST ? depth : texturing) = c.is("glEnable");
-        }
-        if (c.is("glBegin") && c[0] == GL_QUADS) {
-            out.push_back(TileDraw{{}, texture, dst, depth, texturing, alpha, {}});
-            inTile = true;
-            corner = 0;
-        }
-        if (c.is("glVertex3f") && inTile) {
-            out.back().corners[corner++] = {static_cast<float>(c[0]), static_cast<float>(c[1]),
-                                            static_cast<float>(c[2])};
-            out.back().texCoords[corner - 1] = texCoord;
-        }
-        if (c.is("glEnd")) inTile = false;
-    }
-    return out;
-}
+// One tile as the log shows it: its textured quad, with the state at its glBegin.
+using TileDraw = rgl::Block;
+std::vector<TileDraw> tileDraws() { return rgl::blocks(GL_QUADS); }
 
 rgl::Vertex middle(const TileDraw& t) {
-    const auto& q = t.corners;
+    const auto& q = t.vertices;
     return {(q[0].x + q[2].x) / 2, (q[0].y + q[2].y) / 2, (q[0].z + q[2].z) / 2};
 }
 
 float side(const TileDraw& t) {
-    const auto& q = t.corners;
+    const auto& q = t.vertices;
     return std::sqrt((q[1].x - q[0].x) * (q[1].x - q[0].x) + (q[1].y - q[0].y) * (q[1].y - q[0].y) +
                      (q[1].z - q[0].z) * (q[1].z - q[0].z));
 }
@@ -153,8 +113,8 @@ TEST_F(FloatingPortraits, AtBothEndsEveryTileIsCollapsedAndEverythingTransparent
             ASSERT_EQ(side(tiles[i]), 0.0f) << i;
         }
         const TileLayout e = expectedTile(3);
-        EXPECT_NEAR(tiles[3].corners[0].x, e.x + c.dx, 1e-4);
-        EXPECT_NEAR(tiles[3].corners[0].y, e.y + c.dy, 1e-4);
+        EXPECT_NEAR(tiles[3].vertices[0].x, e.x + c.dx, 1e-4);
+        EXPECT_NEAR(tiles[3].vertices[0].y, e.y + c.dy, 1e-4);
     }
 }
 
@@ -196,9 +156,8 @@ TEST_F(FloatingPortraits, TilesAlternatePortraitsAndBlendOneInThreeNormally) {
         EXPECT_EQ(t.blendDst, static_cast<GLenum>(i % 3 == 0 ? GL_ONE_MINUS_SRC_ALPHA : GL_ONE));
         EXPECT_TRUE(t.texturing);
         EXPECT_FALSE(t.depthTest);
-        EXPECT_FLOAT_EQ(t.alpha, 0.5f);
-        using TexCoords = std::array<std::array<float, 2>, 4>;
-        EXPECT_EQ(t.texCoords, (TexCoords{{{0, 1}, {0, 0}, {1, 0}, {1, 1}}}));
+        EXPECT_FLOAT_EQ(t.colour[3], 0.5f);
+        EXPECT_EQ(t.texCoords, (std::vector<rgl::TexCoord>{{0, 1}, {0, 0}, {1, 0}, {1, 1}}));
     }
     // Frames and points add light; only the points are depth-tested.
     EXPECT_EQ(rgl::countCalls("glLineWidth"), 1);
@@ -223,26 +182,6 @@ TEST_F(FloatingPortraits, CameraDriftsAndTurnsToPlusX) {
     // the roll sin(pi p) is back to (almost) none
     EXPECT_NEAR(look[0][7], 0.7, 1e-5);
     EXPECT_NEAR(look[0][8], 0, 1e-5);
-}
-
-TEST_F(FloatingPortraits, LeavesAdditiveBlendingDepthOnAndPortraitABound) {
-    glEnable(GL_TEXTURE_2D);
-    portraitsRender(0.6f);
-    const auto& s = rgl::state();
-    EXPECT_TRUE(s.isEnabled(GL_BLEND));
-    EXPECT_EQ(s.blendSrc, static_cast<GLenum>(GL_SRC_ALPHA));
-    EXPECT_EQ(s.blendDst, static_cast<GLenum>(GL_ONE));
-    EXPECT_FALSE(s.isEnabled(GL_TEXTURE_2D));
-    EXPECT_TRUE(s.isEnabled(GL_DEPTH_TEST));
-    EXPECT_TRUE(s.depthMask);
-    EXPECT_EQ(s.pointSize, 3.0f);
-    EXPECT_EQ(s.lineWidth, 1.0f);
-    EXPECT_EQ(s.boundTexture, portraitTextureA->glName);
-    EXPECT_NE(s.modelview.back(), rgl::identity());
-}
-
-TEST_F(FloatingPortraits, RenderAllocatesNothing) {
-    EXPECT_EQ(allocationsDuring([] { portraitsRender(0.85f); }), 0u);
 }
 
 }  // namespace

@@ -23,9 +23,8 @@ TEST(ProgressReport, LogGetsALineAtMostEveryTenSeconds) {
     EXPECT_EQ(lines, 9);
     ProgressReport early(100, false);
     EXPECT_EQ(early.update(50, 10.0), "nimbus-vale: 50 of 100 frames, 5.0 fps, about 0:10 left\n");
-    // The last frame is told by the summary alone.
+    // The last frame is told by the summary line alone.
     EXPECT_EQ(early.update(100, 25.0), "");
-    EXPECT_EQ(early.summary(100, 25.0, false, "x.mkv"), "nimbus-vale: captured 100 of 100 frames in 25.0 s (4.0 fps) to x.mkv\n");
 }
 
 TEST(ProgressReport, TerminalBarRedrawsInPlaceAndEndsItsLine) {
@@ -35,7 +34,6 @@ TEST(ProgressReport, TerminalBarRedrawsInPlaceAndEndsItsLine) {
     EXPECT_NE(first.find("1/10 frames"), std::string::npos);
     EXPECT_EQ(report.update(2, 0.55), "");              // too soon
     EXPECT_NE(report.update(10, 0.56), "");             // but the end is always drawn
-    EXPECT_EQ(report.summary(3, 1.0, true, "d/"), "\nnimbus-vale: stopped after 3 of 10 frames in 1.0 s (3.0 fps) to d/\n");
 }
 
 }  // namespace

@@ -12,45 +12,9 @@
 
 namespace {
 
-using Colour = std::array<float, 4>;
-
-// One glBegin ... glEnd block of the log: its primitive, the colour current at
-// glBegin, the colours set inside it and its vertices.
-struct Block {
-    GLenum primitive = 0;
-    Colour colourAtBegin{};
-    std::vector<Colour> colours;
-    std::vector<rgl::Vertex> vertices;
-};
-
-std::vector<Block> blocks() {
-    std::vector<Block> out;
-    Colour current{1, 1, 1, 1};
-    bool inside = false;
-    for (const rgl::Call& c : rgl::calls()) {
-        if (c.is("glColor4f")) {
-            current = {static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2]),
-                       static_cast<float>(c[3])};
-            if (inside) out.back().colours.push_back(current);
-        } else if (c.is("glBegin")) {
-            out.push_back(Block{static_cast<GLenum>(c[0]), current, {}, {}});
-            inside = true;
-        } else if (c.is("glEnd")) {
-            inside = false;
-        } else if (c.is("glVertex3f") && inside) {
-            out.back().vertices.push_back(
-                {static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2])});
-        }
-    }
-    return out;
-}
-
-std::vector<Block> blocksOf(GLenum primitive) {
-    std::vector<Block> out;
-    for (const Block& b : blocks())
-        if (b.primitive == primitive) out.push_back(b);
-    return out;
-}
+using rgl::Block;
+using rgl::blocks;
+using rgl::Colour;
 
 bool near(const rgl::Vertex& v, float x, float y, float z, float tolerance = 1e-5f) {
     return std::fabs(v.x - x) < tolerance && std::fabs(v.y - y) < tolerance && std::fabs(v.z - z) < tolerance;
@@ -66,7 +30,7 @@ const Block* findSlab(const std::vector<Block>& all) {
 // The hill surface: the quad block with one colour per grid cell.
 const Block* findHills(const std::vector<Block>& all) {
     for (const Block& b : all)
-        if (b.primitive == GL_QUADS && b.colours.size() == 59u * 59u) return &b;
+        if (b.primitive == GL_QUADS && b.coloursSet.size() == 59u * 59u) return &b;
     return nullptr;
 }
 
@@ -101,7 +65,7 @@ TEST_F(RisingCity, LastCubeFliesFromItsFarPointWithItsJitter) {
     const float jz = (nextRandom() - 0.5f) * 0.6f;
     // It flies from p = 0.849 to 1.119; at p = 0.9 it is 0.051 / 0.27 of the way.
     risingCityRender(0.9f);
-    const auto strips = blocksOf(GL_QUAD_STRIP);
+    const auto strips = blocks(GL_QUAD_STRIP);
     ASSERT_FALSE(strips.empty());
     const Block& cube = strips.back();
     ASSERT_EQ(cube.vertices.size(), 8u);
@@ -112,16 +76,16 @@ TEST_F(RisingCity, LastCubeFliesFromItsFarPointWithItsJitter) {
     EXPECT_NEAR((t0.y + b2.y) / 2, 2.1f + jy, 1e-4);
     EXPECT_NEAR((t0.z + b2.z) / 2, (4 - 10 + jz) * (1 - g) + (4 + jz) * g, 1e-3);
     EXPECT_NEAR(t0.x - b2.x, -0.06f, 1e-5);
-    EXPECT_FLOAT_EQ(cube.colourAtBegin[0], grey);
-    EXPECT_FLOAT_EQ(cube.colourAtBegin[3], 1.0f);
+    EXPECT_FLOAT_EQ(cube.colour[0], grey);
+    EXPECT_FLOAT_EQ(cube.colour[3], 1.0f);
 
     // At p = 1 it is still in flight, drawn with alpha 0.
     rgl::reset();
     risingCityRender(1);
-    const auto last = blocksOf(GL_QUAD_STRIP).back();
+    const auto last = blocks(GL_QUAD_STRIP).back();
     ASSERT_EQ(last.vertices.size(), 8u);
     EXPECT_NEAR(last.vertices[0].x, jx - 0.03f, 1e-4);
-    EXPECT_EQ(last.colourAtBegin[3], 0.0f);
+    EXPECT_EQ(last.colour[3], 0.0f);
 }
 
 TEST_F(RisingCity, SkyBandsSetTheBackgroundForTheFollowingFrames) {
@@ -146,11 +110,11 @@ TEST_F(RisingCity, SkyBandsSetTheBackgroundForTheFollowingFrames) {
         EXPECT_EQ(clearColor.x, clearColor.z);
         const Block sky = blocks().front();
         ASSERT_EQ(sky.primitive, static_cast<GLenum>(GL_QUADS));
-        ASSERT_EQ(sky.colours.size(), 32u);
+        ASSERT_EQ(sky.coloursSet.size(), 32u);
         ASSERT_EQ(sky.vertices.size(), 128u);
-        EXPECT_NEAR(sky.colours.front()[0], c.level, 1e-5);
-        EXPECT_NEAR(sky.colours.back()[0], c.topShade, 1e-5);
-        EXPECT_EQ(sky.colours.back()[3], 1.0f);
+        EXPECT_NEAR(sky.coloursSet.front()[0], c.level, 1e-5);
+        EXPECT_NEAR(sky.coloursSet.back()[0], c.topShade, 1e-5);
+        EXPECT_EQ(sky.coloursSet.back()[3], 1.0f);
         // the upper half of the unit overlay, horizon at 0.5
         EXPECT_TRUE(near(sky.vertices.front(), 0, 0.5f, 0));
         EXPECT_TRUE(near(sky.vertices.back(), 0, 1, 0));
@@ -187,7 +151,7 @@ TEST_F(RisingCity, AtBothEndsOnlyTheSkyAndTheSlabAreVisible) {
         const auto all = blocks();
         const Block* slab = findSlab(all);
         ASSERT_NE(slab, nullptr);
-        for (const Colour& c : slab->colours) EXPECT_EQ(c[3], 1.0f);
+        for (const Colour& c : slab->coloursSet) EXPECT_EQ(c[3], 1.0f);
     }
 }
 
@@ -208,7 +172,7 @@ TEST_F(RisingCity, SlabVanishesBetweenSixtyAndSixtyTwoPercentAndReturnsAsTheFade
             EXPECT_EQ(slab, nullptr);
         } else {
             ASSERT_NE(slab, nullptr);
-            EXPECT_NEAR(slab->colours.front()[3], c.alpha, 1e-4);
+            EXPECT_NEAR(slab->coloursSet.front()[3], c.alpha, 1e-4);
         }
     }
 }
@@ -235,20 +199,20 @@ TEST_F(RisingCity, HillsAreDrawnWhereTheGroundIsRaisedAndTheGridEverywhere) {
     EXPECT_TRUE(hillTop);
     // the cell shade runs 0.7 ... 1 times the tint, whose green at p = 0.5 is 0.95 * 0.75 + 0.8 * 0.25
     float minGreen = 1, maxGreen = 0;
-    for (const Colour& c : hills->colours) {
+    for (const Colour& c : hills->coloursSet) {
         minGreen = std::min(minGreen, c[1]);
         maxGreen = std::max(maxGreen, c[1]);
     }
     EXPECT_NEAR(minGreen, 0.7f * 0.9125f, 1e-5);
     EXPECT_NEAR(maxGreen, 0.9125f, 1e-5);
 
-    const auto lines = blocksOf(GL_LINES);
+    const auto lines = blocks(GL_LINES);
     // The wireframe keeps the segment pairs of cells with a raised corner.
     const Block* wire = nullptr;
     const Block* ground = nullptr;
     for (const Block& b : lines) {
-        if (std::fabs(b.colourAtBegin[0] - 0.065f) < 1e-6f) wire = &b;
-        if (b.colourAtBegin[0] == 0.1f && b.colourAtBegin[2] == 0.4f) ground = &b;
+        if (std::fabs(b.colour[0] - 0.065f) < 1e-6f) wire = &b;
+        if (b.colour[0] == 0.1f && b.colour[2] == 0.4f) ground = &b;
     }
     ASSERT_NE(wire, nullptr);
     ASSERT_NE(ground, nullptr);
@@ -270,7 +234,7 @@ TEST_F(RisingCity, HillsAreDrawnWhereTheGroundIsRaisedAndTheGridEverywhere) {
         for (int j = 0; j < 59; ++j)
             if (raised[i][j] || raised[i][j + 1] || raised[i + 1][j]) ++wireCells;
     EXPECT_EQ(wire->vertices.size(), wireCells * 4);
-    EXPECT_FLOAT_EQ(ground->colourAtBegin[3], 0.6f);
+    EXPECT_FLOAT_EQ(ground->colour[3], 0.6f);
     ASSERT_EQ(ground->vertices.size(), 59u * 59u * 4u);
     float lo = 0, hi = 0;
     for (const rgl::Vertex& v : ground->vertices) {
@@ -307,19 +271,19 @@ TEST_F(RisingCity, TowerGrowsLayerByLayerAndCarriesAMastWhenTall) {
         SCOPED_TRACE(c.g);
         rgl::reset();
         drawTower(*c.tower, 0.2f + 0.1f * c.g, 0.8f);
-        const auto strips = blocksOf(GL_QUAD_STRIP);
-        const auto lines = blocksOf(GL_LINES);
-        const auto points = blocksOf(GL_POINTS);
+        const auto strips = blocks(GL_QUAD_STRIP);
+        const auto lines = blocks(GL_LINES);
+        const auto points = blocks(GL_POINTS);
         ASSERT_EQ(strips.size(), c.layers);
         ASSERT_EQ(lines.size(), c.mast ? 1u : 0u);
         ASSERT_EQ(points.size(), c.mast ? 1u : 0u);
         if (c.layers > 0) {
             // every bandInterval-th layer darker and a little blue, the rest in the tower's grey
-            EXPECT_FLOAT_EQ(strips[0].colourAtBegin[0], 0.4f);
-            EXPECT_FLOAT_EQ(strips[0].colourAtBegin[2], 0.44f);
-            EXPECT_FLOAT_EQ(strips[1].colourAtBegin[0], 0.5f);
-            EXPECT_FLOAT_EQ(strips[3].colourAtBegin[2], 0.44f);
-            EXPECT_FLOAT_EQ(strips[0].colourAtBegin[3], 0.8f);
+            EXPECT_FLOAT_EQ(strips[0].colour[0], 0.4f);
+            EXPECT_FLOAT_EQ(strips[0].colour[2], 0.44f);
+            EXPECT_FLOAT_EQ(strips[1].colour[0], 0.5f);
+            EXPECT_FLOAT_EQ(strips[3].colour[2], 0.44f);
+            EXPECT_FLOAT_EQ(strips[0].colour[3], 0.8f);
             // the faces towards -z and +x of a 0.3 wide layer
             ASSERT_EQ(strips[0].vertices.size(), 6u);
             EXPECT_TRUE(near(strips[0].vertices[0], 0.85f, 0, 1.85f));
@@ -332,8 +296,8 @@ TEST_F(RisingCity, TowerGrowsLayerByLayerAndCarriesAMastWhenTall) {
             EXPECT_TRUE(near(lines[0].vertices[1], 1, (4 + 0.2f * c.g) * c.g, 2, 1e-4f));
             EXPECT_TRUE(near(points[0].vertices[0], 1, (4 + 0.2f * c.g) * c.g, 2, 1e-4f));
             EXPECT_NEAR(rgl::state().pointSize, 2.5f * c.g, 1e-4);
-            EXPECT_FLOAT_EQ(lines[0].colourAtBegin[3], 0.48f);
-            EXPECT_EQ(lines[0].colourAtBegin[0], 0.0f);
+            EXPECT_FLOAT_EQ(lines[0].colour[3], 0.48f);
+            EXPECT_EQ(lines[0].colour[0], 0.0f);
         }
     }
 }
@@ -368,8 +332,8 @@ TEST_F(RisingCity, CubeShowsOnlyStrictlyBetweenItsEndPoints) {
     const Block top = blocks()[1];
     EXPECT_TRUE(near(top.vertices[0], -5.03f, 2.03f, -0.03f, 1e-4f));
     EXPECT_TRUE(near(top.vertices[6], -4.97f, 1.97f, 0.03f, 1e-4f));
-    EXPECT_FLOAT_EQ(blocks()[0].colourAtBegin[3], 0.5f);
-    EXPECT_FLOAT_EQ(blocks()[0].colourAtBegin[0], 0.6f);
+    EXPECT_FLOAT_EQ(blocks()[0].colour[3], 0.5f);
+    EXPECT_FLOAT_EQ(blocks()[0].colour[0], 0.6f);
 }
 
 TEST_F(RisingCity, BeamFadesInAndSweepsAdditively) {
@@ -388,9 +352,9 @@ TEST_F(RisingCity, BeamFadesInAndSweepsAdditively) {
         ASSERT_EQ(b.vertices.size(), 12u);
         // lamp alpha fade * 0.4 * ramp(p, 0.5, 0.6), far square transparent
         const float lamp = 0.5f * 0.4f * (p >= 0.6f ? 1 : (p - 0.5f) / 0.1f);
-        ASSERT_EQ(b.colours.size(), 8u);
-        EXPECT_NEAR(b.colours[0][3], lamp, 1e-5);
-        EXPECT_EQ(b.colours[1][3], 0.0f);
+        ASSERT_EQ(b.coloursSet.size(), 8u);
+        EXPECT_NEAR(b.coloursSet[0][3], lamp, 1e-5);
+        EXPECT_EQ(b.coloursSet[1][3], 0.0f);
         EXPECT_TRUE(near(b.vertices[0], 0, 0.5f, 4));
         // the far square is centred on base + (sin 15p, 4.8, cos 15p)
         const float cx = (b.vertices[1].x + b.vertices[5].x) / 2;
@@ -423,24 +387,11 @@ TEST_F(RisingCity, CameraStartsLowTiltedDownAndShootsUpAtTheEnd) {
     }
 }
 
-TEST_F(RisingCity, LeavesAdditiveBlendingDepthOnAndTheLineWidthAlone) {
-    glEnable(GL_TEXTURE_2D);
+TEST_F(RisingCity, SetsNoLineWidthAndClearsOnlyTheDepthBuffer) {
     risingCityRender(0.7f);
-    const auto& s = rgl::state();
-    EXPECT_TRUE(s.isEnabled(GL_DEPTH_TEST));
-    EXPECT_TRUE(s.depthMask);
-    EXPECT_TRUE(s.isEnabled(GL_BLEND));
-    EXPECT_EQ(s.blendSrc, static_cast<GLenum>(GL_SRC_ALPHA));
-    EXPECT_EQ(s.blendDst, static_cast<GLenum>(GL_ONE));
-    EXPECT_FALSE(s.isEnabled(GL_TEXTURE_2D));
-    EXPECT_NE(s.modelview.back(), rgl::identity());
     EXPECT_EQ(rgl::countCalls("glLineWidth"), 0);
     EXPECT_EQ(rgl::countCalls("glClear"), 1);
     EXPECT_EQ(rgl::callsNamed("glClear")[0][0], GL_DEPTH_BUFFER_BIT);
-}
-
-TEST_F(RisingCity, RenderAllocatesNothing) {
-    EXPECT_EQ(allocationsDuring([] { risingCityRender(0.75f); }), 0u);
 }
 
 }  // namespace

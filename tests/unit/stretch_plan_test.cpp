@@ -1,19 +1,20 @@
 // How a capture is split into stretches and how the machine is shared out.
 #include <gtest/gtest.h>
 
-#include <numeric>
+#include <algorithm>
 
 #include "runtime/fast_forward.h"
 #include "runtime/stretch_plan.h"
 
 namespace {
 
-// The estimated work of each stretch of a split of frames first ... last.
+// The estimated work of each stretch of a split of frames first ... last,
+// its replay of the frames before it included.
 std::vector<double> stretchWork(const std::vector<std::int64_t>& starts, std::int64_t last, int fps) {
     std::vector<double> work;
     for (std::size_t i = 0; i < starts.size(); ++i) {
         const std::int64_t end = i + 1 < starts.size() ? starts[i + 1] - 1 : last;
-        work.push_back(estimatedWorkMs(starts[i], end, fps));
+        work.push_back(estimatedStretchWorkMs(starts[i], end, fps));
     }
     return work;
 }
@@ -43,12 +44,15 @@ TEST(StretchPlan, SplitCoversEveryFrameOnceWithBalancedWork) {
         EXPECT_EQ(starts.front(), c.first);
         for (std::size_t i = 1; i < starts.size(); ++i) EXPECT_GT(starts[i], starts[i - 1]) << c.first;
         EXPECT_LE(starts.back(), c.last);
+        // The largest stretch, the one the capture waits for, is no larger
+        // than with stretches of equal length, and the others come close to it.
         const std::vector<double> work = stretchWork(starts, c.last, c.fps);
-        const double total = std::accumulate(work.begin(), work.end(), 0.0);
-        EXPECT_NEAR(total, estimatedWorkMs(c.first, c.last, c.fps), 1e-6 * total);
-        // No stretch is more than one frame's work above its share.
-        const double frameMost = 80;
-        for (double w : work) EXPECT_LE(w, total / c.count + frameMost) << c.first;
+        std::vector<std::int64_t> equal;
+        for (int i = 0; i < c.count; ++i) equal.push_back(c.first + (c.last - c.first + 1) * i / c.count);
+        const std::vector<double> equalWork = stretchWork(equal, c.last, c.fps);
+        const double most = *std::max_element(work.begin(), work.end());
+        EXPECT_LE(most, *std::max_element(equalWork.begin(), equalWork.end()) + 1e-9) << c.first;
+        EXPECT_GE(*std::min_element(work.begin(), work.end()), 0.9 * most) << c.first;
     }
 }
 

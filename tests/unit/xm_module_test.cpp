@@ -58,10 +58,14 @@ TEST(XmModule, OrderStartTimesFollowSpeedBreaksAndDelays) {
     EXPECT_DOUBLE_EQ(t[1], 9 * 60.0);
     // Pattern 1 at BPM 150, speed 3: two rows of 50 ms, then the break.
     EXPECT_DOUBLE_EQ(t[2], 540 + 2 * 50.0);
-    EXPECT_EQ(nearestOrder(t, 0), 0);
-    EXPECT_EQ(nearestOrder(t, 580), 1);
-    EXPECT_EQ(nearestOrder(t, 700), 2);
-    EXPECT_EQ(nearestOrder({}, 700), -1);
+    // Seeking starts from the order at or before a time, never from a later one.
+    const struct {
+        double ms;
+        int order;
+    } seeks[] = {{0, 0}, {539.9, 0}, {540, 1}, {639.9, 1}, {640, 2}, {700, 2}, {-1, -1}};
+    for (const auto& s : seeks) EXPECT_EQ(orderAtOrBefore(t, s.ms), s.order) << s.ms;
+    EXPECT_EQ(orderAtOrBefore({}, 700), -1);
+    EXPECT_EQ(orderAtOrBefore({0, -1, 300}, 200), 0);  // an order never reached is skipped
 }
 
 TEST(XmModule, TheSoundtrackSectionsStartWhereTheGeneratorPutThem) {

@@ -38,6 +38,14 @@ const std::vector<Melody> kMelodies = {
      "C5:8 F5:8 | D5:8 B4:8 | A4:16"},
 };
 
+// The mix. The drums are at their loudest already (their samples saturated to a
+// dense body under the same peak); the tonal parts rise under them, the slow pad
+// and the bells most, so the quiet scenes keep their distance to the loud ones.
+const std::vector<MixLevel> kMix = {
+    {K::Kick, 1.0}, {K::Snare, 1.0}, {K::Hats, 1.4}, {K::Crash, 1.0}, {K::Bass, 1.4},
+    {K::Pad, 1.5},  {K::SlowPad, 1.8}, {K::Arp, 1.7}, {K::Lead, 1.4},
+};
+
 // The timeline: one segment per scene, plus the pick-up and shiver inside the cluster
 // scene and the silent coda after the last window.
 const std::vector<SegmentScore> kScore = {
@@ -85,7 +93,7 @@ const std::vector<SegmentScore> kScore = {
      {{K::Crash, "x..............", 64},
       {K::Kick, "x....x....x....", 60},
       {K::Bass, "R....O....R....", 44},
-      {K::Pad, "", 28}},
+      {K::Pad, "", 19}},  // low under the swings, so the last and softest one still stands out
      1},
     {"cluster", kShiverWindow.end, 6, "Am F C G Am F C G F G E",
      {{K::Kick, "x...x...x...x...", 58},
@@ -122,7 +130,7 @@ const std::vector<SegmentScore> kScore = {
      {{K::SlowPad, "", 22},
       {K::Bass, "R...............", 30},
       {K::Arp, "1.......3.......", 14},
-      {K::Lead, "deep", 22}}},
+      {K::Lead, "deep", 16}}},  // below the pulses, which must stand out of it
     {"monolith", startOf("monolith field"), 6, "Am Am F F Dm Dm E E Am F Dm E Am F E",
      {{K::Kick, "x...x...x...x...", 50, 58, 4},
       {K::Hats, "o.x.o.x.o.x.o.x.", 30, 40, 6},

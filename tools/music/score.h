@@ -52,6 +52,14 @@ struct Accent {
   int volume;
 };
 
+// The mix: every volume a part of this kind writes is scaled by its level, then
+// held to 0..64. The accents keep the volumes they are given.
+struct MixLevel {
+  PartKind kind;
+  double level;
+};
+
+extern const std::vector<MixLevel> kMix;
 extern const std::vector<SegmentScore> kScore;
 extern const std::vector<Melody> kMelodies;
 extern const std::vector<Accent> kAccents;

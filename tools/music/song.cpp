@@ -185,6 +185,13 @@ xm::Cell note(int n, std::uint8_t ins, int volume) {
   return c;
 }
 
+double mixLevel(PartKind kind) {
+  for (const MixLevel& m : kMix) {
+    if (m.kind == kind) return m.level;
+  }
+  throw std::logic_error("a part kind with no level in the mix");
+}
+
 xm::Cell keyOff() {
   xm::Cell c;
   c.note = xm::kKeyOff;
@@ -248,9 +255,12 @@ struct Arranger {
       int end = std::min(count, part.toBar >= 999 ? count : part.toBar * 16);
       if (part.fromBar >= totalBars) continue;
       if (begin >= end) continue;
+      const double level = mixLevel(part.kind);
       const auto volumeAt = [&](int r) {
-        if (part.volumeEnd < 0 || end - begin <= 1) return part.volume;
-        return part.volume + (part.volumeEnd - part.volume) * (r - begin) / (end - begin - 1);
+        const int v = part.volumeEnd < 0 || end - begin <= 1
+                          ? part.volume
+                          : part.volume + (part.volumeEnd - part.volume) * (r - begin) / (end - begin - 1);
+        return static_cast<int>(std::lround(v * level));
       };
       const auto cell = [&](int r, int ch) -> xm::Cell& {
         return rows[static_cast<std::size_t>(first + r)].cells[static_cast<std::size_t>(ch)];

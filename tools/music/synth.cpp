@@ -56,6 +56,16 @@ std::vector<double> additiveLoop(std::size_t length, const std::vector<int>& voi
   return x;
 }
 
+// Soft saturation of a whole buffer, `drive` times into a tanh curve, scaled
+// back to its peak: a denser sound, with a body that stands higher against
+// its first transient.
+void saturate(std::vector<double>& x, double drive) {
+  double peak = 0.0;
+  for (double v : x) peak = std::max(peak, std::fabs(v));
+  if (peak <= 0.0) return;
+  for (double& v : x) v = std::tanh(drive * v / peak) / std::tanh(drive) * peak;
+}
+
 // `length` values of the noise generator seeded with `seed`.
 std::vector<double> noiseBuffer(std::uint32_t seed, std::size_t length) {
   Noise n(seed);
@@ -94,6 +104,7 @@ xm::Sample makeKick() {
     const double click = std::exp(-t / 0.003) * 0.3;
     x[i] = attack(t, 0.0008) * (std::sin(phase) * std::exp(-t / 0.16) + click * std::sin(phase * 3.0));
   }
+  saturate(x, 2.5);
   return finish("kick", x, true, 12, 60);
 }
 
@@ -108,6 +119,7 @@ xm::Sample makeSnare() {
     const double body = std::sin(kTwoPi * (180.0 * t + 8.0 * (1.0 - std::exp(-t / 0.02)))) * std::exp(-t / 0.045);
     x[i] = attack(t, 0.0008) * (noise[i] * 1.6 * std::exp(-t / 0.065) + body * 0.8);
   }
+  saturate(x, 1.5);
   return finish("snare", x, false, 24, 52);
 }
 
@@ -153,6 +165,7 @@ xm::Sample makeBass() {
       x[i] += amp * level * std::sin(kTwoPi * h * static_cast<double>(i) / static_cast<double>(cycle));
     }
   }
+  saturate(x, 2.0);
   xm::Sample s = finish("pluck bass", x, true, 24, 44);
   s.loop = xm::LoopType::Forward;
   s.loopStart = static_cast<std::uint32_t>(length - cycle * 8);
@@ -179,6 +192,7 @@ xm::Sample makeLead() {
   std::vector<double> amps;
   for (int h = 1; h <= 14; ++h) amps.push_back((h % 2 ? 1.0 : 0.35) / h);
   std::vector<double> x = additiveLoop(64 * 128, {127, 129}, amps, phases);
+  saturate(x, 1.5);
   xm::Sample s = finish("lead", x, true, 12, 64);
   s.loop = xm::LoopType::Forward;
   s.loopStart = 0;

@@ -1,0 +1,267 @@
+#!/usr/bin/env bash
+# Fault cases of offline capture on the built program: capture_faults_test.sh BINARY CASE
+# In every case: no exit 0 with less than the summary claims, no good file
+# lost, no process or working file left, and a reason for every failure.
+set -u
+bin=$1
+case_name=$2
+export SDL_AUDIODRIVER=dummy
+work=$(mktemp -d)
+cleanup() {
+    mountpoint -q "$work/disk" 2>/dev/null && umount "$work/disk"
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*"; [ -f "$work/err" ] && { echo "--- stderr:"; cat "$work/err"; }; exit 1; }
+
+# Short and at a low rate: a video of 21 frames; 17 frames in two stretches.
+one=(--start 17000 --end 19000 --fps 10 --jobs 1)
+two=(--start 120000 --end 128000 --fps 2 --jobs 2)
+
+video_frames() {
+    ffprobe -v error -count_packets -select_streams v -show_entries stream=nb_read_packets -of csv=p=0 "$1" 2>/dev/null
+}
+
+# Frames an output holds: packets of a video, frame files of a directory.
+held() {
+    if [ -d "$1" ]; then ls "$1" | grep -c '^frame_'; else video_frames "$1"; fi
+}
+
+# No process of this test's captures is left (their command lines name $work).
+no_process_left() {
+    local i
+    for i in $(seq 50); do
+        pgrep -f -- "$work/" >/dev/null || return 0
+        sleep 0.1
+    done
+    fail "$1: processes left: $(pgrep -a -f -- "$work/")"
+}
+
+# Only the names given are in a directory: no working files or stretches.
+only_these_in() {
+    local dir=$1
+    shift
+    local have want
+    have=$(ls -A "$dir" | sort | tr '\n' ' ')
+    want=$(printf '%s\n' "$@" | sort | tr '\n' ' ')
+    [ "$have" = "$want" ] || fail "in $dir: '$have', expected '$want'"
+}
+
+# Waits until a capture into DIR has written frames under its working name.
+wait_for_frames() {
+    local i
+    for i in $(seq 600); do
+        find "$1" -maxdepth 3 -path '*nimbus-vale-*' -type f -size +0 ! -name '*lock' 2>/dev/null | grep -q . && return 0
+        sleep 0.1
+    done
+    fail "no frame written into $1 within 60 s"
+}
+
+# The summary's count equals what the output holds.
+summary_matches() {
+    local out=$1 n
+    n=$(sed -n 's/.*stopped after \([0-9]*\) of.*/\1/p' "$work/err" | tail -n 1)
+    [ -n "$n" ] || fail "$2: no 'stopped after' summary"
+    if [ "$n" -eq 0 ]; then
+        [ ! -e "$out" ] || fail "$2: says nothing was kept, but $out exists"
+        grep -q "nothing was written\|is left as it was" "$work/err" || fail "$2: no word that nothing was written"
+        return
+    fi
+    [ "$(held "$out")" = "$n" ] || fail "$2: summary says $n frames, $out holds $(held "$out")"
+    if [ -d "$out" ]; then
+        [ -f "$out/soundtrack.wav" ] || fail "$2: no soundtrack"
+        [ "$(ls "$out" | grep '^frame_' | tail -n 1)" = "$(printf 'frame_%06d.png' $((n - 1)))" ] || fail "$2: frames not from 0"
+    fi
+}
+
+case "$case_name" in
+disk_full)
+    # A small disk that fills in the middle or at the very end of the output:
+    # exit 1 with the reason, the earlier good output untouched, nothing left.
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "SKIP: mounting a small tmpfs needs root"
+        exit 77
+    fi
+    mkdir -p "$work/ref" "$work/disk"
+    mount -t tmpfs -o size=64m tmpfs "$work/disk" || { echo "SKIP: cannot mount a tmpfs here"; exit 77; }
+    while read -r name args; do
+        eval "set -- $args"
+        rm -rf "$work/ref/"* "$work/ref/".[!.]*
+        "$bin" --capture "$work/ref/$name" "$@" 2>"$work/err" || fail "$name $args: reference capture"
+        size=$(du -sb "$work/ref/$name" | cut -f1)
+        good="$work/disk/$name"
+        cp -r "$work/ref/${name%/}" "$work/disk/"
+        sum=$( (cd "$work/disk" && find "$name" -type f -exec md5sum {} + | sort) )
+        for room in half end; do
+            # What is free on the disk: half the output, or all but its last 2 KB.
+            if [ $room = half ]; then want=$((size / 2)); else want=$((size - 2048)); fi
+            rm -f "$work/disk/filler"
+            avail=$(df --output=avail -B1 "$work/disk" | tail -n 1)
+            fallocate -l $((avail - want)) "$work/disk/filler" || fail "filler"
+            "$bin" --capture "$good" "$@" 2>"$work/err"
+            rc=$?
+            what="$name $args, room $room"
+            [ $rc -eq 1 ] || fail "$what: exit status $rc"
+            grep -q "No space left on device" "$work/err" || fail "$what: no reason given"
+            grep -q "captured" "$work/err" && fail "$what: claims a capture"
+            [ "$sum" = "$( (cd "$work/disk" && find "$name" -type f -exec md5sum {} + | sort) )" ] ||
+                fail "$what: the earlier output changed"
+            only_these_in "$work/disk" "${name%/}" filler
+            no_process_left "$what"
+        done
+        rm -rf "$good" "$work/disk/filler"
+    done <<'CASES'
+x.mkv --start 17000 --end 19000 --fps 10 --jobs 1
+x.mp4 --start 120000 --end 128000 --fps 2 --jobs 2
+frames/ --start 17000 --end 19000 --fps 10 --jobs 1
+frames/ --start 120000 --end 128000 --fps 2 --jobs 2
+shot.png --start 17000
+CASES
+    ;;
+signals)
+    # A stop early (at 0.5 s: start-up, the soundtrack being mixed) or late
+    # (a second after the first frames are written), for one process and for
+    # stretches: exit 130, and the output holds what the summary says.
+    # One case stops over an earlier output: that stays, the result goes beside it.
+    mkdir -p "$work/keep"
+    "$bin" --capture "$work/keep/x.mkv" "${one[@]}" 2>"$work/err" || fail "earlier output"
+    earlier=$(md5sum <"$work/keep/x.mkv")
+    while read -r sig when out args; do
+        eval "set -- $args"
+        what="SIG$sig at $when s to $out $args"
+        "$bin" --capture "$work/$out" "$@" 2>"$work/err" &
+        pid=$!
+        if [ "$when" = late ]; then
+            wait_for_frames "$(dirname "$work/$out")"
+            sleep 1
+        else
+            sleep "$when"
+        fi
+        kill -s "$sig" $pid
+        wait $pid
+        rc=$?
+        [ $rc -eq 130 ] || fail "$what: exit status $rc"
+        if [ "$out" = keep/x.mkv ]; then
+            [ "$(md5sum <"$work/keep/x.mkv")" = "$earlier" ] || fail "$what: the earlier output changed"
+            summary_matches "$work/keep/x.partial.mkv" "$what"
+            rm -f "$work/keep/x.partial.mkv"
+            only_these_in "$work/keep" x.mkv
+        else
+            summary_matches "$work/${out%/}" "$what"
+            rm -rf "${work:?}/${out%/}"
+        fi
+        no_process_left "$what"
+        only_these_in "$work" keep err
+    done <<'CASES'
+TERM 0.5 a.mkv --end 60000 --jobs 1
+HUP 0.5 d/ --end 60000 --fps 10 --jobs 3
+INT late b.mkv --start 20000 --end 100000 --fps 30 --jobs 3
+HUP late c.webm --start 20000 --end 100000 --fps 10 --jobs 1
+TERM late e/ --start 20000 --end 100000 --fps 30 --jobs 3
+INT late keep/x.mkv --start 20000 --end 100000 --fps 10 --jobs 1
+CASES
+    ;;
+parent_killed)
+    # SIGKILL of the capture ends its stretches and their encoders; the next
+    # capture to the name clears what was left and succeeds.
+    "$bin" --capture "$work/x.mkv" --start 20000 --end 100000 --fps 30 --jobs 3 2>"$work/err" &
+    pid=$!
+    wait_for_frames "$work"
+    kill -s KILL $pid
+    wait $pid 2>/dev/null
+    no_process_left "after SIGKILL"
+    "$bin" --capture "$work/x.mkv" "${one[@]}" 2>"$work/err" || fail "capture after SIGKILL"
+    [ "$(video_frames "$work/x.mkv")" = 21 ] || fail "capture after SIGKILL holds $(video_frames "$work/x.mkv") frames"
+    only_these_in "$work" x.mkv err
+    ;;
+fake_ffmpeg)
+    # An ffmpeg that fails, that writes nothing but exits 0, that writes a
+    # file but reports an error, and one that stops reading: never success,
+    # always a reason, the earlier output untouched, no process left.
+    mkdir -p "$work/fake" "$work/out"
+    real=$(command -v ffmpeg)
+    "$bin" --capture "$work/out/x.mkv" "${one[@]}" 2>"$work/err" || fail "earlier output"
+    earlier=$(md5sum <"$work/out/x.mkv")
+    while read -r kind stop reason; do
+        case $kind in
+        fails) printf '#!/bin/sh\necho "encoder exploded" >&2\nexit 1\n' ;;
+        empty) printf '#!/bin/sh\ncat >/dev/null\nexit 0\n' ;;
+        complains) printf '#!/bin/sh\n"%s" "$@" || exit\necho "Error writing trailer: No space left on device" >&2\n' "$real" ;;
+        hangs) printf '#!/bin/sh\nhead -c 1 >/dev/null\necho $$ >"%s/fake.pid"\nexec sleep 600\n' "$work" ;;
+        esac >"$work/fake/ffmpeg"
+        chmod +x "$work/fake/ffmpeg"
+        for args in "${one[*]}" "${two[*]}"; do
+            what="ffmpeg that $kind, $args"
+            rm -f "$work/fake.pid"
+            PATH="$work/fake:$PATH" "$bin" --capture "$work/out/x.mkv" $args 2>"$work/err" &
+            pid=$!
+            if [ "$stop" != - ]; then
+                # Once the hung encoder has taken the first byte of a frame.
+                for i in $(seq 600); do [ -s "$work/fake.pid" ] && break; sleep 0.1; done
+                sleep 1
+                for sig in ${stop//_/ }; do kill -s "$sig" $pid; sleep 0.2; done
+            fi
+            started=$(date +%s)
+            wait $pid
+            rc=$?
+            [ $(($(date +%s) - started)) -le 10 ] || fail "$what: took more than 10 s to end after the stop"
+            [ $rc -eq 1 ] || fail "$what: exit status $rc"
+            grep -q "$reason" "$work/err" || fail "$what: reason '$reason' not given"
+            grep -q "captured" "$work/err" && fail "$what: claims a capture"
+            [ "$(md5sum <"$work/out/x.mkv")" = "$earlier" ] || fail "$what: the earlier output changed"
+            only_these_in "$work/out" x.mkv
+            no_process_left "$what"
+            if [ -f "$work/fake.pid" ] && kill -0 "$(cat "$work/fake.pid")" 2>/dev/null; then
+                fail "$what: the hung ffmpeg is still running"
+            fi
+            # One process is enough for the cases that do not depend on a join.
+            [ "$kind" = hangs ] && break
+        done
+    done <<'CASES'
+fails - encoder exploded
+empty - cannot be read
+complains - Error writing trailer
+hangs INT took no frame for
+hangs INT_INT ffmpeg stopped taking frames
+CASES
+    ;;
+same_name)
+    # Two captures to one name at once: the second is refused with a reason,
+    # the first completes.
+    "$bin" --capture "$work/x.mkv" "${two[@]}" 2>"$work/err.1" &
+    pid=$!
+    for i in $(seq 600); do ls -A "$work" | grep -q 'nimbus-vale-lock' && break; sleep 0.1; done
+    "$bin" --capture "$work/x.mkv" "${one[@]}" 2>"$work/err"
+    rc=$?
+    wait $pid || { cat "$work/err.1" >"$work/err"; fail "the first capture failed"; }
+    [ $rc -eq 1 ] || fail "second capture: exit status $rc"
+    grep -q "another capture is writing it" "$work/err" || fail "second capture: no reason"
+    [ "$(video_frames "$work/x.mkv")" = 17 ] || fail "x.mkv holds $(video_frames "$work/x.mkv") frames"
+    rm -f "$work/err.1"
+    only_these_in "$work" x.mkv err
+    ;;
+directory_over_longer)
+    # A shorter directory capture over a longer one keeps no stale frame, and
+    # leaves the user's other files alone.
+    "$bin" --capture "$work/d/" --start 17000 --end 18000 --fps 10 2>"$work/err" || fail "first capture"
+    echo notes >"$work/d/notes.txt"
+    "$bin" --capture "$work/d/" --start 17000 --end 17400 --fps 10 2>"$work/err" || fail "second capture"
+    [ "$(ls "$work/d" | grep -c '^frame_')" -eq 5 ] || fail "$(ls "$work/d" | grep -c '^frame_') frames, expected 5"
+    [ -f "$work/d/notes.txt" ] || fail "the user's file is gone"
+    only_these_in "$work" d err
+    ;;
+stretch_variable)
+    # The variable a parallel capture sets for its stretches does nothing in a
+    # plain run: the directory gets its soundtrack, the video its sound.
+    NIMBUS_VALE_STRETCH="0:$$" "$bin" --capture "$work/d/" "${one[@]}" 2>"$work/err" || fail "directory"
+    [ -f "$work/d/soundtrack.wav" ] || fail "no soundtrack.wav"
+    NIMBUS_VALE_STRETCH="0:$$" "$bin" --capture "$work/x.mkv" "${one[@]}" 2>"$work/err" || fail "video"
+    ffprobe -v error -show_entries stream=codec_type -of csv=p=0 "$work/x.mkv" | grep -q audio || fail "no sound"
+    ;;
+*)
+    echo "unknown case $case_name"
+    exit 2
+    ;;
+esac
+echo "ok: $case_name"
