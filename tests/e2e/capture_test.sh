@@ -117,13 +117,19 @@ progress_summary)
     grep -q $'\r' "$work/err" && fail "progress bar written to a file"
     ;;
 interrupted)
-    # Ctrl-C (or a SIGTERM) stops a capture cleanly and leaves a playable file.
+    # Ctrl-C (or a SIGTERM) stops a capture cleanly and leaves a playable file
+    # that holds the frames the summary names.
     for sig in INT TERM; do
         rm -f "$work/x.mkv"
-        "$bin" --capture "$work/x.mkv" --start 17000 --end 200000 2>"$work/err" &
+        "$bin" --capture "$work/x.mkv" --start 17000 --end 200000 --jobs 1 2>"$work/err" &
         pid=$!
-        # Long enough for the first stretch to replay its history and draw.
-        sleep 8
+        # Once ffmpeg has written to the file beside x.mkv, or (with stretches)
+        # to a stretch's file in the directory beside it, and a little more.
+        for i in $(seq 600); do
+            find "$work" -maxdepth 2 -path "$work/.x.mkv.nimbus-vale-*" -type f ! -name '*lock' -size +0 | grep -q . && break
+            sleep 0.1
+        done
+        sleep 3
         kill -s $sig $pid
         wait $pid
         rc=$?
@@ -131,6 +137,7 @@ interrupted)
         grep -q "stopped after" "$work/err" || fail "SIG$sig: no summary"
         frames=$(ffprobe -v error -count_frames -select_streams v -show_entries stream=nb_read_frames -of csv=p=0 "$work/x.mkv")
         [ "${frames:-0}" -gt 0 ] || fail "SIG$sig: no readable frame in the file"
+        grep -q "stopped after $frames of " "$work/err" || fail "SIG$sig: the file holds $frames frames, not as the summary says"
     done
     ;;
 bad_options)
