@@ -186,6 +186,8 @@ int runCapture(const Options& o) {
         if (o.capture == CaptureKind::Shot) {
             ShotClock clock(o.startMs);
             start.startMs = o.startMs;
+            // A shot is what a live jump to the same time shows, as fast.
+            start.history = Replay::Quick;
             status = runDemo(platform, clock, kDemoProgram, start);
         } else {
             GridClock clock(first, last, o.fps);
