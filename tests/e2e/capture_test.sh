@@ -72,9 +72,11 @@ progress_summary)
     ;;
 interrupted)
     # Ctrl-C (or a SIGTERM) stops a capture cleanly and leaves a playable file.
+    # It starts near 0, so the first stretch has frames to keep within the
+    # seconds before the signal (a later start replays its history first).
     for sig in INT TERM; do
         rm -f "$work/x.mkv"
-        "$bin" --capture "$work/x.mkv" --start 17000 --end 200000 2>"$work/err" &
+        "$bin" --capture "$work/x.mkv" --start 1000 --end 200000 2>"$work/err" &
         pid=$!
         sleep 4
         kill -s $sig $pid
