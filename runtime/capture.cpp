@@ -180,6 +180,7 @@ int runCapture(const Options& o) {
     RunStart start;
     start.historyFps = o.fps;
     start.startMs = gridFrameTime(first, o.fps);
+    start.stopRequested = captureStopRequested;
     int status = 0;
     // A stop during the mix: no frame is drawn.
     if (!captureStopRequested()) {
