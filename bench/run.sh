@@ -12,8 +12,7 @@
 # curve bench/frame_time.png, and prints the tables.
 # Knobs: BIG_SIZE (1440x1080), SAMPLES (frames per window, 40), REPS (timed draws per frame, 3),
 # EVERY (every N-th 60 fps frame on the curve, 4), STARTUPS (start-up runs, 7),
-# CAPTURE=0 skips the capture, CAPTURE_END / CAPTURE_END_TWO_CORES (ms) set how
-# much of the demo it renders (the whole run / the first minute on two cores).
+# CAPTURE=0 skips the capture benchmark (bench/capture.sh, its own JSON).
 # First it installs what is missing of the tests' packages and gnuplot, jq and bc
 # (scripts/install-deps.sh bench), so nothing is installed once measuring began.
 set -eu
@@ -36,10 +35,9 @@ echo "machine: $cores cores, load: $(cut -d' ' -f1-3 /proc/loadavg)"
 # The streams and CountOnly figures do not depend on the GL: record them once.
 "$build/nv_bench_cpu" --samples "$samples" --reps "$reps" "$tmp/streams.bin" "$tmp/cpu.tsv"
 
-run_config() {  # name, capture end (ms), then the command prefix that pins the cores
+run_config() {  # name, then the command prefix that pins the cores
     name=$1
-    capture_end=$2
-    shift 2
+    shift
     echo
     echo "== $name: frame times per window (ms; frame = clear + windows + swap + glFinish)"
     "$@" "$build/nv_bench_gl" frames --samples "$samples" --reps "$reps" "$tmp/cpu.tsv" "$tmp/streams.bin" "$tmp/frames_$name.json"
@@ -53,22 +51,9 @@ run_config() {  # name, capture end (ms), then the command prefix that pins the 
     echo "start-up (median of $startups): $(jq -r '"\(.total_ms) ms (\(.total_ms_min) ... \(.total_ms_max)); largest step: " +
         (.steps_median | max_by(.ms) | "\(.step) \(.ms) ms")' "$tmp/startup_$name.json")"
     "$@" "$build/nv_bench_gl" timeline "$every" "$tmp/timeline_$name.tsv"
-    if [ "${CAPTURE:-1}" != 0 ]; then
-        frames=$((capture_end * 60 / 1000 + 1))
-        start=$(date +%s.%N)
-        "$@" "$build/nimbus-vale" --capture "$tmp/demo.mkv" --end "$capture_end" 2>"$tmp/capture_$name.log"
-        end=$(date +%s.%N)
-        secs=$(echo "$end - $start" | bc)
-        echo "capture 0 ... $capture_end ms at 60 fps to .mkv (x264 + audio): $frames frames in $secs s," \
-            "$(echo "scale=1; $frames / $secs" | bc) fps, $(echo "scale=2; $capture_end / 1000 / $secs" | bc) x real time"
-        jq -n --argjson s "$secs" --argjson f "$frames" --argjson e "$capture_end" \
-            '{end_ms: $e, seconds: $s, frames: $f, fps: ($f / $s), times_real_time: ($e / 1000 / $s)}' >"$tmp/capture_$name.json"
-    else
-        echo '{}' >"$tmp/capture_$name.json"
-    fi
 }
 
-run_config all_cores "${CAPTURE_END:-299999}" env
+run_config all_cores env
 
 big=${BIG_SIZE:-1440x1080}
 echo
@@ -82,7 +67,7 @@ jq -r --slurpfile b "$tmp/frames_big.json" '.windows as $s | [range(0; $s | leng
         " (floor \(($b[0].windows[.].floor_ms_median / $s[.].floor_ms_median * 100 | round) / 100) x," +
         " fill \(($s[.].fill_share * 100) | round) % -> \(($b[0].windows[.].fill_share * 100) | round) %)") | .[]' \
     "$tmp/frames_all_cores.json"
-LP_NUM_THREADS=2 run_config two_cores "${CAPTURE_END_TWO_CORES:-60000}" taskset -c 0,1
+LP_NUM_THREADS=2 run_config two_cores taskset -c 0,1
 
 echo
 echo "== all cores, default sdl12-compat scaling (SDL12COMPAT_OPENGL_SCALING unset)"
@@ -91,11 +76,10 @@ env -u SDL12COMPAT_OPENGL_SCALING "$build/nv_bench_gl" frames --samples "$sample
 jq -n --slurpfile fa "$tmp/frames_all_cores.json" --slurpfile ft "$tmp/frames_two_cores.json" \
     --slurpfile fs "$tmp/frames_scaling.json" --slurpfile fb "$tmp/frames_big.json" --arg big "$big" \
     --slurpfile sa "$tmp/startup_all_cores.json" --slurpfile st "$tmp/startup_two_cores.json" \
-    --slurpfile ca "$tmp/capture_all_cores.json" --slurpfile ct "$tmp/capture_two_cores.json" \
     --arg date "$(date -u +%FT%TZ)" --arg load "$(cut -d' ' -f1-3 /proc/loadavg)" \
     '{date: $date, load_after: $load,
-      all_cores: {frames: $fa[0], startup: $sa[0], capture: $ca[0]},
-      two_cores: {frames: $ft[0], startup: $st[0], capture: $ct[0]},
+      all_cores: {frames: $fa[0], startup: $sa[0]},
+      two_cores: {frames: $ft[0], startup: $st[0]},
       all_cores_default_scaling: {frames: $fs[0]},
       all_cores_big: {size: $big, frames: $fb[0]}}' >"$out"
 cp "$tmp/timeline_all_cores.tsv" "$tmp/timeline_two_cores.tsv" "$(dirname "$out")/"
@@ -117,3 +101,10 @@ plot "$tmp/timeline_all_cores.tsv" using (\$1/1000):2 with lines lw 1 lc rgb "#1
      "$tmp/timeline_two_cores.tsv" using (\$1/1000):2 with lines lw 1 lc rgb "#ff7f0e" title "2 cores (LP\\\\_NUM\\\\_THREADS=2)"
 GP
 echo "wrote $here/frame_time.png"
+
+# The capture benchmark writes its own figures beside these.
+if [ "${CAPTURE:-1}" != 0 ]; then
+    echo
+    echo "== capture"
+    "$here/capture.sh" "$build" "$(dirname "$out")/capture.json"
+fi

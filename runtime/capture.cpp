@@ -11,7 +11,9 @@
 
 #include "engine/frame.h"
 #include "engine/gl.h"
+#include "runtime/capture_chapters.h"
 #include "runtime/capture_output.h"
+#include "runtime/capture_parts.h"
 #include "runtime/capture_progress.h"
 #include "runtime/capture_signals.h"
 #include "runtime/capture_sinks.h"
@@ -117,10 +119,10 @@ int runCapture(const Options& o) {
     std::signal(SIGPIPE, SIG_IGN);
 
     const std::int32_t endMs = o.capture == CaptureKind::Shot ? o.startMs : (o.endMs < 0 ? kRunEndMs : o.endMs);
-    const std::int64_t first = firstGridFrameAtOrAfter(o.startMs, o.fps);
+    std::int64_t first = firstGridFrameAtOrAfter(o.startMs, o.fps);
     std::int64_t last = firstGridFrameAtOrAfter(endMs, o.fps);
     if (gridFrameTime(last, o.fps) > endMs) --last;
-    const std::int64_t total = o.capture == CaptureKind::Shot ? 1 : std::max<std::int64_t>(last - first + 1, 0);
+    std::int64_t total = o.capture == CaptureKind::Shot ? 1 : std::max<std::int64_t>(last - first + 1, 0);
     if (total == 0) {
         std::fprintf(stderr, "nimbus-vale: no frame of the %d fps grid lies between --start and --end\n", o.fps);
         return 2;
@@ -131,6 +133,22 @@ int runCapture(const Options& o) {
     // soundtrack of its own, frames numbered from its place in the whole.
     int firstFrame = 0;
     const bool stretch = takeStretchRole(firstFrame);
+    // One part of the capture: its frames alone, numbered from their place
+    // in the whole, and (in a video) a tag that says which they are.
+    std::string partTag;
+    if (o.partCount > 0 && !stretch) {
+        PartRange part;
+        if (!partOfCapture(first, last, o.fps, o.partIndex, o.partCount, part)) {
+            std::fprintf(stderr, "nimbus-vale: --part %d/%d: the capture has only %lld frames, fewer than its parts\n",
+                         o.partIndex, o.partCount, static_cast<long long>(total));
+            return 2;
+        }
+        firstFrame = static_cast<int>(part.first - first);
+        first = part.first;
+        last = part.last;
+        total = last - first + 1;
+        if (o.capture == CaptureKind::Video) partTag = partTagText(part);
+    }
     // The soundtrack of exactly the captured frames, from the first one on.
     const std::int32_t audioStart = gridFrameTime(first, o.fps);
     const std::int32_t audioEnd = gridFrameTime(last + 1, o.fps);
@@ -152,8 +170,13 @@ int runCapture(const Options& o) {
     }
     const std::string target = stretch ? o.captureOut : output.work();
     if (o.capture != CaptureKind::Shot && !stretch) {
-        const int count = chooseStretchCount(o, total);
-        if (count > 1) return runStretches(o, first, last, count, ffmpeg, output);
+        const StretchShape shape = chooseStretches(o, first, last);
+        if (shape.stretches > 1) return runStretches(o, first, last, shape, firstFrame, partTag, ffmpeg, output);
+        // One process: its raster threads still follow the cores it may use.
+        if (std::getenv("LP_NUM_THREADS") == nullptr) setenv("LP_NUM_THREADS", std::to_string(shape.glThreads).c_str(), 1);
+        const std::string glThreads = std::getenv("LP_NUM_THREADS");
+        std::fprintf(stderr, "nimbus-vale: rendering %lld frames in one process, %s GL thread%s\n",
+                     static_cast<long long>(total), glThreads.c_str(), glThreads == "1" ? "" : "s");
     }
 
     RenderedAudio audio;
@@ -166,7 +189,11 @@ int runCapture(const Options& o) {
         sink = std::make_unique<PngDirectorySink>(target, firstFrame);
     } else {
         auto video = std::make_unique<FfmpegSink>();
-        if (!stretch) wav = wavBytes(audio);
+        if (!stretch) {
+            wav = wavBytes(audio);
+            video->chapters = chapterMetadata(captureChapters(audioStart, audioEnd));
+            video->partTag = partTag;
+        }
         if (!video->start(ffmpeg, *captureFormatFor(o.captureOut), target, captureFrameSize(), o.fps,
                           stretch ? nullptr : &wav)) {
             std::fprintf(stderr, "nimbus-vale: %s\n", video->error.c_str());

@@ -7,7 +7,7 @@
 #include <string>
 
 Progress::Progress(std::int64_t total, std::string out, bool stretch)
-    : total_(total), out_(std::move(out)), tty_(isatty(2) != 0), stretch_(stretch) {}
+    : total_(total), out_(std::move(out)), tty_(isatty(2) != 0), stretch_(stretch), report_(total, tty_) {}
 
 void Progress::framesDone(std::int64_t n) {
     done_ += n;
@@ -15,17 +15,8 @@ void Progress::framesDone(std::int64_t n) {
         std::fprintf(stderr, "%s%lld\n", kStretchProgress, static_cast<long long>(done_));
         return;
     }
-    if (!tty_) return;
-    const double now = seconds();
-    if (now - lastDraw_ < 0.1 && done_ != total_) return;
-    lastDraw_ = now;
-    const double fps = now > 0 ? static_cast<double>(done_) / now : 0;
-    const double left = fps > 0 ? static_cast<double>(total_ - done_) / fps : 0;
-    const int width = 30;
-    const int filled = static_cast<int>(width * done_ / std::max<std::int64_t>(total_, 1));
-    std::fprintf(stderr, "\r[%.*s%*s] %lld/%lld frames  %.1f fps  %d:%02d left ", filled,
-                 "##############################", width - filled, "", static_cast<long long>(done_),
-                 static_cast<long long>(total_), fps, static_cast<int>(left) / 60, static_cast<int>(left) % 60);
+    const std::string text = report_.update(done_, seconds());
+    if (!text.empty()) std::fputs(text.c_str(), stderr);
 }
 
 void Progress::finish(CaptureEnd end, std::int64_t kept, const std::string& where, bool existed) {

@@ -1,10 +1,13 @@
-// A capture's progress on stderr: a bar on a terminal, one summary line at the
-// end. A stretch of a parallel capture reports its frames to its parent instead.
+// A capture's progress on stderr: a bar on a terminal, a line at most every
+// ten seconds otherwise, one summary line at the end (see ProgressReport). A
+// stretch of a parallel capture reports its frames to its parent instead.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <string>
+
+#include "runtime/progress_report.h"
 
 // A stretch's progress line on stderr: this prefix, then its frames done.
 constexpr const char* kStretchProgress = "nimbus-vale-stretch-frames ";
@@ -34,6 +37,6 @@ private:
     std::string out_;
     bool tty_;
     bool stretch_;
-    double lastDraw_ = -1;
+    ProgressReport report_;
     std::chrono::steady_clock::time_point begin_ = std::chrono::steady_clock::now();
 };

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/capture_parts.h"
 #include "runtime/capture_signals.h"
 #include "runtime/fast_forward.h"
 #include "runtime/music.h"
@@ -55,7 +56,16 @@ std::vector<std::string> ffmpegCommand(const std::string& ffmpeg) {
     return {ffmpeg, "-hide_banner", "-loglevel", "error", "-nostdin", "-y"};
 }
 
-void appendOutput(std::vector<std::string>& args, const CaptureFormat& format, const std::string& out, bool audio) {
+// Linux's default ceiling for an unprivileged pipe (/proc/sys/fs/pipe-max-size).
+constexpr int kFramePipeBytes = 1 << 20;
+
+void appendOutput(std::vector<std::string>& args, const CaptureFormat& format, const std::string& out, bool audio,
+                  const std::string& partTag) {
+    if (!partTag.empty()) {
+        // mp4 keeps a tag of its own name only when asked to.
+        if (std::string(format.muxer) == "mp4") append(args, {"-movflags", "+use_metadata_tags"});
+        append(args, {"-metadata", std::string(kPartTagName) + "=" + partTag});
+    }
     if (audio) {
         append(args, splitArguments(format.audioCodec));
         args.push_back("-shortest");
@@ -134,11 +144,11 @@ bool FfmpegSink::start(const std::string& ffmpeg, const CaptureFormat& format, c
     append(args, {"-f", "rawvideo", "-pix_fmt", "rgb24", "-video_size",
                   std::to_string(size.width) + "x" + std::to_string(size.height), "-framerate", std::to_string(fps),
                   "-i", "pipe:0"});
-    if (wav != nullptr) append(args, {"-f", "wav", "-i", "pipe:3", "-map", "0:v", "-map", "1:a"});
+    appendSideInputs(args, wav != nullptr);
     // GL reads the rows bottom-up.
     append(args, {"-vf", "vflip"});
     append(args, splitArguments(format.videoCodec));
-    appendOutput(args, format, out, wav != nullptr);
+    appendOutput(args, format, out, wav != nullptr, partTag);
     out_ = out;
     return spawn(ffmpeg, args, true, wav);
 }
@@ -147,12 +157,29 @@ bool FfmpegSink::join(const std::string& ffmpeg, const CaptureFormat& format, co
                       const std::string& out, std::int64_t frames, const std::vector<unsigned char>* wav) {
     std::vector<std::string> args = ffmpegCommand(ffmpeg);
     append(args, {"-f", "concat", "-safe", "0", "-i", "file:" + list});
-    if (wav != nullptr) append(args, {"-f", "wav", "-i", "pipe:3", "-map", "0:v", "-map", "1:a"});
+    appendSideInputs(args, wav != nullptr);
     append(args, {"-c:v", "copy"});
-    appendOutput(args, format, out, wav != nullptr);
+    appendOutput(args, format, out, wav != nullptr, partTag);
     out_ = out;
     frames_ = frames;
     return spawn(ffmpeg, args, false, wav);
+}
+
+void FfmpegSink::appendSideInputs(std::vector<std::string>& args, bool audio) const {
+    int input = 1;
+    std::vector<std::string> maps = {"-map", "0:v"};
+    if (audio) {
+        append(args, {"-f", "wav", "-i", "pipe:3"});
+        append(maps, {"-map", std::to_string(input++) + ":a"});
+    }
+    if (!chapters.empty()) {
+        append(args, {"-f", "ffmetadata", "-i", "pipe:4"});
+        append(maps, {"-map_chapters", std::to_string(input++)});
+    } else {
+        append(maps, {"-map_chapters", "-1"});
+    }
+    // The mapping is an output option: it follows every input.
+    append(args, maps);
 }
 
 bool FfmpegSink::write(const FrameImage& frame) {
@@ -196,6 +223,7 @@ bool FfmpegSink::finish() {
     const int status = waitCaptureChild(pid_, encodes_, killed);
     pid_ = -1;
     if (writer_.joinable()) writer_.join();
+    if (chapterWriter_.joinable()) chapterWriter_.join();
     if (messages_.joinable()) messages_.join();
     const std::string line = lastLine(messageText_);
     const bool exitedWell = WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -268,11 +296,11 @@ bool FfmpegSink::spawn(const std::string& ffmpeg, const std::vector<std::string>
     ffmpeg_ = ffmpeg;
     audio_ = wav != nullptr;
     encodes_ = encodeFrames;
-    int frames[2] = {-1, -1}, audio[2] = {-1, -1}, messages[2] = {-1, -1};
+    int frames[2] = {-1, -1}, audio[2] = {-1, -1}, marks[2] = {-1, -1}, messages[2] = {-1, -1};
     if ((encodeFrames && pipe2(frames, O_CLOEXEC) != 0) || (wav != nullptr && pipe2(audio, O_CLOEXEC) != 0) ||
-        pipe2(messages, O_CLOEXEC) != 0) {
+        (!chapters.empty() && pipe2(marks, O_CLOEXEC) != 0) || pipe2(messages, O_CLOEXEC) != 0) {
         error = std::string("cannot start ffmpeg: no pipe: ") + std::strerror(errno);
-        for (int fd : {frames[0], frames[1], audio[0], audio[1], messages[0], messages[1]}) {
+        for (int fd : {frames[0], frames[1], audio[0], audio[1], marks[0], marks[1], messages[0], messages[1]}) {
             if (fd >= 0) close(fd);
         }
         return false;
@@ -280,21 +308,38 @@ bool FfmpegSink::spawn(const std::string& ffmpeg, const std::vector<std::string>
     std::vector<std::pair<int, int>> moves = {{messages[1], 2}};
     if (encodeFrames) moves.push_back({frames[0], 0});
     if (wav != nullptr) moves.push_back({audio[0], 3});
+    if (!chapters.empty()) moves.push_back({marks[0], 4});
     pid_ = spawnCaptureChild(args, moves, {}, error);
-    for (int fd : {frames[0], audio[0], messages[1]}) {
+    for (int fd : {frames[0], audio[0], marks[0], messages[1]}) {
         if (fd >= 0) close(fd);
     }
     if (pid_ < 0) {
-        for (int fd : {frames[1], audio[1], messages[0]}) {
+        for (int fd : {frames[1], audio[1], marks[1], messages[0]}) {
             if (fd >= 0) close(fd);
         }
         return false;
+    }
+    if (!chapters.empty()) {
+        const int marksFd = marks[1];
+        chapterWriter_ = std::thread([this, marksFd] {
+            std::size_t done = 0;
+            while (done < chapters.size()) {
+                const ssize_t n = ::write(marksFd, chapters.data() + done, chapters.size() - done);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) break;
+                done += static_cast<std::size_t>(n);
+            }
+            close(marksFd);
+        });
     }
     const int messageFd = messages[0];
     messages_ = std::thread([this, messageFd] { readAll(messageFd, messageText_); });
     if (encodeFrames) {
         videoFd_ = frames[1];
         fcntl(videoFd_, F_SETFL, fcntl(videoFd_, F_GETFL) | O_NONBLOCK);
+        // Room for a whole frame or more in the pipe (the system's limit allowing),
+        // so the next frame draws while ffmpeg takes this one.
+        fcntl(videoFd_, F_SETPIPE_SZ, kFramePipeBytes);
     }
     if (wav != nullptr) {
         const int audioFd = audio[1];

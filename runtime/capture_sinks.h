@@ -50,10 +50,17 @@ private:
 };
 
 // Frames go to ffmpeg's standard input as raw RGB; the soundtrack, when there
-// is one, goes to its descriptor 3 as a WAV stream written by a thread of its
-// own. ffmpeg's messages are collected: the last one explains a failure.
+// is one, goes to its descriptor 3 as a WAV stream and the chapters to 4, each
+// written by a thread of its own. ffmpeg's messages are collected: the last
+// one explains a failure.
 class FfmpegSink : public FrameSink {
 public:
+    // Set before start or join: the chapters as an ffmpeg metadata file (to
+    // descriptor 4), and the frames of the whole capture a part holds (a tag,
+    // see capture_parts.h).
+    std::string chapters;
+    std::string partTag;
+
     // Encodes raw frames of `size` (and the soundtrack, when given) into `out`.
     bool start(const std::string& ffmpeg, const CaptureFormat& format, const std::string& out, FrameSize size,
                int fps, const std::vector<unsigned char>* wav);
@@ -70,6 +77,8 @@ private:
     bool spawn(const std::string& ffmpeg, const std::vector<std::string>& args, bool encodeFrames,
                const std::vector<unsigned char>* wav);
     bool checkFile(std::string& why) const;
+    // The inputs after the first (soundtrack, chapters) and what the output takes.
+    void appendSideInputs(std::vector<std::string>& args, bool audio) const;
 
     std::string ffmpeg_, out_;
     pid_t pid_ = -1;
@@ -78,7 +87,7 @@ private:
     bool encodes_ = false;  // frames through the pipe, not a join
     bool writeFailed_ = false;
     std::int64_t frames_ = 0;  // frames the file must hold
-    std::thread writer_, messages_;
+    std::thread writer_, chapterWriter_, messages_;
     std::string messageText_;
 };
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/split_loop.h"
+#include "runtime/capture_chapters.h"
 #include "runtime/capture_progress.h"
 #include "runtime/capture_signals.h"
 #include "runtime/capture_sinks.h"
@@ -61,6 +62,7 @@ bool startStretch(const Options& o, std::int64_t offset, Stretch& s, int lpThrea
     own.startMs = gridFrameTime(s.first, o.fps);
     own.endMs = gridFrameTime(s.last, o.fps);
     own.jobs = 1;
+    own.partIndex = own.partCount = 0;  // the stretch is already this process's share
     std::vector<std::string> args = optionArguments(own);
     args.insert(args.begin(), "/proc/self/exe");
     std::vector<std::string> env = {std::string(kStretchVariable) + "=" + std::to_string(offset) + ":" +
@@ -150,21 +152,18 @@ bool takeStretchRole(int& firstFrame) {
     return true;
 }
 
-int chooseStretchCount(const Options& o, std::int64_t total) {
-    int count = o.jobs;
-    if (count == 0) {
-        count = std::clamp(usableCores() / 4, 1, 4);
+StretchShape chooseStretches(const Options& o, std::int64_t first, std::int64_t last) {
+    const std::int64_t total = last - first + 1;
+    const StretchShape shape = chooseStretchShape(usableCores(), estimatedWorkMs(first, last, o.fps), total, o.jobs);
+    if (o.jobs > shape.stretches) {
+        std::fprintf(stderr, "nimbus-vale: %d of the %d stretches asked for: the capture has %lld frames\n",
+                     shape.stretches, o.jobs, static_cast<long long>(total));
     }
-    const std::int64_t longest = std::max<std::int64_t>(1, total / (4 * o.fps));
-    const int chosen = static_cast<int>(std::clamp<std::int64_t>(count, 1, longest));
-    if (o.jobs > chosen) {
-        std::fprintf(stderr, "nimbus-vale: %d of the %d stretches asked for: each takes at least 4 s of frames\n",
-                     chosen, o.jobs);
-    }
-    return chosen;
+    return shape;
 }
 
-int runStretches(const Options& o, std::int64_t first, std::int64_t last, int count, const std::string& ffmpeg,
+int runStretches(const Options& o, std::int64_t first, std::int64_t last, const StretchShape& shape,
+                 std::int64_t frameBase, const std::string& partTag, const std::string& ffmpeg,
                  CaptureOutput& output) {
     const std::int64_t total = last - first + 1;
     const bool video = o.capture == CaptureKind::Video;
@@ -178,15 +177,20 @@ int runStretches(const Options& o, std::int64_t first, std::int64_t last, int co
         return 1;
     }
 
-    std::vector<Stretch> stretches(static_cast<std::size_t>(count));
-    const int lpThreads = std::max(1, usableCores() / count);
+    const std::vector<std::int64_t> starts = splitByCost(first, last, o.fps, shape.stretches);
+    const int count = static_cast<int>(starts.size());
+    std::vector<Stretch> stretches(starts.size());
+    const char* userThreads = std::getenv("LP_NUM_THREADS");
+    const std::string glThreads = userThreads != nullptr ? userThreads : std::to_string(shape.glThreads);
+    std::fprintf(stderr, "nimbus-vale: rendering %lld frames as %d stretches side by side, %s GL thread%s each\n",
+                 static_cast<long long>(total), count, glThreads.c_str(), glThreads == "1" ? "" : "s");
     bool ok = true;
     for (int i = 0; i < count && ok; ++i) {
         Stretch& s = stretches[static_cast<std::size_t>(i)];
-        s.first = first + total * i / count;
-        s.last = first + total * (i + 1) / count - 1;
+        s.first = starts[static_cast<std::size_t>(i)];
+        s.last = i + 1 < count ? starts[static_cast<std::size_t>(i) + 1] - 1 : last;
         s.out = video ? stretchDir + "/stretch" + std::to_string(i) + format->suffix : output.work();
-        ok = startStretch(o, s.first - first, s, lpThreads, error);
+        ok = startStretch(o, frameBase + s.first - first, s, shape.glThreads, error);
         if (!ok) std::fprintf(stderr, "nimbus-vale: %s\n", error.c_str());
     }
     // The soundtrack of the whole range, mixed while the stretches draw.
@@ -268,13 +272,16 @@ int runStretches(const Options& o, std::int64_t first, std::int64_t last, int co
         const std::string list = stretchDir + "/stretches.txt";
         const std::vector<unsigned char> wav = wavBytes(audio);
         FfmpegSink sink;
+        sink.partTag = partTag;
+        sink.chapters =
+            chapterMetadata(captureChapters(gridFrameTime(first, o.fps), gridFrameTime(first + kept, o.fps)));
         ok = writeJoinList(list, joined, error);
         if (ok) {
             ok = sink.join(ffmpeg, *format, list, output.work(), kept, &wav) && sink.finish();
             error = sink.error;
         }
     } else {
-        dropFramesFrom(output.work(), kept);
+        dropFramesFrom(output.work(), frameBase + kept);
         keepSoundtrackOf(audio, first, kept, total, o.fps);
         ok = writeWholeFile(output.work() + "soundtrack.wav", wavBytes(audio), error);
         if (!ok) error = "cannot write the soundtrack: " + error;

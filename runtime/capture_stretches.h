@@ -8,18 +8,23 @@
 
 #include "runtime/capture_output.h"
 #include "runtime/options.h"
+#include "runtime/stretch_plan.h"
 
-// How many stretches render side by side: the frame loop spends most of its
-// time on one thread (Mesa draws smoothed points and lines there), so separate
-// stretches use more of the machine. One per four cores, up to four, unless
-// --jobs says; no stretch shorter than four seconds of frames.
-int chooseStretchCount(const Options& options, std::int64_t totalFrames);
+// How grid frames [first, last] render: the frame loop spends most of its
+// time on one thread (Mesa draws smoothed points and lines there), so
+// separate stretches use more of the machine. Their number and GL threads
+// follow the cores this process may use and the frames' estimated work,
+// unless --jobs gives the number.
+StretchShape chooseStretches(const Options& options, std::int64_t first, std::int64_t last);
 
-// Renders grid frames [first, last] as `count` stretches into the output's
-// working name, joins them and moves the result into place; returns the exit
-// status. After a stop the output holds every frame up to the first gap.
-int runStretches(const Options& options, std::int64_t first, std::int64_t last, int count,
-                 const std::string& ffmpeg, CaptureOutput& output);
+// Renders grid frames [first, last] in the stretches of `shape`, their
+// boundaries placed by estimated work, into the output's working name, joins
+// them and moves the result into place; returns the exit status. After a stop
+// the output holds every frame up to the first gap. A directory's frames are
+// numbered from frameBase; a video gets partTag when it is one part of a capture.
+int runStretches(const Options& options, std::int64_t first, std::int64_t last, const StretchShape& shape,
+                 std::int64_t frameBase, const std::string& partTag, const std::string& ffmpeg,
+                 CaptureOutput& output);
 
 // True in a process started by runStretches (and only there: the role is
 // given by the parent that started it), with the index, within the whole

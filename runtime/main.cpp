@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "runtime/capture.h"
+#include "runtime/capture_parts.h"
 #include "runtime/driver.h"
 #include "runtime/options.h"
 #include "runtime/sdl_platform.h"
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     smoothingEnabled = o.smoothing;
+    if (!o.joinOut.empty()) return runJoin(o);
     if (o.capture != CaptureKind::None) return runCapture(o);
 
     SdlPlatform platform;

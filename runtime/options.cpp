@@ -168,6 +168,29 @@ ParseResult parseOptions(int argc, const char* const* argv) {
             o.captureOut = value;
             captureGiven = true;
             ++i;
+        } else if (a == "--part") {
+            strict = true;
+            const std::string text = value != nullptr ? value : "";
+            const std::size_t slash = text.find('/');
+            long k = 0;
+            if (slash == std::string::npos || !parseCount(text.substr(0, slash).c_str(), kMaxParts, k) ||
+                !parseCount(text.substr(slash + 1).c_str(), kMaxParts, n) || k < 1 || k > n) {
+                r.error = "--part needs K/N: part K of N, with 1 <= K <= N <= " + std::to_string(kMaxParts);
+                return r;
+            }
+            o.partIndex = static_cast<int>(k);
+            o.partCount = static_cast<int>(n);
+            ++i;
+        } else if (a == "--join") {
+            // Everything after it names the output, then the parts.
+            strict = true;
+            if (argc - i < 3) {
+                r.error = "--join needs the output and at least one part: --join OUT PART...";
+                return r;
+            }
+            o.joinOut = argv[i + 1];
+            o.joinParts.assign(argv + i + 2, argv + argc);
+            break;
         } else if (a == "--fixed-step") {
             if (!parseCount(value, kRunEndMs, n) || n == 0) {
                 r.error = "--fixed-step needs a step in milliseconds from 1 to 300000";
@@ -192,6 +215,39 @@ ParseResult parseOptions(int argc, const char* const* argv) {
         r.error = "--controls plays on the display; a capture takes no keys";
         return r;
     }
+    if (o.partCount > 0 && !captureGiven) {
+        r.error = "--part needs --capture";
+        return r;
+    }
+    if (!o.joinOut.empty()) {
+        if (captureGiven || endGiven || o.startMs != 0 || o.partCount > 0) {
+            r.error = "--join takes only its output and parts: the parts hold their frames and times";
+            return r;
+        }
+        const CaptureFormat* format = captureFormatFor(o.joinOut);
+        const bool video = format != nullptr && format->kind == CaptureKind::Video;
+        const bool directory = format == nullptr && (o.joinOut.back() == '/' || isDirectory(o.joinOut));
+        if (!video && !directory) {
+            r.error = "--join " + o.joinOut + ": give a " + captureSuffixList(CaptureKind::Video) + " file or a directory";
+            return r;
+        }
+        for (const std::string& part : o.joinParts) {
+            if (video && captureFormatFor(part) != format) {
+                r.error = "--join " + part + ": a part must be a " + format->suffix + " file, as the output is";
+                return r;
+            }
+            if (directory && !isDirectory(part)) {
+                r.error = "--join " + part + ": a part must be a directory of frames, as the output is";
+                return r;
+            }
+        }
+        o.captureOut = o.joinOut;
+        o.capture = video ? CaptureKind::Video : CaptureKind::Directory;
+        r.error = classifyOutput(o);
+        o.capture = CaptureKind::None;
+        o.captureOut.clear();
+        return r;
+    }
     if (o.nativeSize && (captureGiven || o.window)) {
         r.error = "--size native plays full screen at the desktop's size; give WIDTHxHEIGHT for a window or a capture";
         return r;
@@ -204,6 +260,9 @@ ParseResult parseOptions(int argc, const char* const* argv) {
         }
         if (r.error.empty() && o.capture == CaptureKind::Shot && endGiven) {
             r.error = "--capture " + o.captureOut + ": a screenshot takes --start only, not --end";
+        }
+        if (r.error.empty() && o.capture == CaptureKind::Shot && o.partCount > 0) {
+            r.error = "--capture " + o.captureOut + ": a screenshot is one frame, not in parts";
         }
     }
     return r;
@@ -228,11 +287,19 @@ std::vector<std::string> optionArguments(const Options& o) {
     if (o.jobs != 0) args.insert(args.end(), {"--jobs", std::to_string(o.jobs)});
     if (o.fixedStepMs != 0) args.insert(args.end(), {"--fixed-step", std::to_string(o.fixedStepMs)});
     if (o.capture != CaptureKind::None) args.insert(args.end(), {"--capture", o.captureOut});
+    if (o.partCount > 0) {
+        args.insert(args.end(), {"--part", std::to_string(o.partIndex) + "/" + std::to_string(o.partCount)});
+    }
+    if (!o.joinOut.empty()) {
+        args.insert(args.end(), {"--join", o.joinOut});
+        args.insert(args.end(), o.joinParts.begin(), o.joinParts.end());
+    }
     return args;
 }
 
 std::string usageText() {
     return std::string() + "Usage: nimbus-vale [OPTION]...\n"
+           "  or:  nimbus-vale --join OUT PART...\n"
            "Plays the Nimbus Vale demo: five minutes of real-time 3D scenes and music.\n"
            "\n"
            "  --no-smooth       switch point and line smoothing off\n"
@@ -251,7 +318,12 @@ std::string usageText() {
            "  --end MS          with --capture: stop after MS milliseconds (default 300000)\n"
            "  --fps N           with --capture: frames per second (default 60)\n"
            "  --jobs N          with --capture to a video or a directory: render N stretches\n"
-           "                    of the timeline side by side (default: one per four cores, up to 4)\n"
+           "                    of the timeline side by side (default: as many as the cores\n"
+           "                    this process may use keep busy)\n"
+           "  --part K/N        with --capture to a video or a directory: render only part\n"
+           "                    K of N of it, with its soundtrack (e.g. on another machine)\n"
+           "  --join OUT PART...  put parts made with --part together into OUT, a video\n"
+           "                    or a directory: one capture's frames and soundtrack\n"
            "  --fixed-step MS   advance the clock by MS per frame instead of reading it\n"
            "  --help, -h        show this help and exit\n"
            "  --version         show the version and exit\n"

@@ -26,7 +26,14 @@ struct Options {
     std::uint32_t fixedStepMs = 0;  // --fixed-step MS; 0: the real clock
     CaptureKind capture = CaptureKind::None;
     std::string captureOut;       // --capture OUT
+    int partIndex = 0;            // --part K/N: part K (1 ... N) of the capture's N parts
+    int partCount = 0;            // 0: the whole capture
+    std::string joinOut;          // --join OUT PART...: the whole, put together from its parts
+    std::vector<std::string> joinParts;
 };
+
+// The most parts --part splits a capture into.
+constexpr int kMaxParts = 1000;
 
 struct ParseResult {
     Options options;

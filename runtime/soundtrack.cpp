@@ -2,7 +2,9 @@
 
 #include <SDL/SDL.h>
 #include <SDL/SDL_mixer.h>
+#include <fcntl.h>
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -36,6 +38,29 @@ void collect(void*, Uint8* stream, int len) {
     if (out.size() >= capture.wanted) capture.full.store(true);
 }
 
+// SDL's disk audio driver announces itself on stderr, twice and marked
+// "CRITICAL", whenever it opens; here it is our own choice of driver and all
+// is well, so the open runs with stderr on /dev/null (failures still come
+// back through SDL_GetError).
+class QuietStderr {
+public:
+    QuietStderr() : saved_(dup(2)) {
+        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0) dup2(null, 2);
+        if (null >= 0) close(null);
+    }
+    ~QuietStderr() {
+        if (saved_ < 0) return;
+        dup2(saved_, 2);
+        close(saved_);
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int saved_;
+};
+
 std::size_t framesAt(std::int32_t ms, int rate) {
     return static_cast<std::size_t>(static_cast<std::int64_t>(ms) * rate / 1000);
 }
@@ -51,7 +76,12 @@ bool renderSoundtrack(const std::string& path, std::int32_t startMs, std::int32_
         error = std::string("cannot start the audio renderer: ") + SDL_GetError();
         return false;
     }
-    if (!openMixer(rate)) {
+    bool opened;
+    {
+        const QuietStderr quiet;
+        opened = openMixer(rate);
+    }
+    if (!opened) {
         error = std::string("cannot start the audio renderer: ") + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;

@@ -32,6 +32,7 @@ libpng-dev             play           capture: PNG frames, icons
 libsndfile1-dev        play           capture: WAV soundtrack
 zlib1g-dev             play           the larger text pictures, stored compressed
 ffmpeg                 capture        video capture (found on the PATH at run time)
+parallel               test           capture in parts: GNU parallel runs the parts in their test
 googletest             test           unit tests
 libgtest-dev           test           unit tests
 libxmp-dev             test           music checks: an independent module player

@@ -205,7 +205,9 @@ fake_ffmpeg)
             started=$(date +%s)
             wait $pid
             rc=$?
-            [ $(($(date +%s) - started)) -le 10 ] || fail "$what: took more than 10 s to end after the stop"
+            if [ "$stop" != - ] && [ $(($(date +%s) - started)) -gt 10 ]; then
+                fail "$what: took more than 10 s to end after the stop"
+            fi
             [ $rc -eq 1 ] || fail "$what: exit status $rc"
             grep -q "$reason" "$work/err" || fail "$what: reason '$reason' not given"
             grep -q "captured" "$work/err" && fail "$what: claims a capture"

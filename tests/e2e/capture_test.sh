@@ -57,12 +57,58 @@ video_streams)
     [ "$probe" = "audio video " ] || fail "streams: $probe"
     duration=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$work/x.mkv")
     awk -v d="$duration" 'BEGIN { exit !(d > 0.95 && d < 1.15) }' || fail "duration $duration"
+    # Nothing alarming when all is well: only the program's own lines, and
+    # none of the audio library's announcements.
+    grep -v '^nimbus-vale: ' "$work/err" | grep -q . && fail "foreign lines on stderr"
+    grep -qi 'critical\|error\|warning' "$work/err" && fail "an alarming line on stderr"
     # The soundtrack at 48 kHz, in the video and in a directory's WAV.
     rate=$(ffprobe -v error -select_streams a -show_entries stream=sample_rate -of csv=p=0 "$work/x.mkv")
     [ "$rate" = 48000 ] || fail "audio at $rate Hz"
     "$bin" --capture "$work/d/" --start 17000 --end 17100 2>"$work/err" || fail "capture to a directory"
     rate=$(ffprobe -v error -show_entries stream=sample_rate -of csv=p=0 "$work/d/soundtrack.wav")
     [ "$rate" = 48000 ] || fail "soundtrack.wav at $rate Hz"
+    ;;
+parts_join)
+    # Parts rendered by GNU parallel, then joined, give one capture of the
+    # same range: frames, soundtrack and chapters.
+    command -v parallel >/dev/null || { echo "skipped: GNU parallel is not installed"; exit 77; }
+    range=(--start 120000 --end 150000 --fps 10)
+    # Given out of order, and each part split into its own stretches.
+    parallel -j 3 "'$bin' --capture '$work/p{}.mkv' ${range[*]} --part {}/3 --jobs 2 2>'$work/err{}'" ::: 3 1 2 ||
+        fail "parallel parts"
+    "$bin" --join "$work/all.mkv" "$work/p2.mkv" "$work/p3.mkv" "$work/p1.mkv" 2>"$work/err" || fail "join"
+    grep -q "joined 3 parts, frames 1200 to 1500" "$work/err" || fail "no summary of the join"
+    "$bin" --capture "$work/one.mkv" "${range[@]}" --jobs 1 2>"$work/err" || fail "one capture"
+    for f in all one; do
+        ffprobe -v error -count_frames -show_entries stream=codec_type,nb_read_frames -of csv=p=0 "$work/$f.mkv" >"$work/$f.streams"
+        ffmpeg -v error -i "$work/$f.mkv" -map 0:a -c copy -f md5 - >"$work/$f.audio"
+        ffprobe -v error -show_chapters -of csv=p=0 "$work/$f.mkv" >"$work/$f.chapters"
+    done
+    grep -qx "video,301" "$work/all.streams" || fail "joined video: $(cat "$work/all.streams")"
+    for what in streams audio chapters; do
+        cmp -s "$work/all.$what" "$work/one.$what" || fail "joined $what differ from one capture's"
+    done
+    # The pictures, frame by frame: encoded in other pieces, so equal up to the
+    # encoder's loss, and far from it if one frame were out of place.
+    ffmpeg -v error -i "$work/all.mkv" -i "$work/one.mkv" \
+        -lavfi "[0:v]setpts=N[a];[1:v]setpts=N[b];[a][b]psnr=stats_file=$work/psnr" -f null - 2>/dev/null
+    worst=$(awk '{ split($6, v, ":"); if (v[2] != "inf" && (m == "" || v[2] < m)) m = v[2] } END { print m }' "$work/psnr")
+    [ "$(wc -l <"$work/psnr")" -eq 301 ] || fail "compared $(wc -l <"$work/psnr") frames"
+    awk -v w="$worst" 'BEGIN { exit !(w > 30) }' || fail "a joined frame differs (PSNR $worst dB)"
+    # Parts that leave a gap, or that are no parts, are refused before anything is written.
+    "$bin" --join "$work/gap.mkv" "$work/p1.mkv" "$work/p3.mkv" 2>"$work/err" && fail "joined across a gap"
+    grep -q "are in no part" "$work/err" || fail "gap not named"
+    "$bin" --join "$work/x.mkv" "$work/one.mkv" 2>"$work/err" && fail "joined a plain capture"
+    [ -e "$work/gap.mkv" ] || [ -e "$work/x.mkv" ] && fail "a refused join wrote its output"
+    # Directory parts join into exactly the frames and soundtrack of one capture.
+    range=(--start 120000 --end 150000 --fps 5)
+    parallel -j 3 "'$bin' --capture '$work/d{}/' ${range[*]} --part {}/3 2>'$work/err{}'" ::: 1 2 3 || fail "directory parts"
+    "$bin" --join "$work/dall/" "$work/d3" "$work/d1" "$work/d2" 2>"$work/err" || fail "directory join"
+    "$bin" --capture "$work/done/" "${range[@]}" --jobs 1 2>"$work/err" || fail "one directory capture"
+    [ "$(ls "$work/done" | wc -l)" -eq 152 ] || fail "one capture holds $(ls "$work/done" | wc -l) files"
+    (cd "$work/done" && md5sum *) >"$work/done.md5"
+    (cd "$work/dall" && md5sum -c --quiet "$work/done.md5") || fail "joined directory differs from one capture"
+    [ "$(ls "$work/dall" | wc -l)" -eq 152 ] || fail "joined directory holds $(ls "$work/dall" | wc -l) files"
     ;;
 progress_summary)
     # Not on a terminal: one summary line, no progress bar.
@@ -71,14 +117,19 @@ progress_summary)
     grep -q $'\r' "$work/err" && fail "progress bar written to a file"
     ;;
 interrupted)
-    # Ctrl-C (or a SIGTERM) stops a capture cleanly and leaves a playable file.
-    # It starts near 0, so the first stretch has frames to keep within the
-    # seconds before the signal (a later start replays its history first).
+    # Ctrl-C (or a SIGTERM) stops a capture cleanly and leaves a playable file
+    # that holds the frames the summary names.
     for sig in INT TERM; do
         rm -f "$work/x.mkv"
-        "$bin" --capture "$work/x.mkv" --start 1000 --end 200000 2>"$work/err" &
+        "$bin" --capture "$work/x.mkv" --start 17000 --end 200000 --jobs 1 2>"$work/err" &
         pid=$!
-        sleep 4
+        # Once ffmpeg has written to the file beside x.mkv, or (with stretches)
+        # to a stretch's file in the directory beside it, and a little more.
+        for i in $(seq 600); do
+            find "$work" -maxdepth 2 -path "$work/.x.mkv.nimbus-vale-*" -type f ! -name '*lock' -size +0 | grep -q . && break
+            sleep 0.1
+        done
+        sleep 3
         kill -s $sig $pid
         wait $pid
         rc=$?
@@ -86,6 +137,7 @@ interrupted)
         grep -q "stopped after" "$work/err" || fail "SIG$sig: no summary"
         frames=$(ffprobe -v error -count_frames -select_streams v -show_entries stream=nb_read_frames -of csv=p=0 "$work/x.mkv")
         [ "${frames:-0}" -gt 0 ] || fail "SIG$sig: no readable frame in the file"
+        grep -q "stopped after $frames of " "$work/err" || fail "SIG$sig: the file holds $frames frames, not as the summary says"
     done
     ;;
 bad_options)

@@ -51,12 +51,14 @@ int run(const std::string& args) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The shot of demo time t at `size` ("" for the default).
+// The shot of demo time t at `size` ("" for the default). The history before
+// it is played on a 2 fps grid, which keeps a late shot quick; every size
+// compared plays the same one.
 Image shot(std::int32_t t, const std::string& size) {
     const std::string path = workDir + "/shot.png";
     std::remove(path.c_str());
     const std::string sizeArg = size.empty() ? "" : " --size " + size;
-    EXPECT_EQ(run("--capture " + path + " --start " + std::to_string(t) + sizeArg), 0) << t << " " << size;
+    EXPECT_EQ(run("--capture " + path + " --start " + std::to_string(t) + " --fps 2" + sizeArg), 0) << t << " " << size;
     return readPng(path);
 }
 

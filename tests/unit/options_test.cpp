@@ -97,6 +97,20 @@ TEST(Options, RejectedCommandLines) {
         {"--capture", "/tmp/x.mkv", "--jobs", "0"},
         {"--capture", "/tmp/x.mkv", "--jobs", "many"},
         {"--controls", "--capture", "/tmp/x.png"},  // a capture takes no keys
+        {"--capture", "/tmp/x.mkv", "--part", "0/3"},
+        {"--capture", "/tmp/x.mkv", "--part", "4/3"},
+        {"--capture", "/tmp/x.mkv", "--part", "3"},
+        {"--capture", "/tmp/x.mkv", "--part", "1/"},
+        {"--capture", "/tmp/x.mkv", "--part", "1/1001"},
+        {"--capture", "/tmp/x.png", "--part", "1/2"},  // a screenshot is one frame
+        {"--part", "1/2"},                              // a part of no capture
+        {"--join", "/tmp/x.mkv"},                       // no part
+        {"--join", "/tmp/x.mkv", "/tmp/a.mp4"},         // another container
+        {"--join", "/tmp/x.png", "/tmp/a.png"},
+        {"--join", "/tmp/joined/", "/tmp/a.mkv"},       // a directory joins directories
+        {"--join", "/no/such/dir/x.mkv", "/tmp/a.mkv"},
+        {"--capture", "/tmp/y.mkv", "--join", "/tmp/x.mkv", "/tmp/a.mkv"},
+        {"--start", "1000", "--join", "/tmp/x.mkv", "/tmp/a.mkv"},
     };
     for (const auto& args : cases) {
         const ParseResult r = parse(args);
@@ -207,7 +221,7 @@ TEST(Options, SuffixesMatchInAnyLetterCase) {
 TEST(Options, HelpListsEveryOption) {
     const std::string help = usageText();
     for (const char* o : {"--no-smooth", "--window", "--controls", "--start", "--capture", "--end", "--fps", "--fixed-step", "--jobs", "--help",
-                          "--version", "--size", "--msaa"}) {
+                          "--version", "--size", "--msaa", "--part", "--join"}) {
         EXPECT_NE(help.find(o), std::string::npos) << o;
     }
 }
@@ -227,6 +241,9 @@ TEST(Options, EveryOptionRoundTripsThroughItsArguments) {
         {"--capture", "/tmp/shot.png", "--start", "5"},
         {"--capture", "/tmp/x.mp4", "--size", "1920x1080", "--msaa", "4"},
         {"--size", "native", "--msaa", "16"},
+        {"--capture", "/tmp/x.mkv", "--part", "2/7", "--jobs", "2"},
+        {"--no-smooth", "--join", "/tmp/x.mkv", "/tmp/a.mkv", "/tmp/b.mkv"},
+        {"--join", "/tmp/joined/", "/tmp", "/"},
     };
     std::string given;  // every option some case gives
     for (const auto& args : cases) {
@@ -270,6 +287,10 @@ TEST(Options, EveryOptionRoundTripsThroughItsArguments) {
         EXPECT_EQ(a.height, b.height) << what;
         EXPECT_EQ(a.nativeSize, b.nativeSize) << what;
         EXPECT_EQ(a.msaa, b.msaa) << what;
+        EXPECT_EQ(a.partIndex, b.partIndex) << what;
+        EXPECT_EQ(a.partCount, b.partCount) << what;
+        EXPECT_EQ(a.joinOut, b.joinOut) << what;
+        EXPECT_EQ(a.joinParts, b.joinParts) << what;
     }
     // A new option in --help needs a case above, so its round trip is tested.
     const std::string help = usageText();

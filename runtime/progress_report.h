@@ -1,0 +1,23 @@
+// What a capture says about its progress while it runs: a bar redrawn in
+// place on a terminal, otherwise a plain line at most every ten seconds.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class ProgressReport {
+public:
+    // Seconds between two lines when stderr is not a terminal.
+    static constexpr double kLineInterval = 10;
+
+    ProgressReport(std::int64_t total, bool terminal) : total_(total), terminal_(terminal) {}
+
+    // The text to write now that `done` frames are finished, `seconds` after
+    // the start; empty when nothing is due.
+    std::string update(std::int64_t done, double seconds);
+
+private:
+    std::int64_t total_;
+    bool terminal_;
+    double last_ = -1;  // when the last bar or line was written
+};

@@ -1,0 +1,59 @@
+// Parts of a capture: the tag that names their frames, the split they share
+// with the stretches, and the order a join puts them in.
+#include <gtest/gtest.h>
+
+#include "runtime/capture_parts.h"
+#include "runtime/stretch_plan.h"
+
+namespace {
+
+TEST(CaptureParts, TagRoundTripsAndRejectsOtherText) {
+    PartRange r;
+    ASSERT_TRUE(parsePartTag(partTagText({8400, 11999, 60}), r));
+    EXPECT_EQ(r.first, 8400);
+    EXPECT_EQ(r.last, 11999);
+    EXPECT_EQ(r.fps, 60);
+    for (const char* bad : {"", "1 2", "1 2 3 4", "5 4 60", "-1 4 60", "1 2 0", "1 2 60x", "a b c"}) {
+        EXPECT_FALSE(parsePartTag(bad, r)) << bad;
+    }
+}
+
+TEST(CaptureParts, PartsAreTheStretchSplitAndCoverTheCapture) {
+    const std::vector<std::int64_t> starts = splitByCost(1200, 1500, 10, 3);
+    std::int64_t next = 1200;
+    for (int k = 1; k <= 3; ++k) {
+        PartRange p;
+        ASSERT_TRUE(partOfCapture(1200, 1500, 10, k, 3, p));
+        EXPECT_EQ(p.first, starts[static_cast<std::size_t>(k - 1)]);
+        EXPECT_EQ(p.first, next);
+        EXPECT_EQ(p.fps, 10);
+        next = p.last + 1;
+    }
+    EXPECT_EQ(next, 1501);
+    PartRange p;
+    EXPECT_FALSE(partOfCapture(10, 12, 60, 4, 4, p));  // three frames, four parts
+}
+
+TEST(CaptureParts, JoinOrderFollowsTheFramesAndRefusesGapsAndOverlaps) {
+    std::vector<PartRange> parts = {{200, 299, 60}, {0, 99, 60}, {100, 199, 60}};
+    std::vector<std::string> paths = {"c", "a", "b"};
+    EXPECT_EQ(orderParts(parts, paths), "");
+    EXPECT_EQ(paths, (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(parts.front().first, 0);
+    struct Case {
+        std::vector<PartRange> parts;
+        const char* says;
+    } bad[] = {
+        {{{0, 99, 60}, {101, 199, 60}}, "frames 100 to 100 are in no part"},
+        {{{0, 99, 60}, {99, 199, 60}}, "holds frames that"},
+        {{{0, 99, 60}, {0, 99, 60}}, "holds frames that"},
+        {{{0, 99, 60}, {100, 199, 30}}, "fps"},
+    };
+    for (Case& c : bad) {
+        std::vector<std::string> names = {"x", "y"};
+        const std::string error = orderParts(c.parts, names);
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    }
+}
+
+}  // namespace
