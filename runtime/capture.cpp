@@ -207,12 +207,15 @@ int runCapture(const Options& o) {
     RunStart start;
     start.historyFps = o.fps;
     start.startMs = gridFrameTime(first, o.fps);
+    start.stopRequested = captureStopRequested;
     int status = 0;
     // A stop during the mix: no frame is drawn.
     if (!captureStopRequested()) {
         if (o.capture == CaptureKind::Shot) {
             ShotClock clock(o.startMs);
             start.startMs = o.startMs;
+            // A shot is what a live jump to the same time shows, as fast.
+            start.history = Replay::Quick;
             status = runDemo(platform, clock, kDemoProgram, start);
         } else {
             GridClock clock(first, last, o.fps);

@@ -110,7 +110,11 @@ int runDemo(Platform& platform, Clock& clock, const DemoProgram& program, const 
     }
     if (start.startMs > 0) {
         platform.cueMusic(start.startMs);
-        fastForward(start.startMs, start.historyFps, program.timeline, program.timelineLength, start.history);
+        if (!fastForward(start.startMs, start.historyFps, program.timeline, program.timelineLength, start.history,
+                         start.stopRequested)) {
+            stopDemo(platform, program);
+            return 0;
+        }
     }
     platform.startMusic();
     const std::uint32_t startTicks = clock.start();

@@ -86,6 +86,8 @@ struct RunStart {
     // Every history frame, so the frames equal a run's from 0 bit for bit
     // (captures), or the quick replay a viewer waits for (play).
     Replay history = Replay::Exact;
+    // Asked between history frames (when given): a yes ends the run before its first frame.
+    bool (*stopRequested)() = nullptr;
     // The live controls (--controls): keys pause, step, jump and loop, and the
     // run holds at its end until Escape.
     bool controls = false;

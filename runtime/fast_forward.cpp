@@ -21,8 +21,10 @@ constexpr GLfloat kBeyondFarPlane[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 
 // a reference to every vertex buffer it has drawn from, and the history of a
 // late stretch would hold gigabytes.) The scenes that draw in 2D load their
 // own projection and are only discarded.
-void replayEveryFrame(std::int64_t frames, int fps, const TimelineEntry* timeline, int length) {
+bool replayEveryFrame(std::int64_t frames, int fps, const TimelineEntry* timeline, int length,
+                      bool (*stopRequested)()) {
     drawDemoFrame(gridFrameTime(0, fps), timeline, length);
+    bool stopped = false;
     if (frames > 2) {
         GLint matrixMode = GL_MODELVIEW;
         glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
@@ -31,14 +33,19 @@ void replayEveryFrame(std::int64_t frames, int fps, const TimelineEntry* timelin
         glPushMatrix();
         glLoadMatrixf(kBeyondFarPlane);
         glMatrixMode(static_cast<GLenum>(matrixMode));
-        for (std::int64_t k = 1; k < frames - 1; ++k) drawDemoFrame(gridFrameTime(k, fps), timeline, length);
+        for (std::int64_t k = 1; k < frames - 1 && !stopped; ++k) {
+            stopped = stopRequested != nullptr && stopRequested();
+            if (!stopped) drawDemoFrame(gridFrameTime(k, fps), timeline, length);
+        }
         glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
         glMatrixMode(GL_PROJECTION);
         glPopMatrix();
         glMatrixMode(static_cast<GLenum>(matrixMode));
         glDisable(GL_RASTERIZER_DISCARD);
     }
+    if (stopped) return false;
     if (frames > 1) drawDemoFrame(gridFrameTime(frames - 1, fps), timeline, length);
+    return true;
 }
 
 }  // namespace
@@ -55,14 +62,12 @@ std::int64_t firstGridFrameAtOrAfter(std::int32_t t, int fps) {
     return k;
 }
 
-void fastForward(std::int32_t target, int fps, const TimelineEntry* timeline, int length, Replay how) {
+bool fastForward(std::int32_t target, int fps, const TimelineEntry* timeline, int length, Replay how,
+                 bool (*stopRequested)()) {
     const std::int64_t frames = firstGridFrameAtOrAfter(target, fps);  // grid frames before the target
-    if (frames == 0) return;
-    if (how == Replay::Exact) {
-        // The scenes' own renders carry their histories along.
-        replayEveryFrame(frames, fps, timeline, length);
-        return;
-    }
+    if (frames == 0) return true;
+    // The scenes' own renders carry their histories along.
+    if (how == Replay::Exact) return replayEveryFrame(frames, fps, timeline, length, stopRequested);
 
     // The frames to draw: the last one before the target in each window, and the one just before it.
     std::int32_t replay[kTimelineLength + 1];
@@ -94,4 +99,5 @@ void fastForward(std::int32_t target, int fps, const TimelineEntry* timeline, in
             history.step(windowProgress(t, w));
         }
     }
+    return true;
 }

@@ -32,6 +32,8 @@ enum class Replay {
 };
 
 // Plays the history of the frames of the fps grid before `target` without
-// showing them (into the back buffer, which the next frame clears).
-void fastForward(std::int32_t target, int fps, const TimelineEntry* timeline, int length,
-                 Replay how = Replay::Quick);
+// showing them (into the back buffer, which the next frame clears). The exact
+// replay asks `stopRequested` (when given) before every frame and gives up at
+// the first yes: then it returns false, and the state is no frame's.
+bool fastForward(std::int32_t target, int fps, const TimelineEntry* timeline, int length,
+                 Replay how = Replay::Quick, bool (*stopRequested)() = nullptr);

@@ -103,6 +103,23 @@ TEST_F(FastForward, ExactReplayDrawsEveryFrameBeforeTheTarget) {
     }
 }
 
+int stopChecks = 0;
+bool stopAtThirdCheck() { return ++stopChecks >= 3; }
+
+TEST_F(FastForward, ExactReplayGivesUpAtAStopAndPutsTheStateBack) {
+    const TimelineEntry timeline[] = {{{0, 1000}, shownSpy}};
+    startProjection = rgl::state().top(GL_PROJECTION);
+    drawnShown.clear();
+    stopChecks = 0;
+    // Frame 0 drawn, frames 100 and 200 replayed, then the stop: not 300, nor the frame before the target.
+    EXPECT_FALSE(fastForward(800, 10, timeline, 1, Replay::Exact, stopAtThirdCheck));
+    EXPECT_EQ(drawnShown, (std::vector<Drawn>{{0, true}, {100, false}, {200, false}}));
+    EXPECT_FALSE(rgl::state().isEnabled(GL_RASTERIZER_DISCARD));
+    EXPECT_EQ(rgl::state().top(GL_PROJECTION), startProjection);
+    EXPECT_EQ(rgl::state().errors, 0) << rgl::state().firstError;
+    EXPECT_TRUE(fastForward(800, 10, timeline, 1, Replay::Exact, [] { return false; }));
+}
+
 std::vector<std::string> history;
 void historyReset() { history.push_back("reset"); }
 void historyStep(float progress) { history.push_back(std::to_string(progress)); }
