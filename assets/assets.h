@@ -15,6 +15,18 @@ constexpr int kTextNameCount = 24;
 // R, G, B per pixel), then one zero byte.
 extern const unsigned char* const textPictureBlobs[kTextPictureCount];
 
+// The same pictures drawn k = 2 ... kTextPictureMaxScale times larger (size,
+// margins and lettering), for frames taller than 480 lines:
+// textPictureLargeBlobs[k - 2][id] is the blob of that picture in the layout
+// above, compressed with zlib (packedSize bytes at data, size bytes unpacked).
+constexpr int kTextPictureMaxScale = 3;
+struct PackedTextPicture {
+    const unsigned char* data;
+    std::uint32_t packedSize;
+    std::uint32_t size;
+};
+extern const PackedTextPicture textPictureLargeBlobs[kTextPictureMaxScale - 1][kTextPictureCount];
+
 // The texts shown by the pictures, in TextImageId order; entry 23 is the last
 // greeting, which has no picture.
 extern const char* const textImageNames[kTextNameCount];
@@ -23,6 +35,17 @@ extern const char* const textImageNames[kTextNameCount];
 // pixels per byte, high nibble first; nibble 0 is white, 15 the darkest grey.
 extern const unsigned char portraitNibblesA[8192];
 extern const unsigned char portraitNibblesB[8192];
+
+// The two portraits painted at several sizes, for frames taller than 480 lines:
+// level 0 is the 128 x 128 pair above, then 256 x 256 and 512 x 512, each in
+// the same nibble layout (size * size / 2 bytes).
+struct PortraitLevel {
+    int size;
+    const unsigned char* nibblesA;
+    const unsigned char* nibblesB;
+};
+constexpr int kPortraitLevelCount = 3;
+extern const PortraitLevel portraitLevels[kPortraitLevelCount];
 
 // The lettering of the controls overlay: kGlyphAtlasSize x kGlyphAtlasSize
 // coverage bytes (0 clear ... 255 ink), rows top to bottom. Character c

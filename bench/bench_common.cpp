@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/gl.h"
@@ -68,6 +69,8 @@ Arguments parseArguments(int argc, char** argv) {
             a.perWindow = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--reps") == 0 && i + 1 < argc) {
             a.reps = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--size") == 0 && i + 1 < argc) {
+            if (std::sscanf(argv[++i], "%dx%d", &a.width, &a.height) != 2) a.width = a.height = 0;
         } else {
             a.rest.push_back(argv[i]);
         }

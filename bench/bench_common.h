@@ -24,11 +24,14 @@ std::vector<Sample> samplePlan(int perWindow);
 // The frame as the loop issues it, up to the swap: clear, identity, every window containing t.
 void drawFrame(std::int32_t t);
 
-// The options both benchmark programs take: --samples N (frames per window)
-// and --reps R (draws per frame); the other arguments in order.
+// The options both benchmark programs take: --samples N (frames per window),
+// --reps R (draws per frame) and --size WxH (the frame, 640x480 by default);
+// the other arguments in order.
 struct Arguments {
     int perWindow = 40;
     int reps = 3;
+    int width = 640;
+    int height = 480;
     std::vector<const char*> rest;
 };
 Arguments parseArguments(int argc, char** argv);

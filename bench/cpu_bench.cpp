@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/bench_common.h"
+#include "engine/frame.h"
 #include "engine/gl.h"
 #include "runtime/driver.h"
 #include "tests/recording_gl/recording_gl.h"
@@ -78,8 +79,8 @@ int main(int argc, char** argv) {
     const bench::Arguments parsed = bench::parseArguments(argc, argv);
     const int perWindow = parsed.perWindow, reps = parsed.reps;
     const std::vector<const char*>& paths = parsed.rest;
-    if (paths.size() != 2 || perWindow < 1 || reps < 1) {
-        std::fprintf(stderr, "usage: nv_bench_cpu [--samples N] [--reps R] STREAMS OUT.tsv\n");
+    if (paths.size() != 2 || perWindow < 1 || reps < 1 || parsed.width < 16 || parsed.height < 16) {
+        std::fprintf(stderr, "usage: nv_bench_cpu [--samples N] [--reps R] [--size WxH] STREAMS OUT.tsv\n");
         return 2;
     }
     std::FILE* streams = std::fopen(paths[0], "wb");
@@ -93,6 +94,8 @@ int main(int argc, char** argv) {
     rgl::reset();
     rgl::setMode(rgl::Mode::CountOnly);
     RecordingPlatform platform;
+    // The frames as drawn at that size: point sizes and line widths scaled.
+    frameGeometry = fitFrame(parsed.width, parsed.height);
     startDemo(platform, kDemoProgram);
 
     std::fprintf(table, "window\tindex\tt\tcpu_ms\tvertices\tcalls\tbegins\tallocs\n");

@@ -1,9 +1,10 @@
-// Frame times on the real GL (Mesa), headless, 640 x 480.
+// Frame times on the real GL (Mesa), headless, 640 x 480 or the --size given.
 //
 //   nv_bench_gl frames [--samples N] [--reps R] CPU.tsv STREAMS OUT.json
 //       per window: the real frame, the recorded stream of the same frame
 //       replayed with nothing computed in between (the GL floor), that replay
-//       into a 160 x 120 viewport (the floor without most of the fill) and with
+//       into a viewport of a quarter of the picture's width and height (the floor
+//       without most of the fill) and with
 //       point and line smoothing off, with the CountOnly figures of nv_bench_cpu beside them
 //   nv_bench_gl startup OUT.json
 //       process start to the first finished frame, step by step
@@ -14,6 +15,7 @@
 // the buffers, then glFinish, so the time includes all GL work of the frame.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +27,7 @@
 #include <vector>
 
 #include "bench/bench_common.h"
+#include "engine/frame.h"
 #include "engine/gl.h"
 #include "runtime/driver.h"
 #include "runtime/fast_forward.h"
@@ -51,10 +54,14 @@ public:
     }
 };
 TimedPlatform platform;
+// The frame size (--size), 640 x 480 by default.
+int frameWidth = 640, frameHeight = 480;
 
 // The driver's start-up, each step timed.
 bool startUp(std::vector<Step>& steps) {
     platform.fullscreen = false;
+    platform.width = frameWidth;
+    platform.height = frameHeight;
     platform.steps = &steps;
     platform.since = bench::nowMs();
     const bool started = startDemo(platform, kDemoProgram);
@@ -221,7 +228,8 @@ double replayFrame(const std::vector<unsigned char>& bytes, Variant variant) {
     // The state the frame starts with, changed as the variant asks, and put back after.
     const bool pointSmooth = glIsEnabled(GL_POINT_SMOOTH) != GL_FALSE;
     const bool lineSmooth = glIsEnabled(GL_LINE_SMOOTH) != GL_FALSE;
-    if (variant == Variant::SmallViewport) glViewport(0, 0, kScreenWidth / 4, kScreenHeight / 4);
+    const FrameGeometry& g = frameGeometry;
+    if (variant == Variant::SmallViewport) glViewport(g.pictureX, g.pictureY, g.pictureWidth / 4, g.pictureHeight / 4);
     if (variant == Variant::NoSmoothing) {
         glDisable(GL_POINT_SMOOTH);
         glDisable(GL_LINE_SMOOTH);
@@ -229,7 +237,7 @@ double replayFrame(const std::vector<unsigned char>& bytes, Variant variant) {
     const double t0 = bench::nowMs();
     replay(bytes, variant);
     const double ms = finishFrame() - t0;
-    glViewport(0, 0, kScreenWidth, kScreenHeight);
+    glViewport(g.pictureX, g.pictureY, g.pictureWidth, g.pictureHeight);
     if (pointSmooth) glEnable(GL_POINT_SMOOTH);
     if (lineSmooth) glEnable(GL_LINE_SMOOTH);
     return ms;
@@ -249,9 +257,9 @@ std::string envOr(const char* name, const char* fallback) {
 std::string configJson() {
     char buf[512];
     std::snprintf(buf, sizeof buf,
-                  "{\"cores\": %u, \"LP_NUM_THREADS\": \"%s\", \"SDL12COMPAT_OPENGL_SCALING\": \"%s\", "
+                  "{\"size\": \"%dx%d\", \"cores\": %u, \"LP_NUM_THREADS\": \"%s\", \"SDL12COMPAT_OPENGL_SCALING\": \"%s\", "
                   "\"renderer\": \"%s\"}",
-                  std::thread::hardware_concurrency(), envOr("LP_NUM_THREADS", "default").c_str(),
+                  frameGeometry.width, frameGeometry.height, std::thread::hardware_concurrency(), envOr("LP_NUM_THREADS", "default").c_str(),
                   envOr("SDL12COMPAT_OPENGL_SCALING", "default").c_str(),
                   reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     return buf;
@@ -329,9 +337,9 @@ int framesMode(int perWindow, int reps, const char* cpuPath, const char* streamP
     if (out == nullptr) return std::fprintf(stderr, "nv_bench_gl: cannot write %s\n", outPath), 1;
     const std::string config = configJson();
     std::printf("%s\n", config.c_str());
-    std::printf("%-15s %8s %7s %7s %7s %7s %7s %7s %7s %7s %6s %6s %6s\n", "window", "vertices", "begins", "med ms",
+    std::printf("%-15s %8s %7s %7s %7s %7s %7s %7s %7s %7s %6s %6s %6s %5s\n", "window", "vertices", "begins", "med ms",
                 "p95 ms",
-                "floor", "fl p95", "fl 1/16", "cpu ms", "cpu p95", "real/fl", "fps", "allocs");
+                "floor", "fl p95", "fl 1/16", "cpu ms", "cpu p95", "real/fl", "fps", "allocs", "fill");
     std::fprintf(out, "{\n  \"config\": %s,\n  \"samples_per_window\": %d, \"reps\": %d,\n  \"windows\": [\n",
                  config.c_str(), perWindow, reps);
     for (int w = 0; w < kTimelineLength; ++w) {
@@ -342,18 +350,22 @@ int framesMode(int perWindow, int reps, const char* cpuPath, const char* streamP
         const double cm = bench::percentile(r.cpuMs, 0.5), cp95 = bench::percentile(r.cpuMs, 0.95);
         const double verts = bench::percentile(r.vertices, 0.5), calls = bench::percentile(r.calls, 0.5);
         const double begins = bench::percentile(r.begins, 0.5);
-        std::printf("%-15s %8.0f %6.0f %7.2f %7.2f %7.2f %7.2f %7.2f %7.2f %7.3f %7.3f %6.3f %5.0f %4llu\n",
-                    kTimeline[w].name, verts, begins, med, p95, fl, flp95, sm, ro, cm, cp95, med / fl, 1000.0 / p95, r.cpuAllocs);
+        // The share of the floor that goes with the pixels: what the 1/16 viewport saves.
+        const double fill = fl > 0 ? std::max(0.0, (fl - sm) / fl) : 0;
+        std::printf("%-15s %8.0f %6.0f %7.2f %7.2f %7.2f %7.2f %7.2f %7.2f %7.3f %7.3f %6.3f %5.0f %4llu %4.0f%%\n",
+                    kTimeline[w].name, verts, begins, med, p95, fl, flp95, sm, ro, cm, cp95, med / fl, 1000.0 / p95,
+                    r.cpuAllocs, fill * 100);
         std::fprintf(out,
                      "    {\"window\": %d, \"name\": \"%s\", \"start_ms\": %d, \"end_ms\": %d, "
                      "\"vertices_median\": %.0f, \"vertices_max\": %.0f, \"gl_calls_median\": %.0f, \"begins_median\": %.0f, "
                      "\"frame_ms_median\": %.4f, \"frame_ms_p95\": %.4f, \"floor_ms_median\": %.4f, "
                      "\"floor_ms_p95\": %.4f, \"floor_small_viewport_ms_median\": %.4f, \"floor_no_smoothing_ms_median\": %.4f, "
                      "\"cpu_ms_median\": %.4f, \"cpu_ms_p95\": %.4f, \"frame_over_floor\": %.4f, "
+                     "\"fill_share\": %.4f, "
                      "\"allocs_per_frame_max\": %llu, \"allocs_per_frame_max_with_mesa\": %llu}%s\n",
                      w, kTimeline[w].name, kTimeline[w].window.start, kTimeline[w].window.end, verts,
                      bench::percentile(r.vertices, 1.0), calls, begins, med, p95, fl, flp95, sm, ro, cm, cp95, med / fl,
-                     r.cpuAllocs, r.realAllocs, w + 1 < kTimelineLength ? "," : "");
+                     fill, r.cpuAllocs, r.realAllocs, w + 1 < kTimelineLength ? "," : "");
     }
     std::fprintf(out, "  ]\n}\n");
     return std::fclose(out) == 0 ? 0 : 1;
@@ -412,6 +424,8 @@ int timelineMode(int every, const char* outPath) {
 int main(int argc, char** argv) {
     const bench::Arguments parsed = bench::parseArguments(argc, argv);
     const int perWindow = parsed.perWindow, reps = parsed.reps;
+    frameWidth = parsed.width;
+    frameHeight = parsed.height;
     const std::vector<const char*>& args = parsed.rest;
     const std::string mode = args.empty() ? "" : args[0];
     if (mode == "frames" && args.size() == 4 && perWindow > 0 && reps > 0) {
@@ -420,7 +434,7 @@ int main(int argc, char** argv) {
     if (mode == "startup" && args.size() == 2) return startupMode(argv, args[1]);
     if (mode == "timeline" && args.size() == 3 && std::atoi(args[1]) > 0) return timelineMode(std::atoi(args[1]), args[2]);
     std::fprintf(stderr,
-                 "usage: nv_bench_gl frames [--samples N] [--reps R] CPU.tsv STREAMS OUT.json\n"
+                 "usage: nv_bench_gl frames [--samples N] [--reps R] [--size WxH] CPU.tsv STREAMS OUT.json\n"
                  "       nv_bench_gl startup OUT.json\n"
                  "       nv_bench_gl timeline EVERY OUT.tsv\n");
     return 2;

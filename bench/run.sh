@@ -1,5 +1,6 @@
 #!/bin/sh
-# Frame-time benchmark of the demo on Mesa llvmpipe, headless at 640x480.
+# Frame-time benchmark of the demo on Mesa llvmpipe, headless at 640x480, and
+# the frame table again at 1440x1080 (BIG_SIZE), the 4:3 picture of a 1080p screen.
 #
 #   bench/run.sh [BUILD_DIR] [OUT.json]
 #
@@ -9,7 +10,7 @@
 # one extra run of the frame table with the default scaling shows the difference.
 # Writes OUT.json (default bench/results/latest.json), the whole-timeline
 # curve bench/frame_time.png, and prints the tables.
-# Knobs: SAMPLES (frames per window, 40), REPS (timed draws per frame, 3),
+# Knobs: BIG_SIZE (1440x1080), SAMPLES (frames per window, 40), REPS (timed draws per frame, 3),
 # EVERY (every N-th 60 fps frame on the curve, 4), STARTUPS (start-up runs, 7),
 # CAPTURE=0 skips the capture, CAPTURE_END / CAPTURE_END_TWO_CORES (ms) set how
 # much of the demo it renders (the whole run / the first minute on two cores).
@@ -68,6 +69,19 @@ run_config() {  # name, capture end (ms), then the command prefix that pins the 
 }
 
 run_config all_cores "${CAPTURE_END:-299999}" env
+
+big=${BIG_SIZE:-1440x1080}
+echo
+echo "== all cores at $big: frame times per window (the frames recorded at that size: points and lines scaled)"
+"$build/nv_bench_cpu" --samples "$samples" --reps "$reps" --size "$big" "$tmp/streams_big.bin" "$tmp/cpu_big.tsv"
+"$build/nv_bench_gl" frames --samples "$samples" --reps "$reps" --size "$big" "$tmp/cpu_big.tsv" "$tmp/streams_big.bin" "$tmp/frames_big.json"
+pixels=$(echo "$big" | awk -Fx '{printf "%.2f", $1 * $2 / (640 * 480)}')
+echo "frame time at $big over 640x480, per window ($pixels times the pixels):"
+jq -r --slurpfile b "$tmp/frames_big.json" '.windows as $s | [range(0; $s | length)] | map(
+        "\($s[.].name): \(($b[0].windows[.].frame_ms_median / $s[.].frame_ms_median * 100 | round) / 100) x" +
+        " (floor \(($b[0].windows[.].floor_ms_median / $s[.].floor_ms_median * 100 | round) / 100) x," +
+        " fill \(($s[.].fill_share * 100) | round) % -> \(($b[0].windows[.].fill_share * 100) | round) %)") | .[]' \
+    "$tmp/frames_all_cores.json"
 LP_NUM_THREADS=2 run_config two_cores "${CAPTURE_END_TWO_CORES:-60000}" taskset -c 0,1
 
 echo
@@ -75,14 +89,15 @@ echo "== all cores, default sdl12-compat scaling (SDL12COMPAT_OPENGL_SCALING uns
 env -u SDL12COMPAT_OPENGL_SCALING "$build/nv_bench_gl" frames --samples "$samples" --reps "$reps" "$tmp/cpu.tsv" "$tmp/streams.bin" "$tmp/frames_scaling.json"
 
 jq -n --slurpfile fa "$tmp/frames_all_cores.json" --slurpfile ft "$tmp/frames_two_cores.json" \
-    --slurpfile fs "$tmp/frames_scaling.json" \
+    --slurpfile fs "$tmp/frames_scaling.json" --slurpfile fb "$tmp/frames_big.json" --arg big "$big" \
     --slurpfile sa "$tmp/startup_all_cores.json" --slurpfile st "$tmp/startup_two_cores.json" \
     --slurpfile ca "$tmp/capture_all_cores.json" --slurpfile ct "$tmp/capture_two_cores.json" \
     --arg date "$(date -u +%FT%TZ)" --arg load "$(cut -d' ' -f1-3 /proc/loadavg)" \
     '{date: $date, load_after: $load,
       all_cores: {frames: $fa[0], startup: $sa[0], capture: $ca[0]},
       two_cores: {frames: $ft[0], startup: $st[0], capture: $ct[0]},
-      all_cores_default_scaling: {frames: $fs[0]}}' >"$out"
+      all_cores_default_scaling: {frames: $fs[0]},
+      all_cores_big: {size: $big, frames: $fb[0]}}' >"$out"
 cp "$tmp/timeline_all_cores.tsv" "$tmp/timeline_two_cores.tsv" "$(dirname "$out")/"
 echo "wrote $out"
 

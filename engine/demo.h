@@ -45,5 +45,3 @@ extern Vector3 clearColor;
 // The current frame's time in milliseconds since the loop started.
 extern std::int32_t demoTimeMs;
 
-constexpr std::int32_t kScreenWidth = 640;
-constexpr std::int32_t kScreenHeight = 480;

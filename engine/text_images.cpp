@@ -1,8 +1,12 @@
 #include "engine/text_images.h"
 
+#include <zlib.h>
+
 #include <cstring>
+#include <vector>
 
 #include "assets/assets.h"
+#include "engine/frame.h"
 #include "engine/gl.h"
 #include "engine/projection2d.h"
 #include "engine/textures.h"
@@ -35,9 +39,31 @@ void drawPictureQuad(const TextImageEntry& e) {
 
 }  // namespace
 
+int textPictureScaleFor(float scale) {
+    // 1024 screen units span the picture's 640 design pixels.
+    const float needed = scale * static_cast<float>(kPictureDesignWidth) / 1024.0f;
+    int k = 1;
+    while (k < kTextPictureMaxScale && static_cast<float>(k) < needed) ++k;
+    return k;
+}
+
 void uploadTextImages() {
+    // A taller frame takes the pictures drawn larger, unpacked here; they are
+    // drawn over the same area, so the table keeps the 640 x 480 sizes.
+    const int scale = textPictureScaleFor(frameGeometry.scale());
+    std::vector<unsigned char> unpacked;
     for (int k = 0; k < kTextPictureCount && textImageCount < kTextImageSlots; ++k) {
-        const EmbeddedImage image = readEmbeddedImage(textPictureBlobs[k]);
+        const unsigned char* blob = textPictureBlobs[k];
+        if (scale > 1) {
+            const PackedTextPicture& packed = textPictureLargeBlobs[scale - 2][k];
+            unpacked.resize(packed.size);
+            uLongf size = packed.size;
+            if (uncompress(unpacked.data(), &size, packed.data, packed.packedSize) == Z_OK && size == packed.size) {
+                blob = unpacked.data();
+            }
+        }
+        const EmbeddedImage image = readEmbeddedImage(blob);
+        const int drawn = blob == textPictureBlobs[k] ? 1 : scale;
         glEnable(GL_TEXTURE_2D);
         GLuint name = 0;
         glGenTextures(1, &name);
@@ -49,7 +75,7 @@ void uploadTextImages() {
         const auto w = static_cast<GLint>(image.width);
         const auto h = static_cast<GLint>(image.height);
         gluBuild2DMipmaps(GL_TEXTURE_2D, 3, w, h, GL_RGB, GL_UNSIGNED_BYTE, image.pixels);
-        textImages[textImageCount] = TextImageEntry{name, w, h};
+        textImages[textImageCount] = TextImageEntry{name, w / drawn, h / drawn};
         textImageCount += 1;
         glBindTexture(GL_TEXTURE_2D, 0);
         glDisable(GL_TEXTURE_2D);

@@ -18,7 +18,13 @@ struct TextImageEntry {
 extern TextImageEntry textImages[kTextImageSlots];
 extern int textImageCount;
 
-// Uploads the compiled-in pictures (ids 0 ... 22) as textures, in id order.
+// How much larger than at 640 x 480 the pictures are uploaded for a picture
+// `scale` times 640 x 480: 1 up to 768 lines, then up to kTextPictureMaxScale,
+// so no picture is drawn larger than it was made.
+int textPictureScaleFor(float scale);
+// Uploads the compiled-in pictures (ids 0 ... 22) as textures, in id order,
+// drawn textPictureScaleFor(frameGeometry.scale()) times larger; the table
+// keeps their 640 x 480 sizes either way.
 void uploadTextImages();
 // The id of the first text equal to `text`; 23 when none matches.
 TextImageId lookupTextImage(const char* text);

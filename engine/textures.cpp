@@ -23,7 +23,11 @@ EmbeddedImage readEmbeddedImage(const unsigned char* blob) {
 }
 
 void unpackNibbleImage(const unsigned char* source, std::uint32_t* target) {
-    for (int i = 0; i < kNibbleImageBytes; ++i) {
+    unpackNibbles(source, kNibbleImageBytes, target);
+}
+
+void unpackNibbles(const unsigned char* source, int byteCount, std::uint32_t* target) {
+    for (int i = 0; i < byteCount; ++i) {
         const unsigned b = source[i];
         const unsigned nibbles[2] = {b >> 4, b & 15u};
         for (int k = 0; k < 2; ++k) {

@@ -29,6 +29,8 @@ constexpr int kNibbleImageBytes = 8192;
 
 // Expands 8192 nibble bytes (high nibble first) into 16384 opaque grey words.
 void unpackNibbleImage(const unsigned char* source, std::uint32_t* target);
+// The same for byteCount bytes of any nibble picture.
+void unpackNibbles(const unsigned char* source, int byteCount, std::uint32_t* target);
 // A new texture holding a copy of width*height words.
 Texture* makeTexture(std::int32_t width, std::int32_t height, const std::uint32_t* words);
 // Creates and fills the GL texture (mipmapped) and stores its name; texturing

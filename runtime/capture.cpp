@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/frame.h"
 #include "engine/gl.h"
 #include "runtime/capture_output.h"
 #include "runtime/capture_progress.h"
@@ -56,8 +57,11 @@ private:
 // swap. After a stop request no frame is taken: the loop ends with the next one.
 class CapturePlatform : public SdlPlatform {
 public:
-    CapturePlatform(FrameSink& sink, Progress& progress) : sink_(sink), progress_(progress) {
+    CapturePlatform(FrameSink& sink, Progress& progress, const Options& o) : sink_(sink), progress_(progress) {
         fullscreen = false;
+        width = o.width;
+        height = o.height;
+        msaa = o.msaa;
         quitSignals = false;
     }
     void openMusic() override {}
@@ -104,7 +108,9 @@ int runCapture(const Options& o) {
     // A stop is seen from the very start, before anything else can take the signals.
     installCaptureSignals();
     setenv("SDL_NO_SIGNAL_HANDLERS", "1", 1);
-    // Headless, at exactly the frame size, never heard.
+    // Headless, at exactly the frame size, never heard. The sinks are told
+    // the size before the display opens.
+    frameGeometry = fitFrame(o.width, o.height);
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL12COMPAT_OPENGL_SCALING", "0", 1);
     // A pipe whose reader has gone reports an error instead of ending the program.
@@ -170,7 +176,7 @@ int runCapture(const Options& o) {
     }
 
     Progress progress(total, o.captureOut, stretch);
-    CapturePlatform platform(*sink, progress);
+    CapturePlatform platform(*sink, progress, o);
     RunStart start;
     start.historyFps = o.fps;
     start.startMs = gridFrameTime(first, o.fps);
@@ -186,6 +192,8 @@ int runCapture(const Options& o) {
             status = runDemo(platform, clock, kDemoProgram, start);
         }
     }
+    // A size the GL cannot draw was said on stderr already; nothing was captured.
+    if (status == 1 && platform.displayFailureStatus() == 2) return 2;
     const std::int64_t kept = platform.kept();
     const bool stopped = platform.stopped() && !platform.failed() && status == 0 && kept < total;
     if (stopped && kept == 0) {
@@ -199,9 +207,10 @@ int runCapture(const Options& o) {
         ok = writeWholeFile(target + "soundtrack.wav", wavBytes(audio), error);
         if (!ok) sink->error = "cannot write the soundtrack: " + error;
     }
-    const std::string where = stopped ? output.partialName() : o.captureOut;
+    // A stopped capture does not replace what the name held: it goes beside.
+    const bool beside = stopped && output.existed();
     if (ok && !stretch) {
-        ok = output.commit(stopped && output.existed() ? where : output.finalName(), error);
+        ok = output.commit(beside ? output.partialName() : output.finalName(), error);
         if (!ok) sink->error = error;
     }
     if (!ok) {
@@ -210,6 +219,6 @@ int runCapture(const Options& o) {
         return 1;
     }
     progress.finish(stopped ? CaptureEnd::Stopped : CaptureEnd::Complete, kept,
-                    stopped && output.existed() ? where : o.captureOut, output.existed());
+                    beside ? output.partialName() : o.captureOut, output.existed());
     return stopped ? 130 : 0;
 }

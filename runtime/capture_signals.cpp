@@ -108,7 +108,7 @@ pid_t spawnCaptureChild(const std::vector<std::string>& args, const std::vector<
     return pid;
 }
 
-int waitCaptureChild(pid_t pid, bool& killed) {
+int waitCaptureChild(pid_t pid, bool told, bool& killed) {
     killed = false;
     long long stopSeenAt = -1;
     int status = 0;
@@ -119,7 +119,7 @@ int waitCaptureChild(pid_t pid, bool& killed) {
             status = -1;
             break;
         }
-        if (captureStopRequested() && stopSeenAt < 0) stopSeenAt = nowMs();
+        if (told && captureStopRequested() && stopSeenAt < 0) stopSeenAt = nowMs();
         if (stopSeenAt >= 0 && !killed && nowMs() - stopSeenAt > kChildGraceMs) {
             kill(pid, SIGKILL);
             killed = true;

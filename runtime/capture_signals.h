@@ -21,6 +21,8 @@ void unregisterCaptureChild(pid_t pid);
 
 // How long a child may take to end once it was told to; then it is killed.
 constexpr int kChildGraceMs = 5000;
+// The same for a stretch, which first finishes its encoder and counts its frames.
+constexpr int kStretchGraceMs = 3 * kChildGraceMs;
 
 // Forks a child that dies with this process and runs `args` (args[0] the
 // program path) with the descriptors `moves` (from, to) in place and the
@@ -32,9 +34,11 @@ pid_t spawnCaptureChild(const std::vector<std::string>& args, const std::vector<
                         const std::vector<std::string>& env, std::string& error);
 
 // Waits for a child to end and returns its wait status (and unregisters it).
-// After a stop request the child has kChildGraceMs to end, then it is killed;
-// `killed` tells.
-int waitCaptureChild(pid_t pid, bool& killed);
+// A child that was told to end (`told`: its input closed, or sent SIGINT)
+// has kChildGraceMs after a stop request, then it is killed (`killed`
+// says so). One that finishes what was done (a join, a probe) is only
+// ended by a second signal.
+int waitCaptureChild(pid_t pid, bool told, bool& killed);
 
 // "exit status N" or "killed by signal N", for messages.
 std::string describeWaitStatus(int status);

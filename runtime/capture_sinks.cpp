@@ -120,7 +120,7 @@ bool readCommandOutput(const std::vector<std::string>& args, std::string& output
     }
     readAll(out[0], output);
     bool killed = false;
-    const int status = waitCaptureChild(pid, killed);
+    const int status = waitCaptureChild(pid, false, killed);
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
     why = args[0] + " failed (" + describeWaitStatus(status) + ")";
     const std::string line = lastLine(output);
@@ -192,7 +192,8 @@ bool FfmpegSink::finish() {
     videoFd_ = -1;
     if (pid_ <= 0) return false;
     bool killed = false;
-    const int status = waitCaptureChild(pid_, killed);
+    // An encoder is told to end by the close of its input; a join is not told.
+    const int status = waitCaptureChild(pid_, encodes_, killed);
     pid_ = -1;
     if (writer_.joinable()) writer_.join();
     if (messages_.joinable()) messages_.join();
@@ -266,6 +267,7 @@ bool FfmpegSink::spawn(const std::string& ffmpeg, const std::vector<std::string>
                        const std::vector<unsigned char>* wav) {
     ffmpeg_ = ffmpeg;
     audio_ = wav != nullptr;
+    encodes_ = encodeFrames;
     int frames[2] = {-1, -1}, audio[2] = {-1, -1}, messages[2] = {-1, -1};
     if ((encodeFrames && pipe2(frames, O_CLOEXEC) != 0) || (wav != nullptr && pipe2(audio, O_CLOEXEC) != 0) ||
         pipe2(messages, O_CLOEXEC) != 0) {

@@ -75,6 +75,7 @@ private:
     pid_t pid_ = -1;
     int videoFd_ = -1;
     bool audio_ = false;
+    bool encodes_ = false;  // frames through the pipe, not a join
     bool writeFailed_ = false;
     std::int64_t frames_ = 0;  // frames the file must hold
     std::thread writer_, messages_;

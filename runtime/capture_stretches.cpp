@@ -158,8 +158,8 @@ int chooseStretchCount(const Options& o, std::int64_t total) {
     const std::int64_t longest = std::max<std::int64_t>(1, total / (4 * o.fps));
     const int chosen = static_cast<int>(std::clamp<std::int64_t>(count, 1, longest));
     if (o.jobs > chosen) {
-        std::fprintf(stderr, "nimbus-vale: rendering %d stretch%s side by side, not %d: each takes at least 4 s of frames\n",
-                     chosen, chosen == 1 ? "" : "es", o.jobs);
+        std::fprintf(stderr, "nimbus-vale: %d of the %d stretches asked for: each takes at least 4 s of frames\n",
+                     chosen, o.jobs);
     }
     return chosen;
 }
@@ -212,7 +212,7 @@ int runStretches(const Options& o, std::int64_t first, std::int64_t last, int co
             }
             toldAt = nowMs();
         }
-        if (toldAt >= 0 && !killedAll && nowMs() - toldAt > kChildGraceMs) killAll();
+        if (toldAt >= 0 && !killedAll && nowMs() - toldAt > kStretchGraceMs) killAll();
         std::vector<pollfd> fds;
         for (const Stretch& s : stretches) {
             if (s.errFd >= 0) fds.push_back({s.errFd, POLLIN, 0});
@@ -224,7 +224,7 @@ int runStretches(const Options& o, std::int64_t first, std::int64_t last, int co
                 if (p.fd != s.errFd || (p.revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
                 if (readStretch(s, progress)) continue;
                 bool killed = false;
-                s.status = waitCaptureChild(s.pid, killed);
+                s.status = waitCaptureChild(s.pid, true, killed);
                 const bool fine = exitedWith(s.status, 0) || exitedWith(s.status, 130);
                 if (!fine && !captureStopRequested() && !killedAll) {
                     ok = false;
@@ -235,7 +235,7 @@ int runStretches(const Options& o, std::int64_t first, std::int64_t last, int co
     }
     for (Stretch& s : stretches) {
         bool killed = false;
-        if (s.pid > 0 && s.status == -1) s.status = waitCaptureChild(s.pid, killed);
+        if (s.pid > 0 && s.status == -1) s.status = waitCaptureChild(s.pid, true, killed);
     }
     const bool stopped = captureStopRequested() ||
                          std::any_of(stretches.begin(), stretches.end(), [](const Stretch& s) { return exitedWith(s.status, 130); });

@@ -110,7 +110,7 @@ int runDemo(Platform& platform, Clock& clock, const DemoProgram& program, const 
     }
     if (start.startMs > 0) {
         platform.cueMusic(start.startMs);
-        fastForward(start.startMs, start.historyFps, program.timeline, program.timelineLength);
+        fastForward(start.startMs, start.historyFps, program.timeline, program.timelineLength, start.history);
     }
     platform.startMusic();
     const std::uint32_t startTicks = clock.start();

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "runtime/controls.h"
+#include "runtime/fast_forward.h"
 #include "runtime/timeline.h"
 
 enum class InputEvent {
@@ -82,6 +83,9 @@ private:
 struct RunStart {
     std::int32_t startMs = 0;
     int historyFps = 60;
+    // Every history frame, so the frames equal a run's from 0 bit for bit
+    // (captures), or the quick replay a viewer waits for (play).
+    Replay history = Replay::Exact;
     // The live controls (--controls): keys pause, step, jump and loop, and the
     // run holds at its end until Escape.
     bool controls = false;

@@ -9,10 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/demo.h"
+#include "engine/frame.h"
 #include "engine/gl.h"
 
-FrameSize captureFrameSize() { return {kScreenWidth, kScreenHeight}; }
+// The whole frame, bars included.
+FrameSize captureFrameSize() { return {frameGeometry.width, frameGeometry.height}; }
 
 void readFrameImage(FrameImage& image) {
     image.rgb.resize(static_cast<std::size_t>(image.size.width) * image.size.height * 3);

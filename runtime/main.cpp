@@ -27,12 +27,19 @@ int main(int argc, char** argv) {
     SdlPlatform platform;
     platform.fullscreen = !o.window;
     platform.controls = o.controls;
+    platform.width = o.width;
+    platform.height = o.height;
+    platform.nativeSize = o.nativeSize;
+    platform.msaa = o.msaa;
     SdlClock realClock(o.startMs);
     FixedStepClock fixedClock(o.fixedStepMs, o.startMs);
     Clock& clock = o.fixedStepMs > 0 ? static_cast<Clock&>(fixedClock) : realClock;
     RunStart start;
     start.startMs = o.startMs;
     start.historyFps = o.fps;
+    // A viewer seeking with --start waits for the quick replay only.
+    start.history = Replay::Quick;
     start.controls = o.controls;
-    return runDemo(platform, clock, kDemoProgram, start);
+    const int status = runDemo(platform, clock, kDemoProgram, start);
+    return status == 1 ? platform.displayFailureStatus() : status;
 }

@@ -6,12 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
-
-
 
 // A whole non-negative decimal number no larger than `limit`.
 bool parseCount(const char* text, long limit, long& out) {
@@ -22,6 +21,20 @@ bool parseCount(const char* text, long limit, long& out) {
     if (errno != 0 || *end != '\0' || v > limit) return false;
     out = v;
     return true;
+}
+
+// "WIDTHxHEIGHT" in whole pixels; false when the text is not of that form.
+// A side too large for a long reads as LONG_MAX, so it is out of range, not malformed.
+bool parseSize(const char* text, long& width, long& height) {
+    if (text == nullptr) return false;
+    const char* x = std::strchr(text, 'x');
+    if (x == nullptr) return false;
+    auto side = [](const std::string& digits, long& out) {
+        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+        if (!parseCount(digits.c_str(), LONG_MAX, out)) out = LONG_MAX;
+        return true;
+    };
+    return side(std::string(text, static_cast<std::size_t>(x - text)), width) && side(x + 1, height);
 }
 
 std::string directoryOf(const std::string& path) {
@@ -95,6 +108,30 @@ ParseResult parseOptions(int argc, const char* const* argv) {
             o.version = true;
         } else if (a == "--window") {
             o.window = true;
+        } else if (a == "--size") {
+            long w = 0, h = 0;
+            if (value != nullptr && std::strcmp(value, "native") == 0) {
+                o.nativeSize = true;
+            } else if (!parseSize(value, w, h)) {
+                r.error = "--size needs WIDTHxHEIGHT in pixels (e.g. 1920x1080) or native";
+                return r;
+            } else if (w < kMinOutputSide || h < kMinOutputSide || w > kMaxOutputSide || h > kMaxOutputSide) {
+                r.error = std::string("--size ") + value + ": width and height must each be from " +
+                          std::to_string(kMinOutputSide) + " to " + std::to_string(kMaxOutputSide) + " pixels";
+                return r;
+            } else {
+                o.nativeSize = false;
+                o.width = static_cast<std::int32_t>(w);
+                o.height = static_cast<std::int32_t>(h);
+            }
+            ++i;
+        } else if (a == "--msaa") {
+            if (!parseCount(value, 16, n) || (n != 2 && n != 4 && n != 8 && n != 16)) {
+                r.error = "--msaa needs 2, 4, 8 or 16 samples per pixel";
+                return r;
+            }
+            o.msaa = static_cast<int>(n);
+            ++i;
         } else if (a == "--controls") {
             o.controls = true;
         } else if (a == "--start" || a == "--end") {
@@ -155,8 +192,16 @@ ParseResult parseOptions(int argc, const char* const* argv) {
         r.error = "--controls plays on the display; a capture takes no keys";
         return r;
     }
+    if (o.nativeSize && (captureGiven || o.window)) {
+        r.error = "--size native plays full screen at the desktop's size; give WIDTHxHEIGHT for a window or a capture";
+        return r;
+    }
     if (captureGiven) {
         r.error = classifyOutput(o);
+        if (r.error.empty() && o.capture == CaptureKind::Video && (o.width % 2 != 0 || o.height % 2 != 0)) {
+            r.error = "--size " + std::to_string(o.width) + "x" + std::to_string(o.height) +
+                      ": a video needs an even width and height";
+        }
         if (r.error.empty() && o.capture == CaptureKind::Shot && endGiven) {
             r.error = "--capture " + o.captureOut + ": a screenshot takes --start only, not --end";
         }
@@ -168,6 +213,12 @@ std::vector<std::string> optionArguments(const Options& o) {
     std::vector<std::string> args;
     if (!o.smoothing) args.push_back("--no-smooth");
     if (o.window) args.push_back("--window");
+    if (o.nativeSize) {
+        args.insert(args.end(), {"--size", "native"});
+    } else if (o.width != Options().width || o.height != Options().height) {
+        args.insert(args.end(), {"--size", std::to_string(o.width) + "x" + std::to_string(o.height)});
+    }
+    if (o.msaa != 0) args.insert(args.end(), {"--msaa", std::to_string(o.msaa)});
     if (o.controls) args.push_back("--controls");
     if (o.help) args.push_back("--help");
     if (o.version) args.push_back("--version");
@@ -185,7 +236,10 @@ std::string usageText() {
            "Plays the Nimbus Vale demo: five minutes of real-time 3D scenes and music.\n"
            "\n"
            "  --no-smooth       switch point and line smoothing off\n"
-           "  --window          play in a 640x480 window instead of full screen\n"
+           "  --window          play in a window instead of full screen\n"
+           "  --size WxH        draw W x H pixels (default 640x480), in play and capture; the\n"
+           "                    picture keeps 4:3 between black bars; native: the desktop's size\n"
+           "  --msaa N          smooth polygon edges with N samples per pixel (2, 4, 8 or 16)\n"
            "  --start MS        begin at MS milliseconds into the demo\n"
            "  --controls        live keys: Space pause, Left/Right 1 s, Down/Up 10 s,\n"
            "                    Page Up/Down previous/next window, Home the start,\n"

@@ -5,11 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/frame.h"
 #include "runtime/capture_formats.h"
 
 struct Options {
     bool smoothing = true;        // "--no-smooth" clears it
-    bool window = false;          // --window: a 640x480 window instead of full screen
+    bool window = false;          // --window: a window instead of full screen
+    // --size WxH: the output's size (the picture is the largest 4:3 rectangle in it)
+    std::int32_t width = kPictureDesignWidth;
+    std::int32_t height = kPictureDesignHeight;
+    bool nativeSize = false;      // --size native: the desktop's size, full screen
+    int msaa = 0;                 // --msaa N: samples per pixel; 0: no multisampling
     bool controls = false;        // --controls: live keys for presenting
     bool help = false;            // --help
     bool version = false;         // --version
@@ -31,6 +37,10 @@ struct ParseResult {
 // are ignored, as the demo always did, unless they look like options and come
 // after one of the seeking or capture options: then they are an error.
 ParseResult parseOptions(int argc, const char* const* argv);
+
+// The sizes --size takes, each way.
+constexpr std::int32_t kMinOutputSide = 16;
+constexpr std::int32_t kMaxOutputSide = 16384;
 
 // The arguments that parse back to `options` (the program name not included):
 // how a capture hands its options to the processes that render its stretches.

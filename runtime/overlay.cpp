@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "assets/assets.h"
+#include "engine/frame.h"
 #include "engine/gl.h"
 #include "engine/projection2d.h"
 
@@ -87,9 +88,11 @@ void uploadOverlayGlyphs() {
     glEnable(GL_TEXTURE_2D);
     glGenTextures(1, &glyphTexture);
     glBindTexture(GL_TEXTURE_2D, glyphTexture);
-    // Cells map one texel to one pixel: no filtering.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    // At 640 x 480 cells map one texel to one pixel: no filtering. A larger
+    // picture draws the overlay larger too, smoothly.
+    const GLint filter = frameGeometry.scale() == 1.0f ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
     gluBuild2DMipmaps(GL_TEXTURE_2D, GL_ALPHA, kGlyphAtlasSize, kGlyphAtlasSize, GL_ALPHA, GL_UNSIGNED_BYTE,
@@ -138,13 +141,14 @@ void drawOverlay(const OverlayInfo& info) {
     for (int i = 0; i < count; ++i) longest = std::max(longest, std::strlen(lines[i]));
 
     const GlStateSnapshot saved = readGlState();
-    enterOverlay2D(static_cast<float>(kScreenWidth), static_cast<float>(kScreenHeight));
+    // Laid out in the picture's 640 x 480 design pixels, so it grows with the picture.
+    enterOverlay2D(static_cast<float>(kPictureDesignWidth), static_cast<float>(kPictureDesignHeight));
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
     // A dark panel under the text keeps it legible on any scene.
-    const float top = static_cast<float>(kScreenHeight) - kMargin;
+    const float top = static_cast<float>(kPictureDesignHeight) - kMargin;
     const float right = kMargin + 2 * kPadding + static_cast<float>(longest * kGlyphCellWidth);
     const float bottom = top - 2 * kPadding - static_cast<float>(count * kGlyphCellHeight);
     glDisable(GL_TEXTURE_2D);

@@ -1,11 +1,13 @@
 #include "runtime/sdl_platform.h"
 
 #include <SDL/SDL.h>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "engine/gl.h"
 #include "runtime/frame_image.h"
 #include "runtime/music.h"
 
@@ -14,6 +16,15 @@ namespace {
 volatile std::sig_atomic_t quitSignalled = 0;
 
 void onQuitSignal(int) { quitSignalled = 1; }
+
+// NIMBUS_VALE_TRACE set (and not 0): the run's steps on stderr.
+bool traceRequested() {
+    static const bool enabled = [] {
+        const char* v = std::getenv("NIMBUS_VALE_TRACE");
+        return v != nullptr && *v != '\0' && *v != '0';
+    }();
+    return enabled;
+}
 
 ControlKey controlFor(SDLKey sym) {
     switch (sym) {
@@ -90,11 +101,55 @@ bool SdlPlatform::openDisplay() {
     // give by default (16 bits headless, often 24 on a desktop), and the scenes
     // depth-test over a range of 0.5 to 14 000.
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    if (SDL_SetVideoMode(640, 480, 0, fullscreen ? SDL_OPENGL | SDL_FULLSCREEN : SDL_OPENGL) == nullptr) {
+    std::int32_t w = width, h = height;
+    if (nativeSize) {
+        // Before the first mode is set, the current mode is the desktop's.
+        const SDL_VideoInfo* info = SDL_GetVideoInfo();
+        if (info != nullptr && info->current_w > 0 && info->current_h > 0) {
+            w = info->current_w;
+            h = info->current_h;
+        }
+    }
+    if (msaa > 0) {
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, msaa);
+    }
+    const Uint32 flags = fullscreen ? SDL_OPENGL | SDL_FULLSCREEN : SDL_OPENGL;
+    SDL_Surface* screen = SDL_SetVideoMode(w, h, 0, flags);
+    if (screen == nullptr && msaa > 0) {
+        std::fprintf(stderr, "nimbus-vale: no %d-sample display here; playing without multisampling\n", msaa);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+        screen = SDL_SetVideoMode(w, h, 0, flags);
+    }
+    if (screen == nullptr) {
         std::fprintf(stderr, "nimbus-vale: cannot open the display: %s\n", SDL_GetError());
         SDL_Quit();
         return false;
     }
+    if (w != kPictureDesignWidth || h != kPictureDesignHeight) {
+        // The GL's own limits, known only now that it is open.
+        GLint viewport[2] = {0, 0};
+        GLint renderbuffer = 0;
+        glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+        glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        const GLint limitW = renderbuffer > 0 ? std::min(viewport[0], renderbuffer) : viewport[0];
+        const GLint limitH = renderbuffer > 0 ? std::min(viewport[1], renderbuffer) : viewport[1];
+        if (w > limitW || h > limitH) {
+            std::fprintf(stderr, "nimbus-vale: --size %dx%d: this GL draws at most %dx%d pixels\n", w, h, limitW,
+                         limitH);
+            sizeRejected_ = true;
+            SDL_Quit();
+            return false;
+        }
+    }
+    frameGeometry = fitFrame(w, h);
+    char note[96];
+    std::snprintf(note, sizeof note, "frame %dx%d, picture %dx%d at %d,%d", w, h, frameGeometry.pictureWidth,
+                  frameGeometry.pictureHeight, frameGeometry.pictureX, frameGeometry.pictureY);
+    if (traceRequested()) std::fprintf(stderr, "nimbus-vale: %s\n", note);
     SDL_WM_SetCaption("Nimbus Vale", nullptr);
     if (controls) SDL_EnableKeyRepeat(SDL_DEFAULT_REPEAT_DELAY, SDL_DEFAULT_REPEAT_INTERVAL);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
@@ -160,11 +215,7 @@ void SdlPlatform::saveScreenshot(std::int32_t timeMs) {
 }
 
 void SdlPlatform::trace(const char* what) {
-    static const bool enabled = [] {
-        const char* v = std::getenv("NIMBUS_VALE_TRACE");
-        return v != nullptr && *v != '\0' && *v != '0';
-    }();
-    if (enabled) std::fprintf(stderr, "nimbus-vale: %s\n", what);
+    if (traceRequested()) std::fprintf(stderr, "nimbus-vale: %s\n", what);
 }
 
 void SdlPlatform::swapBuffers() { SDL_GL_SwapBuffers(); }

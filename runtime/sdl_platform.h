@@ -3,12 +3,23 @@
 
 #include <SDL/SDL.h>
 
+#include "engine/frame.h"
 #include "runtime/driver.h"
 
 class SdlPlatform : public Platform {
 public:
-    // Full screen, or a 640 x 480 window.
+    // Full screen, or a window.
     bool fullscreen = true;
+    // The output's size (frameGeometry is fitted to it when the display
+    // opens); nativeSize takes the desktop's size instead.
+    std::int32_t width = kPictureDesignWidth;
+    std::int32_t height = kPictureDesignHeight;
+    bool nativeSize = false;
+    // Samples per pixel; 0: no multisampling.
+    int msaa = 0;
+    // 2 when openDisplay failed because the GL cannot draw the size asked
+    // for (a bad value), 1 for any other failure.
+    int displayFailureStatus() const { return sizeRejected_ ? 2 : 1; }
     // The live controls: keys repeat while held, and pollControlEvent reads them.
     bool controls = false;
     // SIGINT and SIGTERM end the run (installQuitSignals) once the display is
@@ -31,6 +42,7 @@ public:
     void trace(const char* what) override;
 
 private:
+    bool sizeRejected_ = false;
     bool held_[SDLK_LAST] = {};  // keys down, to tell a held key's repeats from presses
 };
 

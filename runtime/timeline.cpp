@@ -1,12 +1,14 @@
 #include "runtime/timeline.h"
 
 #include "engine/gl.h"
+#include "runtime/gl_state.h"
 
 #include "scenes/timeline.h"
 
 const DemoProgram kDemoProgram = {kSceneModules, kSceneModuleCount, kTimeline, kTimelineLength};
 
 void drawDemoFrame(std::int32_t t, const TimelineEntry* timeline, int length) {
+    clearFrameBars();
     glClearColor(clearColor.x, clearColor.y, clearColor.z, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();

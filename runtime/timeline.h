@@ -20,5 +20,5 @@ extern const DemoProgram kDemoProgram;
 // Calls, in table order, the render of every window that contains t with its progress.
 void drawTimelineFrame(std::int32_t t, const TimelineEntry* timeline, int length);
 // A whole frame at demo time t, as the frame loop draws it before the swap:
-// clear to clearColor, identity, demoTimeMs = t, every window containing t.
+// the bars black, clear to clearColor, identity, demoTimeMs = t, every window containing t.
 void drawDemoFrame(std::int32_t t, const TimelineEntry* timeline, int length);

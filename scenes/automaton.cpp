@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "engine/curves.h"
+#include "engine/frame.h"
 #include "engine/gl.h"
 #include "engine/random.h"
 #include "geometry/geometry.h"
@@ -164,7 +165,7 @@ void drawOutline(const Vector3& position, int n, int lobes, float cellFade, floa
 
 // Spiral of dots: angle = h 18 + p 6 at radius cellFade h 0.4.
 void drawSpiral(const Vector3& position, float alpha, float cellFade, float p) {
-    glPointSize(1.5f);
+    glPointSize(pointPixels(1.5f));
     glBegin(GL_POINTS);
     glColor4f(0.02f, 0.2f, 0.07f, alpha);
     for (int j = 0; j < kSpiralDots; ++j) {

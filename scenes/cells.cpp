@@ -5,6 +5,7 @@
 
 #include "engine/curves.h"
 #include "engine/demo.h"
+#include "engine/frame.h"
 #include "engine/gl.h"
 #include "engine/math.h"
 #include "engine/random.h"
@@ -156,7 +157,7 @@ void cellsRender(float p) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
-    glLineWidth(1);
+    glLineWidth(linePixels(1));
     glDisable(GL_TEXTURE_2D);
 
     for (int i = 0; i < kCellCount; ++i) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/curves.h"
+#include "engine/frame.h"
 #include "engine/gl.h"
 #include "engine/math.h"
 #include "engine/random.h"
@@ -137,7 +138,7 @@ void chainsRender(float p) {
     const float fade = sineWindow(p, 0, 1, 7);
 
     glLoadIdentity();
-    glLineWidth(1);
+    glLineWidth(linePixels(1));
     glScalef(1, 1, 1);
     glLoadIdentity();
     glTranslatef(0, 0, -5);

@@ -6,6 +6,7 @@
 #include "assets/timeline_table.h"
 #include "engine/curves.h"
 #include "engine/demo.h"
+#include "engine/frame.h"
 #include "engine/gl.h"
 #include "engine/math.h"
 #include "engine/random.h"
@@ -117,7 +118,7 @@ void drawTrail(int i, int n, float p, const Matrix3& scale, float lineAlpha, flo
     glEnd();
 
     glColor4f(0.7f, 0.3f, 0.3f, dotAlpha);
-    glPointSize(2);
+    glPointSize(pointPixels(2));
     glBegin(GL_POINTS);
     for (int j = 0; j < n; ++j) vertex(scale * state.walks[i][j]);
     glEnd();
@@ -143,7 +144,7 @@ void renderCluster(float p) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_DEPTH_TEST);
-    glLineWidth(1);
+    glLineWidth(linePixels(1));
 
     // 0.8 outside the shiver window; three decaying swings inside it.
     const float q = windowProgress(demoTimeMs, state.shiverWindow);

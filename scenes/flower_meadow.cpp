@@ -3,6 +3,7 @@
 #include "scenes/flower_meadow.h"
 
 #include "engine/curves.h"
+#include "engine/frame.h"
 #include "engine/gl.h"
 #include "engine/math.h"
 #include "engine/random.h"
@@ -128,7 +129,7 @@ namespace {
 
 // Stem from 0.4 below the ground up to the flower, white fading to dark green.
 void drawStem(const Vector3& B, float alpha) {
-    glLineWidth(1);
+    glLineWidth(linePixels(1));
     glEnable(GL_BLEND);
     glBegin(GL_LINES);
     glColor4f(1, 1, 1, alpha);

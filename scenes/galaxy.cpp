@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/curves.h"
+#include "engine/frame.h"
 #include "engine/gl.h"
 #include "engine/math.h"
 #include "engine/random.h"
@@ -76,7 +77,7 @@ namespace {
 
 // Dust points twinkle by index and time.
 void drawDust(float p, float fade, int shown) {
-    glPointSize(3);
+    glPointSize(pointPixels(3));
     glBegin(GL_POINTS);
     for (int i = 0; i < shown; ++i) {
         glColor4f(1, 1, 1, (sine(static_cast<float>(i) / kDustCount * 70 + p * 27) * 0.4f + 0.8f) * (fade * 0.4f));
@@ -87,7 +88,7 @@ void drawDust(float p, float fade, int shown) {
 
 // Stars, larger and tinted, twinkling faster.
 void drawStars(float p, float fade, int shown) {
-    glPointSize(5);
+    glPointSize(pointPixels(5));
     glBegin(GL_POINTS);
     for (int j = 0; j < shown; ++j) {
         setColour(state.starColours[j], (sine(static_cast<float>(j) / kStarCount * 170 + p * 30) * 0.4f + 0.8f) * (fade * 0.5f));

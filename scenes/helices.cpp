@@ -5,6 +5,7 @@
 #include "scenes/helices.h"
 
 #include "engine/curves.h"
+#include "engine/frame.h"
 #include "engine/gl.h"
 #include "geometry/geometry.h"
 #include "scenes/shared_textures.h"
@@ -164,7 +165,7 @@ void drawHelix(const Vector3& colour, float p, float fade) {
 
     drawSprites(n, fade);
 
-    glLineWidth(2);
+    glLineWidth(linePixels(2));
     glDisable(GL_TEXTURE_2D);
     glDepthMask(GL_TRUE);
     drawRungs(n, colour, fade);

@@ -7,6 +7,7 @@
 #include "assets/timeline_table.h"
 #include "engine/curves.h"
 #include "engine/demo.h"
+#include "engine/frame.h"
 #include "engine/gl.h"
 #include "engine/math.h"
 #include "engine/random.h"
@@ -60,7 +61,7 @@ void drawDriftCloud(const Vector3* points, const Vector3& axis, float angle, flo
     glPushMatrix();
     glRotatef(angle, axis.x, axis.y, axis.z);
     glTranslatef(0, rise, 0);
-    glPointSize(size);
+    glPointSize(pointPixels(size));
     glBegin(GL_POINTS);
     for (int i = 0; i < kDriftPoints; ++i) {
         glColor4f(0, 0, 0, alpha);
@@ -303,7 +304,7 @@ void drawDashes(float p, float alpha) {
     glPushMatrix();
     glRotatef(-20 * p, 0.4f, -0.7f, 0.6f);
     glTranslatef(0, 0.8f * p, 0);
-    glLineWidth(1);
+    glLineWidth(linePixels(1));
     glBegin(GL_LINES);
     for (int i = 0; i < kDashes; ++i) {
         glColor4f(0, 0, 0, alpha);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/curves.h"
+#include "engine/frame.h"
 #include "engine/gl.h"
 #include "engine/math.h"
 #include "engine/random.h"
@@ -252,7 +253,7 @@ void drawMonolith(float fade, float slab) {
 // fading in and out with sin(pi u), bent by the flow field. Their ends come
 // from the helper threads started before the grid was drawn.
 void drawStreaks() {
-    glLineWidth(1);
+    glLineWidth(linePixels(1));
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_DEPTH_TEST);
@@ -268,11 +269,11 @@ void drawStreaks() {
 
 // Blossoms: the first trunc(bloom 12000) points, so they spread from the centre.
 void drawBlossoms(float fade, float bloom) {
-    glLineWidth(1);
+    glLineWidth(linePixels(1));
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_DEPTH_TEST);
-    glPointSize(3);
+    glPointSize(pointPixels(3));
     glBegin(GL_POINTS);
     const int count = static_cast<int>(bloom * static_cast<float>(kBlossomCount) * static_cast<float>(kPointsPerBlossom));
     for (int n = 0; n < count; ++n) {
@@ -304,7 +305,7 @@ void monolithFieldRender(float p) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_DEPTH_TEST);
-    glLineWidth(1.5f);
+    glLineWidth(linePixels(1.5f));
 
     drawWireGrid(fade);
     if (ground > 0) drawGround(fade, ground);

@@ -4,6 +4,7 @@
 #include "scenes/portraits.h"
 
 #include "engine/curves.h"
+#include "engine/frame.h"
 #include "engine/gl.h"
 #include "engine/math.h"
 #include "engine/random.h"
@@ -108,7 +109,7 @@ void drawTile(int i, float p, float fade, float rise) {
 
 // The points are depth-tested against what earlier scenes left this frame.
 void drawSparks(float fade) {
-    glPointSize(3);
+    glPointSize(pointPixels(3));
     glColor4f(1, 1, 1, 0.3f * fade);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     glEnable(GL_DEPTH_TEST);
@@ -130,7 +131,7 @@ void portraitsRender(float p) {
     glDisable(GL_DEPTH_TEST);
     placeCamera(p);
 
-    glLineWidth(1);
+    glLineWidth(linePixels(1));
 
     // the field rises into place from -7 during the first 4 %
     const float r = ramp(p, 0, 0.04f);

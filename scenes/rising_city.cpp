@@ -8,6 +8,7 @@
 
 #include "engine/curves.h"
 #include "engine/demo.h"
+#include "engine/frame.h"
 #include "engine/gl.h"
 #include "engine/math.h"
 #include "engine/projection2d.h"
@@ -179,7 +180,7 @@ void drawTower(const Tower& tower, float p, float fade) {
         vertex(m1);
         vertex(m2);
         glEnd();
-        glPointSize(2.5f * g);
+        glPointSize(pointPixels(2.5f * g));
         glBegin(GL_POINTS);
         vertex(m2);
         glEnd();

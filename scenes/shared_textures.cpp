@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "assets/assets.h"
+#include "engine/frame.h"
 
 Texture* portraitTextureA = nullptr;
 Texture* portraitTextureB = nullptr;
@@ -15,11 +16,20 @@ constexpr std::uint32_t kOpaqueBlack = 0xFF000000u;
 
 }  // namespace
 
+const PortraitLevel& portraitLevelFor(float scale) {
+    int k = 0;
+    while (k + 1 < kPortraitLevelCount && static_cast<float>(portraitLevels[k].size) < kSpriteSize * scale) ++k;
+    return portraitLevels[k];
+}
+
 void buildSharedTextures() {
     constexpr int kTexels = kSpriteSize * kSpriteSize;
     auto* dotRing = new std::uint32_t[kTexels];
     auto* ring = new std::uint32_t[kTexels];
-    auto* unpacked = new std::uint32_t[kTexels];
+    // The portraits as painted for this frame's size: 128 x 128 at 640 x 480.
+    const PortraitLevel& portraits = portraitLevelFor(frameGeometry.scale());
+    const int portraitTexels = portraits.size * portraits.size;
+    auto* unpacked = new std::uint32_t[portraitTexels];
 
     for (int y = -64; y < 64; ++y) {
         for (int x = -64; x < 64; ++x) {
@@ -36,11 +46,11 @@ void buildSharedTextures() {
         }
     }
 
-    unpackNibbleImage(portraitNibblesA, unpacked);
-    portraitTextureA = makeTexture(kSpriteSize, kSpriteSize, unpacked);
+    unpackNibbles(portraits.nibblesA, portraitTexels / 2, unpacked);
+    portraitTextureA = makeTexture(portraits.size, portraits.size, unpacked);
     uploadTexture(portraitTextureA);
-    unpackNibbleImage(portraitNibblesB, unpacked);
-    portraitTextureB = makeTexture(kSpriteSize, kSpriteSize, unpacked);
+    unpackNibbles(portraits.nibblesB, portraitTexels / 2, unpacked);
+    portraitTextureB = makeTexture(portraits.size, portraits.size, unpacked);
     uploadTexture(portraitTextureB);
     dotRingTexture = makeTexture(kSpriteSize, kSpriteSize, dotRing);
     uploadTexture(dotRingTexture);

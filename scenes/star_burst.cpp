@@ -3,6 +3,7 @@
 #include "scenes/star_burst.h"
 
 #include "engine/curves.h"
+#include "engine/frame.h"
 #include "engine/gl.h"
 #include "engine/math.h"
 #include "engine/random.h"
@@ -58,7 +59,7 @@ void starBurstRender(float p) {
 
     glColor4f(0, 0, 0, alpha);
     // point size 2.5 at the ends, 4 at e = 0.5
-    glPointSize(sine(e * kPi) * 1.5f + 2.5f);
+    glPointSize(pointPixels(sine(e * kPi) * 1.5f + 2.5f));
 
     glColor4f(0, 0, 0, alpha);
     glBegin(GL_POINTS);

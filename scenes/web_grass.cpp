@@ -5,6 +5,7 @@
 #include "scenes/web_grass.h"
 
 #include "engine/curves.h"
+#include "engine/frame.h"
 #include "engine/gl.h"
 #include "engine/math.h"
 #include "engine/random.h"
@@ -134,7 +135,7 @@ void drawGrass(float p, float fade) {
     for (int i = 0; i < blades; ++i) {
         const float f = static_cast<float>(i) / kBladeCount;
         const float w = f * 17;
-        glLineWidth(sine(w) * 0.5f + 1.5f);
+        glLineWidth(linePixels(sine(w) * 0.5f + 1.5f));
         glBegin(GL_LINE_STRIP);
         const float grow = ramp(p - 0.3f, f * 0.3f, f * 0.3f + 0.3f);
         const float sway = sine(4 * p * kPi + w);
@@ -189,7 +190,7 @@ void webGrassRender(float p) {
     glEnable(GL_DEPTH_TEST);
     drawSpores(p, fade);
 
-    glLineWidth(1);
+    glLineWidth(linePixels(1));
 }
 
 // --------------------------------------------------------------------- free

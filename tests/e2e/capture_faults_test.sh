@@ -206,7 +206,7 @@ fake_ffmpeg)
             wait $pid
             rc=$?
             [ $(($(date +%s) - started)) -le 10 ] || fail "$what: took more than 10 s to end after the stop"
-            [ $rc -ne 0 ] || fail "$what: exit status 0"
+            [ $rc -eq 1 ] || fail "$what: exit status $rc"
             grep -q "$reason" "$work/err" || fail "$what: reason '$reason' not given"
             grep -q "captured" "$work/err" && fail "$what: claims a capture"
             [ "$(md5sum <"$work/out/x.mkv")" = "$earlier" ] || fail "$what: the earlier output changed"

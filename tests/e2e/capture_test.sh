@@ -32,6 +32,16 @@ parallel_equals_serial)
     [ "$frames" = "201" ] || fail "joined video has $frames frames"
     ls -a "$work" | grep -q "^\.nimbus-vale-" && fail "stretches left behind"
     ;;
+split_equals_one_process)
+    # Every frame of the whole demo, captured in many short stretches (each in
+    # a process that replays the history before it), equals the same frame
+    # of one process from 0, bit for bit.
+    "$bin" --capture "$work/one/" --fps 1 --jobs 1 2>"$work/err" || fail "one process"
+    "$bin" --capture "$work/split/" --fps 1 --jobs 16 2>"$work/err" || fail "sixteen processes"
+    [ "$(ls "$work/split" | wc -l)" -eq 302 ] || fail "expected 301 frames and a WAV, got $(ls "$work/split" | wc -l) files"
+    (cd "$work/one" && md5sum *) >"$work/one.md5"
+    (cd "$work/split" && md5sum -c --quiet "$work/one.md5") || fail "frames differ"
+    ;;
 shot_equals_frame)
     # A screenshot equals the frame at the same time of a capture from 0 at the same rate.
     "$bin" --capture "$work/full/" --fps 2 --end 124000 2>"$work/err" || fail "full capture"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/demo.h"
+#include "engine/frame.h"
 #include "engine/gl.h"
 #include "runtime/timeline.h"
 #include "scenes/timeline.h"
@@ -14,11 +15,12 @@ struct Rgb {
     int r, g, b;
 };
 
-// Reads the 640 x 480 colour buffer, row 0 at the bottom.
+// Reads the colour buffer (the tests' frame is 640 x 480), row 0 at the bottom.
 inline std::vector<unsigned char> readFrame() {
-    std::vector<unsigned char> pixels(640 * 480 * 3);
+    const FrameGeometry& f = frameGeometry;
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(f.width) * static_cast<std::size_t>(f.height) * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, 640, 480, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    glReadPixels(0, 0, f.width, f.height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
     return pixels;
 }
 
@@ -31,7 +33,8 @@ inline std::vector<unsigned char> frameAt(std::int32_t t) {
 }
 
 inline Rgb pixelAt(const std::vector<unsigned char>& p, int x, int y) {
-    const std::size_t i = (static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x)) * 3;
+    const auto width = static_cast<std::size_t>(frameGeometry.width);
+    const std::size_t i = (static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)) * 3;
     return {p[i], p[i + 1], p[i + 2]};
 }
 

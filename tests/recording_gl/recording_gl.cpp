@@ -85,6 +85,8 @@ void reset() {
     totalVertices = 0;
 }
 
+void clearLog() { log.clear(); }
+
 void setMode(Mode m) { mode = m; }
 
 const std::vector<Call>& calls() { return log; }
@@ -306,6 +308,12 @@ void glViewport(GLint x, GLint y, GLsizei w, GLsizei h) {
     st.viewport = {x, y, w, h};
 }
 
+void glScissor(GLint x, GLint y, GLsizei w, GLsizei h) {
+    record("glScissor", {static_cast<double>(x), static_cast<double>(y), static_cast<double>(w), static_cast<double>(h)});
+    outsideBeginOnly("glScissor");
+    st.scissor = {x, y, w, h};
+}
+
 void glMatrixMode(GLenum m) {
     record("glMatrixMode", {static_cast<double>(m)});
     outsideBeginOnly("glMatrixMode");
@@ -338,6 +346,12 @@ void glPopMatrix() {
         return;
     }
     s.pop_back();
+}
+
+void glLoadMatrixf(const GLfloat* m) {
+    record("glLoadMatrixf", {m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8], m[9]});
+    outsideBeginOnly("glLoadMatrixf");
+    std::copy(m, m + 16, stack().back().begin());
 }
 
 void glMultMatrixf(const GLfloat* m) {
@@ -412,6 +426,8 @@ void glGetFloatv(GLenum pname, GLfloat* params) {
             break;
         case GL_POINT_SIZE: params[0] = st.pointSize; break;
         case GL_LINE_WIDTH: params[0] = st.lineWidth; break;
+        case GL_SMOOTH_POINT_SIZE_RANGE: std::copy(st.pointSizeRange.begin(), st.pointSizeRange.end(), params); break;
+        case GL_SMOOTH_LINE_WIDTH_RANGE: std::copy(st.lineWidthRange.begin(), st.lineWidthRange.end(), params); break;
         default: error("glGetFloatv of an unsupported parameter"); break;
     }
 }

@@ -42,6 +42,10 @@ struct State {
     float pointSize = 1, lineWidth = 1;
     std::array<float, 4> clearColor{0, 0, 0, 0};
     std::array<int, 4> viewport{0, 0, 0, 0};
+    std::array<int, 4> scissor{0, 0, 0, 0};
+    // What the GL reports for smooth points and lines (set a test's own to clamp).
+    std::array<float, 2> pointSizeRange{1, 64};
+    std::array<float, 2> lineWidthRange{1, 10};
     GLenum primitive = 0;  // inside glBegin when insideBegin
     bool insideBegin = false;
     GLuint nextTextureName = 1;
@@ -57,6 +61,8 @@ struct State {
 // Clears the log and counters and puts the state back to GL's defaults.
 void reset();
 void setMode(Mode mode);
+// Empties the log and keeps the state, for a test that records a long run piece by piece.
+void clearLog();
 
 const std::vector<Call>& calls();
 State& state();

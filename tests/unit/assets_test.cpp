@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "assets/assets.h"
 
 namespace {
@@ -177,5 +179,95 @@ TEST(Portraits, HeadAndShouldersOnPaleGround) {
             return v / ((x1 - x0) * (y1 - y0));
         };
         EXPECT_GT(variance(46, 48, 82, 60), 4.0 * variance(0, 0, 24, 24) + 1.0);
+    }
+}
+
+namespace {
+
+// Blob `id` drawn `scale` times larger, unpacked.
+std::vector<unsigned char> largeBlob(int scale, int id) {
+    const PackedTextPicture& p = textPictureLargeBlobs[scale - 2][id];
+    std::vector<unsigned char> out(p.size);
+    uLongf size = p.size;
+    EXPECT_EQ(uncompress(out.data(), &size, p.data, p.packedSize), Z_OK);
+    EXPECT_EQ(size, p.size);
+    return out;
+}
+
+}  // namespace
+
+// Where the ink of a picture lies, in its own pixels, and how much of it there is.
+struct Ink {
+    double left = 1e9, right = -1, top = 1e9, bottom = -1, amount = 0;
+};
+Ink inkOf(const Blob& b, bool credits) {
+    Ink ink;
+    for (std::uint32_t y = 0; y < b.height; ++y) {
+        for (std::uint32_t x = 0; x < b.width; ++x) {
+            const int g = b.grey(x, y);
+            const int v = credits ? 255 - g : g;
+            ink.amount += v / 255.0;
+            if (v < 128) continue;
+            ink.left = std::min(ink.left, static_cast<double>(x));
+            ink.right = std::max(ink.right, static_cast<double>(x + 1));
+            ink.top = std::min(ink.top, static_cast<double>(y));
+            ink.bottom = std::max(ink.bottom, static_cast<double>(y + 1));
+        }
+    }
+    return ink;
+}
+
+// The larger pictures are the same lines: k times the size, the same ground,
+// and the lettering over the same area (within the few pixels by which the
+// font's hinting at the small size moves it) with as much ink for its area.
+TEST(TextPictures, LargerPicturesAreTheSameLinesDrawnLarger) {
+    for (int scale = 2; scale <= kTextPictureMaxScale; ++scale) {
+        for (int id = 0; id < kTextPictureCount; ++id) {
+            SCOPED_TRACE(std::to_string(scale) + "x picture " + std::to_string(id));
+            const bool credits = id < 5;
+            const Blob small = blob(id);
+            const std::vector<unsigned char> bytes = largeBlob(scale, id);
+            const Blob large{readWord(bytes.data()), readWord(bytes.data() + 4), readWord(bytes.data() + 8),
+                             bytes.data() + 12};
+            ASSERT_EQ(large.width, small.width * static_cast<std::uint32_t>(scale));
+            ASSERT_EQ(large.height, small.height * static_cast<std::uint32_t>(scale));
+            ASSERT_EQ(bytes.size(), large.width * large.height * 3 + 13);
+            EXPECT_EQ(large.grey(0, 0), small.grey(0, 0));
+            const Ink a = inkOf(small, credits), b = inkOf(large, credits);
+            const double k = scale;
+            EXPECT_NEAR(b.left / k, a.left, 4.0);
+            EXPECT_NEAR(b.right / k, a.right, 4.0);
+            EXPECT_NEAR(b.top / k, a.top, 2.0);
+            EXPECT_NEAR(b.bottom / k, a.bottom, 2.0);
+            EXPECT_NEAR(b.amount / (k * k), a.amount, 0.2 * a.amount);
+        }
+    }
+}
+
+// Each painting of the portraits is the same picture: boxed down to 128 x 128
+// it matches the 128 x 128 one.
+TEST(Portraits, LargerPaintingsMatchTheSmallOne) {
+    ASSERT_EQ(portraitLevels[0].nibblesA, portraitNibblesA);
+    for (int level = 1; level < kPortraitLevelCount; ++level) {
+        const PortraitLevel& l = portraitLevels[level];
+        ASSERT_EQ(l.size, 128 << level);
+        const int k = l.size / 128;
+        for (const auto& pair : {std::make_pair(portraitNibblesA, l.nibblesA), std::make_pair(portraitNibblesB, l.nibblesB)}) {
+            const std::vector<int> small = unpack(pair.first);
+            double diff = 0;
+            for (int y = 0; y < 128; ++y) {
+                for (int x = 0; x < 128; ++x) {
+                    int sum = 0;
+                    for (int dy = 0; dy < k; ++dy) {
+                        for (int dx = 0; dx < k; ++dx) {
+                            const int i = (y * k + dy) * l.size + x * k + dx;
+                            sum += (i % 2 == 0) ? pair.second[i / 2] >> 4 : pair.second[i / 2] & 15;
+                        }
+                    }
+                    diff += std::abs(static_cast<double>(sum) / (k * k) - small[static_cast<std::size_t>(y * 128 + x)]);
+                }
+            }
+            EXPECT_LT(diff / (128 * 128), 0.8) << l.size;
+        }
     }
 }

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/gl.h"
 #include "runtime/fast_forward.h"
 #include "tests/unit/gl_fixture.h"
 
@@ -48,6 +49,58 @@ TEST_F(FastForward, ReplaysTheLastFrameOfEachEarlierWindowAndTheFrameBefore) {
     drawnAt.clear();
     fastForward(0, 10, timeline, 4);
     EXPECT_TRUE(drawnAt.empty());
+}
+
+// The exact replay draws every grid frame before the target in order, the ones
+// between the first and the last with rasterizing off and a projection that
+// clips everything, and leaves the scene histories to the renders themselves.
+struct Drawn {
+    std::int32_t t;
+    bool shown;
+    bool operator==(const Drawn& o) const { return t == o.t && shown == o.shown; }
+};
+std::vector<Drawn> drawnShown;
+rgl::Mat4 startProjection;
+void shownSpy(float) {
+    const bool shown = !rgl::state().isEnabled(GL_RASTERIZER_DISCARD);
+    EXPECT_EQ(shown, rgl::state().top(GL_PROJECTION) == startProjection) << demoTimeMs;
+    drawnShown.push_back({demoTimeMs, shown});
+}
+int historyCalls = 0;
+void countingStep(float) { ++historyCalls; }
+
+TEST_F(FastForward, ExactReplayDrawsEveryFrameBeforeTheTarget) {
+    const TimelineEntry timeline[] = {{{0, 1000}, shownSpy, "", SceneHistory{nullptr, countingStep}}};
+    const struct {
+        std::int32_t target;
+        std::vector<Drawn> expected;
+    } cases[] = {
+        {0, {}},
+        {100, {{0, true}}},
+        {200, {{0, true}, {100, true}}},
+        {450, {{0, true}, {100, false}, {200, false}, {300, false}, {400, true}}},
+        // The frames after the window (up to 1900, the last one drawn) are cleared and drawn, empty.
+        {2000, {{0, true}, {100, false}, {200, false}, {300, false}, {400, false}, {500, false}, {600, false},
+                {700, false}, {800, false}, {900, false}, {1000, false}}},
+    };
+    for (const auto& c : cases) {
+        rgl::reset();
+        glMatrixMode(GL_PROJECTION);
+        gluPerspective(45, 4.0 / 3, 0.5, 14000);
+        glMatrixMode(GL_MODELVIEW);
+        startProjection = rgl::state().top(GL_PROJECTION);
+        drawnShown.clear();
+        historyCalls = 0;
+        fastForward(c.target, 10, timeline, 1, Replay::Exact);
+        EXPECT_EQ(drawnShown, c.expected) << c.target;
+        EXPECT_EQ(historyCalls, 0) << c.target;
+        // Back as it was: rasterizing on, the projection and the matrix mode.
+        EXPECT_FALSE(rgl::state().isEnabled(GL_RASTERIZER_DISCARD)) << c.target;
+        EXPECT_EQ(rgl::state().top(GL_PROJECTION), startProjection) << c.target;
+        EXPECT_EQ(rgl::state().matrixMode, static_cast<GLenum>(GL_MODELVIEW)) << c.target;
+        EXPECT_EQ(rgl::state().errors, 0) << rgl::state().firstError;
+        EXPECT_EQ(rgl::countCalls("glClear"), static_cast<int>(firstGridFrameAtOrAfter(c.target, 10))) << c.target;
+    }
 }
 
 std::vector<std::string> history;

@@ -107,6 +107,69 @@ TEST(Options, RejectedCommandLines) {
     }
 }
 
+TEST(Options, OutputSizeAndMultisampling) {
+    struct Case {
+        std::vector<const char*> args;
+        std::int32_t width, height;
+        bool native;
+        int msaa;
+    } cases[] = {
+        {{}, 640, 480, false, 0},
+        {{"--size", "1920x1080"}, 1920, 1080, false, 0},
+        {{"--window", "--size", "1441x1080"}, 1441, 1080, false, 0},  // odd sizes play
+        {{"--size", "native", "--msaa", "8"}, 640, 480, true, 8},
+        {{"--size", "16x16384"}, 16, 16384, false, 0},
+        {{"--capture", "/tmp/x.mp4", "--size", "3840x2160"}, 3840, 2160, false, 0},
+        {{"--capture", "/tmp/shot.png", "--size", "1921x1081"}, 1921, 1081, false, 0},  // a PNG may be odd
+        {{"--capture", "/tmp/frames/", "--size", "1281x961", "--msaa", "2"}, 1281, 961, false, 2},
+        {{"--size", "800x600", "--size", "1024x768"}, 1024, 768, false, 0},  // the last one holds
+    };
+    for (const Case& c : cases) {
+        std::string what;
+        for (const char* a : c.args) what += std::string(a) + " ";
+        const ParseResult r = parse(c.args);
+        ASSERT_EQ(r.error, "") << what;
+        EXPECT_EQ(r.options.width, c.width) << what;
+        EXPECT_EQ(r.options.height, c.height) << what;
+        EXPECT_EQ(r.options.nativeSize, c.native) << what;
+        EXPECT_EQ(r.options.msaa, c.msaa) << what;
+    }
+
+    // Each bad value is refused with a line that names what was wrong.
+    const struct {
+        std::vector<const char*> args;
+        const char* says;
+    } bad[] = {
+        {{"--size", "abc"}, "WIDTHxHEIGHT"},
+        {{"--size"}, "WIDTHxHEIGHT"},
+        {{"--size", "1920x"}, "WIDTHxHEIGHT"},
+        {{"--size", "x1080"}, "WIDTHxHEIGHT"},
+        {{"--size", "1920X1080"}, "WIDTHxHEIGHT"},
+        {{"--size", "-640x480"}, "WIDTHxHEIGHT"},
+        {{"--size", "1920x1080x2"}, "WIDTHxHEIGHT"},
+        {{"--size", "0x0"}, "from 16 to 16384"},
+        {{"--size", "15x480"}, "from 16 to 16384"},
+        {{"--size", "100000x100000"}, "from 16 to 16384"},
+        {{"--size", "16385x100"}, "from 16 to 16384"},
+        {{"--size", "640x99999999999999999999"}, "from 16 to 16384"},
+        {{"--capture", "/tmp/x.mp4", "--size", "1921x1080"}, "even"},
+        {{"--capture", "/tmp/x.webm", "--size", "1920x1081"}, "even"},
+        {{"--capture", "/tmp/x.mkv", "--size", "native"}, "native"},
+        {{"--window", "--size", "native"}, "native"},
+        {{"--msaa", "3"}, "2, 4, 8 or 16"},
+        {{"--msaa", "0"}, "2, 4, 8 or 16"},
+        {{"--msaa", "32"}, "2, 4, 8 or 16"},
+        {{"--msaa"}, "2, 4, 8 or 16"},
+    };
+    for (const auto& c : bad) {
+        std::string what;
+        for (const char* a : c.args) what += std::string(a) + " ";
+        const ParseResult r = parse(c.args);
+        EXPECT_NE(r.error.find(c.says), std::string::npos) << what << "-> " << r.error;
+        EXPECT_EQ(r.error.find('\n'), std::string::npos) << what;
+    }
+}
+
 TEST(Options, ControlsAreOffUnlessAsked) {
     EXPECT_FALSE(parse({"--window", "--start", "5000"}).options.controls);
     const ParseResult r = parse({"--window", "--controls", "--start", "5000"});
@@ -144,7 +207,7 @@ TEST(Options, SuffixesMatchInAnyLetterCase) {
 TEST(Options, HelpListsEveryOption) {
     const std::string help = usageText();
     for (const char* o : {"--no-smooth", "--window", "--controls", "--start", "--capture", "--end", "--fps", "--fixed-step", "--jobs", "--help",
-                          "--version"}) {
+                          "--version", "--size", "--msaa"}) {
         EXPECT_NE(help.find(o), std::string::npos) << o;
     }
 }
@@ -162,6 +225,8 @@ TEST(Options, EveryOptionRoundTripsThroughItsArguments) {
         {"--capture", "/tmp/x.mkv", "--fps", "60", "--end", "0"},
         {"--capture", "/tmp/frames/", "--no-smooth"},
         {"--capture", "/tmp/shot.png", "--start", "5"},
+        {"--capture", "/tmp/x.mp4", "--size", "1920x1080", "--msaa", "4"},
+        {"--size", "native", "--msaa", "16"},
     };
     std::string given;  // every option some case gives
     for (const auto& args : cases) {
@@ -201,6 +266,10 @@ TEST(Options, EveryOptionRoundTripsThroughItsArguments) {
         EXPECT_EQ(a.fixedStepMs, b.fixedStepMs) << what;
         EXPECT_EQ(a.capture, b.capture) << what;
         EXPECT_EQ(a.captureOut, b.captureOut) << what;
+        EXPECT_EQ(a.width, b.width) << what;
+        EXPECT_EQ(a.height, b.height) << what;
+        EXPECT_EQ(a.nativeSize, b.nativeSize) << what;
+        EXPECT_EQ(a.msaa, b.msaa) << what;
     }
     // A new option in --help needs a case above, so its round trip is tested.
     const std::string help = usageText();

@@ -7,8 +7,10 @@
 // shoulders, clothing, eyes, nose, mouth) lit by one light from the upper left,
 // supersampled, then reduced to 16 grey levels with a light ordered dither.
 // OUT_CPP defines portraitNibblesA and portraitNibblesB: 128 x 128 pixels, two
-// per byte, high nibble first, nibble 0 white and 15 darkest. With --pgm both
-// are also written as DIR/portrait_a.pgm and DIR/portrait_b.pgm.
+// per byte, high nibble first, nibble 0 white and 15 darkest; and the same two
+// painted again at 256 x 256 and 512 x 512 (portraitLevels), for frames taller
+// than 480 lines. With --pgm the 128 x 128 pair is also written as
+// DIR/portrait_a.pgm and DIR/portrait_b.pgm.
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +26,13 @@ namespace {
 
 constexpr int kSize = 128;
 constexpr int kSubSamples = 4;
+// The larger paintings, as multiples of kSize.
+constexpr int kLevelScales[] = {2, 4};
+
+// Shape edges up to one pixel soft are the anti-aliased outline: a painting
+// k times larger draws them k times narrower, so they stay one pixel wide.
+// Wider softness is shading, drawn at the same place whatever the size.
+float edgeScale = 1.0f;
 
 float clamp01(float v) { return std::min(1.0f, std::max(0.0f, v)); }
 float mix(float a, float b, float t) { return a + (b - a) * t; }
@@ -32,7 +41,9 @@ float smoothstep(float a, float b, float x) {
     return t * t * (3.0f - 2.0f * t);
 }
 // Coverage of a shape from its signed distance (negative inside), edge `soft` pixels wide.
-float inside(float distance, float soft = 0.6f) { return clamp01(0.5f - distance / soft); }
+float inside(float distance, float soft = 0.6f) {
+    return clamp01(0.5f - distance / (soft <= 1.0f ? soft * edgeScale : soft));
+}
 
 struct Vec2 {
     float x, y;
@@ -471,16 +482,21 @@ float bayer(int x, int y) {
     return (static_cast<float>(kMatrix[y & 3][x & 3]) + 0.5f) / 16.0f;
 }
 
-std::vector<std::uint8_t> paint(const Person& person) {
+// The portrait painted at (kSize * scale) pixels square; the shapes are laid
+// out in kSize units whatever the scale.
+std::vector<std::uint8_t> paint(const Person& person, int scale = 1) {
     const Painter painter(person);
-    std::vector<std::uint8_t> nibbles(kSize * kSize);
-    for (int y = 0; y < kSize; ++y) {
-        for (int x = 0; x < kSize; ++x) {
+    const int size = kSize * scale;
+    edgeScale = 1.0f / static_cast<float>(scale);
+    std::vector<std::uint8_t> nibbles(static_cast<std::size_t>(size * size));
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
             float sum = 0.0f;
             for (int sy = 0; sy < kSubSamples; ++sy) {
                 for (int sx = 0; sx < kSubSamples; ++sx) {
-                    const Vec2 p{static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / kSubSamples,
-                                 static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / kSubSamples};
+                    Vec2 p{static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / kSubSamples,
+                           static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / kSubSamples};
+                    if (scale != 1) p = {p.x / static_cast<float>(scale), p.y / static_cast<float>(scale)};
                     sum += painter.sample(p);
                 }
             }
@@ -488,7 +504,7 @@ std::vector<std::uint8_t> paint(const Person& person) {
             // Nibble n shows grey 255 - 16 n: darkness 0 ... 15, dithered between neighbours.
             const float level = (1.0f - brightness) * 15.0f;
             const int n = std::min(15, std::max(0, static_cast<int>(std::floor(level + bayer(x, y) * 0.9f + 0.05f))));
-            nibbles[static_cast<std::size_t>(y * kSize + x)] = static_cast<std::uint8_t>(n);
+            nibbles[static_cast<std::size_t>(y * size + x)] = static_cast<std::uint8_t>(n);
         }
     }
     return nibbles;
@@ -524,8 +540,9 @@ void writePgm(const std::string& path, const std::vector<std::uint8_t>& nibbles)
     writeFile(path, data);
 }
 
-void writeArray(std::ostringstream& out, const char* name, const std::vector<std::uint8_t>& nibbles) {
-    out << "const unsigned char " << name << "[8192] = {";
+void writeArray(std::ostringstream& out, const std::string& name, const std::vector<std::uint8_t>& nibbles,
+                bool internal = false) {
+    out << (internal ? "static " : "") << "const unsigned char " << name << "[" << nibbles.size() / 2 << "] = {";
     for (std::size_t i = 0; i < nibbles.size(); i += 2) {
         if (i % 32 == 0) out << "\n   ";
         char buf[8];
@@ -550,6 +567,19 @@ int main(int argc, char** argv) {
     writeArray(cpp, "portraitNibblesA", a);
     cpp << "\n";
     writeArray(cpp, "portraitNibblesB", b);
+    cpp << "\n";
+    for (const int scale : kLevelScales) {
+        const std::string suffix = std::to_string(kSize * scale);
+        writeArray(cpp, "portraitA" + suffix, paint(kPersonA, scale), true);
+        writeArray(cpp, "portraitB" + suffix, paint(kPersonB, scale), true);
+    }
+    cpp << "\nconst PortraitLevel portraitLevels[kPortraitLevelCount] = {\n"
+        << "    {" << kSize << ", portraitNibblesA, portraitNibblesB},\n";
+    for (const int scale : kLevelScales) {
+        const std::string suffix = std::to_string(kSize * scale);
+        cpp << "    {" << suffix << ", portraitA" << suffix << ", portraitB" << suffix << "},\n";
+    }
+    cpp << "};\n";
     writeFile(argv[1], cpp.str());
     if (argc == 4) {
         writePgm(std::string(argv[3]) + "/portrait_a.pgm", a);

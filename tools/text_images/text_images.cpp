@@ -7,10 +7,14 @@
 // skipped). OUT_BIN receives the 23 pictures back to back, each as width,
 // height, bytes per pixel (little-endian 32-bit words), the RGB rows top to
 // bottom and one zero byte. OUT_CPP defines textPictureBlobs, pointing into
-// OUT_BIN (included with .incbin), and textImageNames. With --ppm every
-// picture is also written as DIR/text_NN.ppm for inspection.
+// OUT_BIN (included with .incbin), and textImageNames. After them OUT_BIN
+// holds every picture drawn again 2 and 3 times larger, each blob compressed
+// with zlib, for frames taller than 480 lines (textPictureLargeBlobs). With
+// --ppm every picture is also written as DIR/text_NN.ppm (and the larger ones
+// as DIR/text_NN_xK.ppm) for inspection.
 
 #include <ft2build.h>
+#include <zlib.h>
 #include FT_FREETYPE_H
 
 #include <algorithm>
@@ -27,6 +31,7 @@ namespace {
 constexpr int kNameCount = 24;
 constexpr int kPictureCount = 23;
 constexpr int kCreditsCount = 5;
+constexpr int kMaxScale = 3;
 
 struct PictureSize {
     int width;
@@ -183,15 +188,20 @@ struct Picture {
     std::vector<std::uint8_t> rgb;
 };
 
-Picture renderPicture(LineRenderer& renderer, const std::string& text, int id) {
-    const PictureSize size = pictureSize(id);
+
+// The picture of text `id`, `scale` times its size in each direction, with
+// margins and lettering to match: the lettering starts from `scale` times the
+// size the picture at scale 1 chose, so the line keeps its proportions.
+Picture renderPicture(LineRenderer& renderer, const std::string& text, int id, int scale = 1, int* chosen = nullptr) {
+    const PictureSize nominal = pictureSize(id);
+    const PictureSize size{nominal.width * scale, nominal.height * scale};
     const bool credits = id < kCreditsCount;
     const std::vector<char32_t> codepoints = decodeUtf8(text);
 
     // Largest size up to the nominal one whose ink fits inside the margins.
-    const int marginX = size.width >= 200 ? 12 : 8;
-    const int marginY = 6;
-    int pixels = size.height * 3 / 5;
+    const int marginX = (nominal.width >= 200 ? 12 : 8) * scale;
+    const int marginY = 6 * scale;
+    int pixels = scale == 1 || chosen == nullptr ? size.height * 3 / 5 : *chosen * scale;
     int left = 0, right = 0, capHeight = 0, descent = 0;
     for (;; --pixels) {
         if (pixels < 6) fail("\"" + text + "\" does not fit its picture");
@@ -200,6 +210,8 @@ Picture renderPicture(LineRenderer& renderer, const std::string& text, int id) {
         renderer.verticalBand(capHeight, descent);
         if (right - left <= size.width - 2 * marginX && capHeight + descent <= size.height - 2 * marginY) break;
     }
+
+    if (scale == 1 && chosen != nullptr) *chosen = pixels;
 
     // Centre the ink horizontally and the band from cap height to descent vertically.
     const int penX = (size.width - (right - left)) / 2 - left;
@@ -285,20 +297,51 @@ int main(int argc, char** argv) {
     if (FT_New_Face(library, argv[2], 0, &face) != 0) fail(std::string("cannot open font ") + argv[2]);
     LineRenderer renderer(face);
 
+    auto blobOf = [](const Picture& picture) {
+        std::string blob;
+        putWord(blob, static_cast<std::uint32_t>(picture.width));
+        putWord(blob, static_cast<std::uint32_t>(picture.height));
+        putWord(blob, 3);
+        blob.append(picture.rgb.begin(), picture.rgb.end());
+        blob.push_back('\0');
+        return blob;
+    };
     std::string blobs;
     std::vector<std::size_t> offsets;
+    std::vector<int> letterSizes(kPictureCount);
     for (int id = 0; id < kPictureCount; ++id) {
-        const Picture picture = renderPicture(renderer, lines[static_cast<std::size_t>(id)], id);
+        const Picture picture =
+            renderPicture(renderer, lines[static_cast<std::size_t>(id)], id, 1, &letterSizes[static_cast<std::size_t>(id)]);
         offsets.push_back(blobs.size());
-        putWord(blobs, static_cast<std::uint32_t>(picture.width));
-        putWord(blobs, static_cast<std::uint32_t>(picture.height));
-        putWord(blobs, 3);
-        blobs.append(picture.rgb.begin(), picture.rgb.end());
-        blobs.push_back('\0');
+        blobs += blobOf(picture);
         if (!ppmDir.empty()) {
             char name[32];
             std::snprintf(name, sizeof name, "/text_%02d.ppm", id);
             writePpm(ppmDir + name, picture);
+        }
+    }
+    struct Packed {
+        std::size_t offset, packedSize, size;
+    };
+    std::vector<Packed> packed;
+    for (int scale = 2; scale <= kMaxScale; ++scale) {
+        for (int id = 0; id < kPictureCount; ++id) {
+            const Picture picture = renderPicture(renderer, lines[static_cast<std::size_t>(id)], id, scale,
+                                                  &letterSizes[static_cast<std::size_t>(id)]);
+            const std::string blob = blobOf(picture);
+            uLongf length = compressBound(blob.size());
+            std::string out(length, '\0');
+            if (compress2(reinterpret_cast<Bytef*>(out.data()), &length, reinterpret_cast<const Bytef*>(blob.data()),
+                          blob.size(), Z_BEST_COMPRESSION) != Z_OK) {
+                fail("cannot compress a picture");
+            }
+            packed.push_back({blobs.size(), length, blob.size()});
+            blobs.append(out.data(), length);
+            if (!ppmDir.empty()) {
+                char name[40];
+                std::snprintf(name, sizeof name, "/text_%02d_x%d.ppm", id, scale);
+                writePpm(ppmDir + name, picture);
+            }
         }
     }
     FT_Done_Face(face);
@@ -319,6 +362,13 @@ int main(int argc, char** argv) {
         << "    \".previous\\n\");\n\n"
         << "const unsigned char* const textPictureBlobs[kTextPictureCount] = {\n";
     for (const std::size_t offset : offsets) cpp << "    nvTextPictureData + " << offset << ",\n";
+    cpp << "};\n\nconst PackedTextPicture textPictureLargeBlobs[kTextPictureMaxScale - 1][kTextPictureCount] = {\n";
+    for (std::size_t i = 0; i < packed.size(); ++i) {
+        if (i % kPictureCount == 0) cpp << "  {\n";
+        cpp << "    {nvTextPictureData + " << packed[i].offset << ", " << packed[i].packedSize << ", "
+            << packed[i].size << "},\n";
+        if (i % kPictureCount == kPictureCount - 1) cpp << "  },\n";
+    }
     cpp << "};\n\nconst char* const textImageNames[kTextNameCount] = {\n";
     for (const std::string& line : lines) cpp << "    " << cppLiteral(line) << ",\n";
     cpp << "};\n";
