@@ -3,40 +3,17 @@
 #include <SDL/SDL.h>
 #include <SDL/SDL_mixer.h>
 #include <fcntl.h>
+#include <mikmod.h>
 #include <sndfile.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
 #include "runtime/music.h"
 
 namespace {
-
-struct Capture {
-    std::vector<std::int16_t>* samples = nullptr;
-    std::size_t wanted = 0;  // samples (not frames) to collect
-    bool swapBytes = false;
-    std::atomic<bool> on{false};
-    std::atomic<bool> full{false};
-};
-Capture capture;
-
-// Runs on the audio thread after every chunk is mixed.
-void collect(void*, Uint8* stream, int len) {
-    if (!capture.on.load() || capture.full.load()) return;
-    const std::size_t n = static_cast<std::size_t>(len) / 2;
-    std::vector<std::int16_t>& out = *capture.samples;
-    for (std::size_t i = 0; i < n && out.size() < capture.wanted; ++i) {
-        std::uint16_t v;
-        std::memcpy(&v, stream + 2 * i, 2);
-        if (capture.swapBytes) v = static_cast<std::uint16_t>((v >> 8) | (v << 8));
-        out.push_back(static_cast<std::int16_t>(v));
-    }
-    if (out.size() >= capture.wanted) capture.full.store(true);
-}
 
 // SDL's disk audio driver announces itself on stderr, twice and marked
 // "CRITICAL", whenever it opens; here it is our own choice of driver and all
@@ -71,7 +48,6 @@ bool renderSoundtrack(const std::string& path, std::int32_t startMs, std::int32_
                       std::string& error, int rate) {
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
-    setenv("SDL_DISKAUDIODELAY", "0", 1);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = std::string("cannot start the audio renderer: ") + SDL_GetError();
         return false;
@@ -101,24 +77,22 @@ bool renderSoundtrack(const std::string& path, std::int32_t startMs, std::int32_
         return false;
     }
 
-    std::vector<std::int16_t> all;
-    all.reserve(framesAt(endMs, rate) * 2 + 2 * kAudioChunkFrames);
-    capture.samples = &all;
-    capture.wanted = framesAt(endMs, rate) * 2;
-    capture.swapBytes = (format == AUDIO_S16MSB) != (SDL_BYTEORDER == SDL_BIG_ENDIAN);
-    capture.full.store(capture.wanted == 0);
-    // The music and the collection start within the same lock, so the first
-    // chunk collected is the first chunk of the music.
+    // The mixer plays modules through MikMod's software mixer, which runs the
+    // player as it mixes. With the music paused, the audio thread leaves the
+    // player alone, and the frames are mixed here as fast as the machine goes:
+    // the same mixer, the same frames the audio thread would mix, in host byte
+    // order. (The song is longer than the run, so its end, where the mixer
+    // would restart it, is never reached.)
+    std::vector<std::int16_t> all(framesAt(endMs, rate) * kAudioChannels);
     SDL_LockAudio();
-    Mix_SetPostMix(collect, nullptr);
     Mix_PlayMusic(music, -1);
-    capture.on.store(true);
+    Mix_PauseMusic();
     SDL_UnlockAudio();
-    while (!capture.full.load()) SDL_Delay(2);
-    SDL_LockAudio();
-    capture.on.store(false);
-    Mix_SetPostMix(nullptr, nullptr);
-    SDL_UnlockAudio();
+    for (std::size_t done = 0; done < all.size();) {
+        const std::size_t n = std::min<std::size_t>(all.size() - done, kAudioChunkFrames * kAudioChannels);
+        VC_WriteBytes(reinterpret_cast<SBYTE*>(all.data() + done), static_cast<ULONG>(n * sizeof(std::int16_t)));
+        done += n;
+    }
     Mix_HaltMusic();
     module.release();
     Mix_CloseAudio();
