@@ -16,35 +16,39 @@ struct SceneWindow {
 };
 
 // One row per window, in drawing order: where windows overlap, the earlier row
-// draws first. NV_WINDOW(name, start ms, end ms, view ms, render, history):
-// `view` is a moment where the scene is in full view (the frame of the contact
-// sheet), `history` what a seek must replay for the window (kNoHistory or the
-// scene module's declaration).
-#define NV_TIMELINE_WINDOWS(NV_WINDOW)                                                     \
-    NV_WINDOW("credits", 0, 17000, 12000, renderCredits, kNoHistory)                       \
-    NV_WINDOW("star burst", 17000, 40200, 28600, starBurstRender, kNoHistory)              \
-    NV_WINDOW("atoms", 40000, 63000, 51500, atomsRender, kNoHistory)                       \
-    NV_WINDOW("chains", 63000, 83000, 73000, chainsRender, kNoHistory)                     \
-    NV_WINDOW("helices", 75000, 100000, 87500, helicesRender, kNoHistory)                  \
-    NV_WINDOW("cluster", 82000, 106000, 94000, renderCluster, kNoHistory)                  \
-    NV_WINDOW("cells", 105000, 123000, 114000, cellsRender, kNoHistory)                    \
-    NV_WINDOW("automaton", 122000, 140000, 130600, automatonRender, kAutomatonHistory)     \
-    NV_WINDOW("web grass", 139000, 162000, 150500, webGrassRender, kNoHistory)             \
-    NV_WINDOW("jellyfish", 161000, 190000, 175500, jellyfishRender, kNoHistory)            \
-    NV_WINDOW("monolith field", 190000, 218000, 204000, monolithFieldRender, kNoHistory)   \
-    NV_WINDOW("flower meadow", 218000, 240000, 229000, flowerMeadowRender, kNoHistory)     \
-    NV_WINDOW("rising city", 239400, 262000, 250000, risingCityRender, kNoHistory)         \
-    NV_WINDOW("portraits", 261300, 280000, 270000, portraitsRender, kNoHistory)            \
-    NV_WINDOW("galaxy", 278500, 299500, 296000, galaxyRender, kNoHistory)
+// draws first. NV_WINDOW(name, start ms, end ms, view ms, capture cost ms,
+// render, history): `view` is a moment where the scene is in full view (the
+// frame of the contact sheet); `cost` what one captured frame of the window
+// costs in the video path (render, readback, hand-off to the encoder), as
+// bench/capture_costs.sh measures it (only the ratios matter: they balance a
+// capture's stretches); `history` what a seek must replay for the window
+// (kNoHistory or the scene module's declaration).
+#define NV_TIMELINE_WINDOWS(NV_WINDOW)                                                        \
+    NV_WINDOW("credits", 0, 17000, 12000, 10.4, renderCredits, kNoHistory)                    \
+    NV_WINDOW("star burst", 17000, 40200, 28600, 23.4, starBurstRender, kNoHistory)           \
+    NV_WINDOW("atoms", 40000, 63000, 51500, 18.9, atomsRender, kNoHistory)                    \
+    NV_WINDOW("chains", 63000, 83000, 73000, 13.3, chainsRender, kNoHistory)                  \
+    NV_WINDOW("helices", 75000, 100000, 87500, 23.2, helicesRender, kNoHistory)               \
+    NV_WINDOW("cluster", 82000, 106000, 94000, 25.0, renderCluster, kNoHistory)               \
+    NV_WINDOW("cells", 105000, 123000, 114000, 27.6, cellsRender, kNoHistory)                 \
+    NV_WINDOW("automaton", 122000, 140000, 130600, 24.9, automatonRender, kAutomatonHistory)  \
+    NV_WINDOW("web grass", 139000, 162000, 150500, 27.7, webGrassRender, kNoHistory)          \
+    NV_WINDOW("jellyfish", 161000, 190000, 175500, 46.9, jellyfishRender, kNoHistory)         \
+    NV_WINDOW("monolith field", 190000, 218000, 204000, 30.7, monolithFieldRender, kNoHistory) \
+    NV_WINDOW("flower meadow", 218000, 240000, 229000, 30.0, flowerMeadowRender, kNoHistory)  \
+    NV_WINDOW("rising city", 239400, 262000, 250000, 34.1, risingCityRender, kNoHistory)      \
+    NV_WINDOW("portraits", 261300, 280000, 270000, 18.3, portraitsRender, kNoHistory)         \
+    NV_WINDOW("galaxy", 278500, 299500, 296000, 50.2, galaxyRender, kNoHistory)
 
 // The data columns of a row.
 struct WindowTimes {
     const char* name;
     SceneWindow window;
     std::int32_t viewMs;
+    double captureCostMs;
 };
 
-#define NV_WINDOW_TIMES(name, start, end, view, render, history) WindowTimes{name, {start, end}, view},
+#define NV_WINDOW_TIMES(name, start, end, view, cost, render, history) WindowTimes{name, {start, end}, view, cost},
 inline constexpr WindowTimes kWindowTimes[] = {NV_TIMELINE_WINDOWS(NV_WINDOW_TIMES)};
 #undef NV_WINDOW_TIMES
 

@@ -2,7 +2,8 @@
 # Measures what one captured frame of each timeline window costs in the video
 # path (render, readback, hand-off to ffmpeg), as a stretch of a parallel
 # capture renders it: one process, one GL raster thread. These figures, as
-# ratios, place the boundaries of the stretches (runtime/stretch_plan.cpp).
+# ratios, place the boundaries of the stretches: they are the cost column of
+# assets/timeline_table.h.
 # Usage: bench/capture_costs.sh [BUILD_DIR] [FPS]   (a benchmark, not a test)
 set -eu
 build=${1:-build}

@@ -7,45 +7,9 @@
 
 namespace {
 
-// What one captured frame of each window costs in the video path (render,
-// readback, the hand-off to the encoder) as a stretch renders it, in ms,
-// measured by bench/capture_costs.sh (10 fps, one raster thread, on 15 shared
-// cores at a load average of 20 to 38). Only their ratios decide a split.
-struct WindowCost {
-    const char* name;
-    double ms;
-};
-constexpr WindowCost kWindowCosts[] = {
-    {"credits", 10.4},   {"star burst", 23.4},     {"atoms", 18.9},         {"chains", 13.3},
-    {"helices", 23.2},   {"cluster", 25.0},        {"cells", 27.6},         {"automaton", 24.9},
-    {"web grass", 27.7}, {"jellyfish", 46.9},      {"monolith field", 30.7}, {"flower meadow", 30.0},
-    {"rising city", 34.1}, {"portraits", 18.3},    {"galaxy", 50.2},
-};
-// A frame outside every window: the clear and the readback.
+// A frame outside every window: the clear and the readback, in the units of
+// the timeline table's capture costs.
 constexpr double kBackgroundMs = 10;
-
-constexpr bool sameName(const char* a, const char* b) {
-    while (*a != '\0' && *a == *b) ++a, ++b;
-    return *a == *b;
-}
-
-// The cost of the window of that name; a window without one fails the build.
-constexpr double costOf(const char* name) {
-    for (const WindowCost& c : kWindowCosts) {
-        if (sameName(c.name, name)) return c.ms;
-    }
-    throw "a timeline window has no measured capture cost";
-}
-
-struct CostByWindow {
-    double ms[kTimelineLength] = {};
-};
-constexpr CostByWindow costByWindow() {
-    CostByWindow c;
-    for (int i = 0; i < kTimelineLength; ++i) c.ms[i] = costOf(kWindowTimes[i].name);
-    return c;
-}
-constexpr CostByWindow kCostByWindow = costByWindow();
 
 // Every stretch first replays each grid frame before its own first frame
 // (from 0, whatever the capture's start) with rasterizing off: about a ninth
@@ -70,7 +34,7 @@ constexpr double kMinStartUpsPerStretch = 4;
 double captureFrameCost(std::int32_t t) {
     double cost = 0;
     for (int i = 0; i < kTimelineLength; ++i) {
-        if (windowContains(t, kWindowTimes[i].window)) cost += kCostByWindow.ms[i];
+        if (windowContains(t, kWindowTimes[i].window)) cost += kWindowTimes[i].captureCostMs;
     }
     return cost > 0 ? cost : kBackgroundMs;
 }

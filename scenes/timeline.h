@@ -20,7 +20,7 @@
 #include "scenes/star_burst.h"
 #include "scenes/web_grass.h"
 
-#define NV_TIMELINE_ENTRY(name, start, end, view, render, history) TimelineEntry{{start, end}, render, name, history},
+#define NV_TIMELINE_ENTRY(name, start, end, view, cost, render, history) TimelineEntry{{start, end}, render, name, history},
 inline constexpr TimelineEntry kTimeline[kTimelineLength] = {NV_TIMELINE_WINDOWS(NV_TIMELINE_ENTRY)};
 #undef NV_TIMELINE_ENTRY
 
