@@ -52,19 +52,6 @@ bool encode(const std::vector<rgl::Call>& calls, std::vector<unsigned char>& out
     return true;
 }
 
-// No display, sound or input: every GL call goes to the recording GL.
-class RecordingPlatform : public Platform {
-public:
-    bool openDisplay() override { return true; }
-    void openMusic() override {}
-    void registerShutdown() override {}
-    void cueMusic(std::int32_t) override {}
-    void startMusic() override {}
-    void closeMusic() override {}
-    InputEvent pollEvent() override { return InputEvent::None; }
-    void swapBuffers() override {}
-    void warpMouse(int, int) override {}
-};
 
 // Empties the call log and the counters, keeping the GL state the frames built up.
 void clearLog() {
@@ -93,7 +80,7 @@ int main(int argc, char** argv) {
     // The driver's start-up, on the recording GL.
     rgl::reset();
     rgl::setMode(rgl::Mode::CountOnly);
-    RecordingPlatform platform;
+    NullPlatform platform;
     // The frames as drawn at that size: point sizes and line widths scaled.
     frameGeometry = fitFrame(parsed.width, parsed.height);
     startDemo(platform, kDemoProgram);

@@ -45,6 +45,21 @@ public:
     virtual void trace(const char* /*what*/) {}
 };
 
+// No display, sound or input: the platform of the benchmarks and the GL tests,
+// where every GL call goes to whatever GL the program is linked with.
+class NullPlatform : public Platform {
+public:
+    bool openDisplay() override { return true; }
+    void openMusic() override {}
+    void registerShutdown() override {}
+    void cueMusic(std::int32_t) override {}
+    void startMusic() override {}
+    void closeMusic() override {}
+    InputEvent pollEvent() override { return InputEvent::None; }
+    void swapBuffers() override {}
+    void warpMouse(int, int) override {}
+};
+
 // Where the frame times come from: the millisecond tick in play, a fixed step
 // in tests and capture.
 class Clock {

@@ -157,19 +157,6 @@ TEST_F(FrameAtSize, ATallFrameUploadsLargerPicturesDrawnOverTheSameArea) {
 
 namespace {
 
-class QuietPlatform : public Platform {
-public:
-    bool openDisplay() override { return true; }
-    void openMusic() override {}
-    void registerShutdown() override {}
-    void cueMusic(std::int32_t) override {}
-    void startMusic() override {}
-    void closeMusic() override {}
-    InputEvent pollEvent() override { return InputEvent::None; }
-    void swapBuffers() override {}
-    void warpMouse(int, int) override {}
-};
-
 struct FrameDigest {
     std::uint64_t hash = 1469598103934665603u;
     int calls = 0, sizedCalls = 0;
@@ -191,7 +178,7 @@ std::vector<FrameDigest> viewFrames(const FrameGeometry& frame, float expectScal
     rgl::setMode(rgl::Mode::Record);
     // The generator as at program start: the star burst draws from it first.
     seedRandom(kInitialRandomState);
-    QuietPlatform platform;
+    NullPlatform platform;
     startDemo(platform, kDemoProgram);
     const auto& range = rgl::state();
     std::vector<FrameDigest> out;
