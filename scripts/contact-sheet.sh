@@ -20,6 +20,6 @@ while IFS=$'\t' read -r kind _start _end t name; do
     i=$((i + 1))
 done <"$build/timeline.tsv"
 # Five frames a row; 256 colours keep the committed picture small.
-montage "${args[@]}" -tile 5x -geometry 256x192+4+4 -pointsize 14 -background '#202020' -fill white \
+montage "${args[@]}" -font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf -tile 5x -geometry 256x192+4+4 -pointsize 14 -background '#202020' -fill white \
     -colors 256 PNG8:docs/contact-sheet.png
 echo "wrote docs/contact-sheet.png ($i frames)"
