@@ -33,6 +33,7 @@ libsndfile1-dev        play           capture: WAV soundtrack
 zlib1g-dev             play           the larger text pictures, stored compressed
 ffmpeg                 capture        video capture (found on the PATH at run time)
 parallel               test           capture in parts: GNU parallel runs the parts in their test
+procps                 test           the capture fault tests look for processes left behind (pgrep)
 googletest             test           unit tests
 libgtest-dev           test           unit tests
 libxmp-dev             test           music checks: an independent module player

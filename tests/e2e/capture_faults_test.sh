@@ -30,9 +30,12 @@ held() {
 
 # No process of this test's captures is left (their command lines name $work).
 no_process_left() {
-    local i
+    local i rc
     for i in $(seq 50); do
-        pgrep -f -- "$work/" >/dev/null || return 0
+        pgrep -f -- "$work/" >/dev/null
+        rc=$?
+        [ $rc -eq 1 ] && return 0
+        [ $rc -eq 0 ] || fail "$1: pgrep could not look (status $rc; package procps)"
         sleep 0.1
     done
     fail "$1: processes left: $(pgrep -a -f -- "$work/")"
