@@ -1,5 +1,6 @@
 #include "runtime/capture_formats.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -63,4 +64,21 @@ std::vector<std::string> splitArguments(const char* text) {
     }
     if (!current.empty()) args.push_back(current);
     return args;
+}
+
+std::string frameFileName(std::int64_t n) {
+    char name[32];
+    std::snprintf(name, sizeof(name), "frame_%06lld.png", static_cast<long long>(n));
+    return name;
+}
+
+bool frameFileNumber(const std::string& name, std::int64_t& n) {
+    if (name.size() != 16 || name.compare(0, 6, "frame_") != 0 || name.compare(12, 4, ".png") != 0) return false;
+    std::int64_t value = 0;
+    for (std::size_t i = 6; i < 12; ++i) {
+        if (name[i] < '0' || name[i] > '9') return false;
+        value = value * 10 + (name[i] - '0');
+    }
+    n = value;
+    return true;
 }

@@ -2,6 +2,7 @@
 // table the option parser, --help and the sinks read.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -35,3 +36,8 @@ std::vector<std::string> splitArguments(const char* text);
 
 // True when s ends with the lower-case suffix, in any letter case.
 bool endsWithIgnoringCase(const std::string& s, const char* suffix);
+
+// The name of frame n of a directory capture: frame_NNNNNN.png.
+std::string frameFileName(std::int64_t n);
+// True, with its number, for a name frameFileName gives; false for any other.
+bool frameFileNumber(const std::string& name, std::int64_t& n);

@@ -60,13 +60,8 @@ std::vector<std::int64_t> frameNumbers(const std::string& dir) {
     DIR* d = opendir(dir.c_str());
     if (d == nullptr) return numbers;
     while (const dirent* e = readdir(d)) {
-        long long n = 0;
-        int used = 0;
-        const std::string name = e->d_name;
-        if (std::sscanf(name.c_str(), "frame_%6lld.png%n", &n, &used) == 1 && static_cast<std::size_t>(used) == name.size() &&
-            name.size() == std::strlen("frame_000000.png")) {
-            numbers.push_back(n);
-        }
+        std::int64_t n = 0;
+        if (frameFileNumber(e->d_name, n)) numbers.push_back(n);
     }
     closedir(d);
     std::sort(numbers.begin(), numbers.end());
@@ -161,14 +156,13 @@ int joinDirectories(const Options& o) {
     for (const PartRange& p : parts) {
         const std::string& dir = paths[static_cast<std::size_t>(&p - parts.data())];
         for (std::int64_t n = p.first; n <= p.last; ++n) {
-            char name[32];
-            std::snprintf(name, sizeof(name), "frame_%06lld.png", static_cast<long long>(n));
+            const std::string name = frameFileName(n);
             if (captureStopRequested()) {
                 std::fprintf(stderr, "nimbus-vale: join stopped; %s is left as it was\n", o.joinOut.c_str());
                 return 130;
             }
             if (!linkOrCopy(withSlash(dir) + name, out + name)) {
-                std::fprintf(stderr, "nimbus-vale: %s%s: %s\n", withSlash(dir).c_str(), name, std::strerror(errno));
+                std::fprintf(stderr, "nimbus-vale: %s%s: %s\n", withSlash(dir).c_str(), name.c_str(), std::strerror(errno));
                 return 1;
             }
         }

@@ -41,12 +41,8 @@ std::vector<std::string> entriesOf(const std::string& dir) {
 
 // The files a directory capture writes, and so may replace.
 bool ownedByDirectoryCapture(const std::string& name) {
-    if (name == "soundtrack.wav") return true;
-    if (name.size() != 16 || name.compare(0, 6, "frame_") != 0 || name.compare(12, 4, ".png") != 0) return false;
-    for (std::size_t i = 6; i < 12; ++i) {
-        if (name[i] < '0' || name[i] > '9') return false;
-    }
-    return true;
+    std::int64_t n = 0;
+    return name == "soundtrack.wav" || frameFileNumber(name, n);
 }
 
 }  // namespace

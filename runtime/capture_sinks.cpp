@@ -89,11 +89,10 @@ PngDirectorySink::PngDirectorySink(std::string dir, int firstFrame) : dir_(std::
 }
 
 bool PngDirectorySink::write(const FrameImage& frame) {
-    char name[32];
-    std::snprintf(name, sizeof(name), "frame_%06d.png", next_);
+    const std::string name = frameFileName(next_);
     if (!writePng(dir_ + name, frame, error)) {
         unlink((dir_ + name).c_str());
-        error = "cannot write the picture: " + std::string(name) + error.substr(error.rfind(':'));
+        error = "cannot write the picture: " + name + error.substr(error.rfind(':'));
         return false;
     }
     ++next_;

@@ -115,9 +115,8 @@ void dropFramesFrom(const std::string& dir, std::int64_t from) {
     if (d == nullptr) return;
     std::vector<std::string> drop;
     while (const dirent* e = readdir(d)) {
-        int index = -1;
-        char tail[8] = {};
-        if (std::sscanf(e->d_name, "frame_%6d.%4s", &index, tail) == 2 && index >= from) drop.push_back(e->d_name);
+        std::int64_t index = -1;
+        if (frameFileNumber(e->d_name, index) && index >= from) drop.push_back(e->d_name);
     }
     closedir(d);
     for (const std::string& name : drop) unlink((dir + name).c_str());
