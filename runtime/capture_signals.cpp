@@ -38,6 +38,13 @@ long long nowMs() {
 
 }  // namespace
 
+bool StopGrace::stopSeen() {
+    if (seenAtMs_ < 0 && captureStopRequested()) seenAtMs_ = nowMs();
+    return seenAtMs_ >= 0;
+}
+
+bool StopGrace::expired() const { return seenAtMs_ >= 0 && nowMs() - seenAtMs_ > graceMs_; }
+
 void installCaptureSignals() {
     struct sigaction action = {};
     action.sa_handler = onCaptureSignal;
@@ -110,7 +117,7 @@ pid_t spawnCaptureChild(const std::vector<std::string>& args, const std::vector<
 
 int waitCaptureChild(pid_t pid, bool told, bool& killed) {
     killed = false;
-    long long stopSeenAt = -1;
+    StopGrace grace(kChildGraceMs);
     int status = 0;
     for (;;) {
         const pid_t r = waitpid(pid, &status, WNOHANG);
@@ -119,8 +126,8 @@ int waitCaptureChild(pid_t pid, bool told, bool& killed) {
             status = -1;
             break;
         }
-        if (told && captureStopRequested() && stopSeenAt < 0) stopSeenAt = nowMs();
-        if (stopSeenAt >= 0 && !killed && nowMs() - stopSeenAt > kChildGraceMs) {
+        if (told) grace.stopSeen();
+        if (!killed && grace.expired()) {
             kill(pid, SIGKILL);
             killed = true;
         }

@@ -19,6 +19,21 @@ bool captureStopRequested();
 void registerCaptureChild(pid_t pid);
 void unregisterCaptureChild(pid_t pid);
 
+// The time since a stop was first seen, against a grace time: a child told
+// to end that outlives it is killed.
+class StopGrace {
+public:
+    explicit StopGrace(int graceMs) : graceMs_(graceMs) {}
+    // True once a stop was asked for; the first such call starts the grace time.
+    bool stopSeen();
+    // True once the grace time since stopSeen() first said so has passed.
+    bool expired() const;
+
+private:
+    int graceMs_;
+    long long seenAtMs_ = -1;
+};
+
 // How long a child may take to end once it was told to; then it is killed.
 constexpr int kChildGraceMs = 5000;
 // The same for a stretch, which first finishes its encoder and counts its frames.

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,11 +19,6 @@
 #include "runtime/soundtrack.h"
 
 namespace {
-
-long long nowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 // The last line of a program's messages that says something.
 std::string lastLine(const std::string& text) {
@@ -183,7 +177,7 @@ void FfmpegSink::appendSideInputs(std::vector<std::string>& args, bool audio) co
 
 bool FfmpegSink::write(const FrameImage& frame) {
     std::size_t done = 0;
-    long long stopSeenAt = -1;
+    StopGrace grace(kChildGraceMs);
     while (done < frame.rgb.size()) {
         const ssize_t n = ::write(videoFd_, frame.rgb.data() + done, frame.rgb.size() - done);
         if (n > 0) {
@@ -193,8 +187,8 @@ bool FfmpegSink::write(const FrameImage& frame) {
         if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
             // A frame is given whole or not at all; an encoder that takes
             // nothing for the grace time after a stop request is given up.
-            if (captureStopRequested() && stopSeenAt < 0) stopSeenAt = nowMs();
-            if (stopSeenAt >= 0 && nowMs() - stopSeenAt > kChildGraceMs) {
+            grace.stopSeen();
+            if (grace.expired()) {
                 kill(pid_, SIGKILL);
                 error = "ffmpeg took no frame for " + std::to_string(kChildGraceMs / 1000) +
                         " s after the stop and was ended";

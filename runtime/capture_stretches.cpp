@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,11 +31,6 @@ namespace {
 // process id. A value that some other process left is not taken: the parent
 // must be that process and this same program.
 constexpr const char* kStretchVariable = "NIMBUS_VALE_STRETCH";
-
-long long nowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 struct Stretch {
     std::int64_t first = 0, last = 0;  // grid frames
@@ -199,7 +193,8 @@ int runStretches(const Options& o, std::int64_t first, std::int64_t last, const 
     // Until every stretch has ended: a stop is passed on to them, and those
     // that do not end within the grace time are killed, as are the others
     // once one fails.
-    long long toldAt = -1;
+    StopGrace grace(kStretchGraceMs);
+    bool told = false;
     bool killedAll = false;
     auto killAll = [&] {
         for (const Stretch& s : stretches) {
@@ -209,13 +204,13 @@ int runStretches(const Options& o, std::int64_t first, std::int64_t last, const 
     };
     if (!ok) killAll();
     for (;;) {
-        if (captureStopRequested() && toldAt < 0) {
+        if (!told && grace.stopSeen()) {
             for (const Stretch& s : stretches) {
                 if (s.pid > 0 && s.status == -1) kill(s.pid, SIGINT);
             }
-            toldAt = nowMs();
+            told = true;
         }
-        if (toldAt >= 0 && !killedAll && nowMs() - toldAt > kStretchGraceMs) killAll();
+        if (!killedAll && grace.expired()) killAll();
         std::vector<pollfd> fds;
         for (const Stretch& s : stretches) {
             if (s.errFd >= 0) fds.push_back({s.errFd, POLLIN, 0});
