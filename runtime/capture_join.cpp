@@ -33,12 +33,7 @@ std::string readPartTag(const std::string& ffprobe, const std::string& path, Par
     }
     // Lines of TAG:NAME=VALUE; containers differ in the name's letter case.
     const std::string key = std::string("TAG:") + kPartTagName + "=";
-    std::size_t from = 0;
-    while (from < text.size()) {
-        std::size_t to = text.find('\n', from);
-        if (to == std::string::npos) to = text.size();
-        const std::string line = text.substr(from, to - from);
-        from = to + 1;
+    for (const std::string& line : outputLines(text)) {
         if (line.size() < key.size()) continue;
         bool same = true;
         for (std::size_t i = 0; i < key.size() && same; ++i) {
@@ -220,14 +215,7 @@ int runJoin(const Options& o) {
         std::fprintf(stderr, "nimbus-vale: %s\n", error.c_str());
         return 1;
     }
-    // The concat list names each part by its protocol, so it is read as a
-    // plain file whatever its name holds.
-    std::string list;
-    for (const std::string& path : paths) {
-        list += "file 'file:";
-        for (char c : path) list += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        list += "'\n";
-    }
+    const std::string list = concatList(paths);
     const std::string listFile = scratch + "/parts.txt";
     if (!writeWholeFile(listFile, std::vector<unsigned char>(list.begin(), list.end()), error)) {
         std::fprintf(stderr, "nimbus-vale: cannot write the list of parts to join: %s\n", error.c_str());

@@ -93,6 +93,28 @@ bool PngDirectorySink::write(const FrameImage& frame) {
     return true;
 }
 
+std::string concatList(const std::vector<std::string>& paths) {
+    std::string list;
+    for (const std::string& path : paths) {
+        list += "file 'file:";
+        for (char c : path) list += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        list += "'\n";
+    }
+    return list;
+}
+
+std::vector<std::string> outputLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t from = 0;
+    while (from < text.size()) {
+        std::size_t to = text.find('\n', from);
+        if (to == std::string::npos) to = text.size();
+        lines.push_back(text.substr(from, to - from));
+        from = to + 1;
+    }
+    return lines;
+}
+
 std::string findOnPath(const char* program) {
     const char* path = std::getenv("PATH");
     std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
@@ -257,12 +279,7 @@ bool FfmpegSink::checkFile(std::string& why) const {
     }
     long long videoFrames = -1;
     bool audio = false;
-    std::size_t from = 0;
-    while (from < output.size()) {
-        std::size_t to = output.find('\n', from);
-        if (to == std::string::npos) to = output.size();
-        const std::string row = output.substr(from, to - from);
-        from = to + 1;
+    for (const std::string& row : outputLines(output)) {
         if (row.compare(0, 6, "video,") == 0) videoFrames = std::atoll(row.c_str() + 6);
         if (row.compare(0, 5, "audio") == 0) audio = true;
     }

@@ -64,7 +64,8 @@ public:
     // Encodes raw frames of `size` (and the soundtrack, when given) into `out`.
     bool start(const std::string& ffmpeg, const CaptureFormat& format, const std::string& out, FrameSize size,
                int fps, const std::vector<unsigned char>* wav);
-    // Joins `frames` frames of stretch videos, named in a concat list, and adds the soundtrack.
+    // Joins `frames` frames of videos, named in a concat list (concatList),
+    // and adds the soundtrack.
     bool join(const std::string& ffmpeg, const CaptureFormat& format, const std::string& list,
               const std::string& out, std::int64_t frames, const std::vector<unsigned char>* wav);
     bool write(const FrameImage& frame) override;
@@ -90,6 +91,14 @@ private:
     std::thread writer_, chapterWriter_, messages_;
     std::string messageText_;
 };
+
+// ffmpeg's concat list of the videos at `paths`, one after the other. Each is
+// named with the file: protocol and quoted, so it is read as a plain file
+// whatever its name holds.
+std::string concatList(const std::vector<std::string>& paths);
+
+// The lines of a program's output, without their newlines.
+std::vector<std::string> outputLines(const std::string& text);
 
 // Searches PATH for an executable, as execvp would; empty when there is none.
 std::string findOnPath(const char* program);

@@ -117,9 +117,8 @@ void dropFramesFrom(const std::string& dir, std::int64_t from) {
 }
 
 // Writes the concat list of the stretch videos to join.
-bool writeJoinList(const std::string& list, const std::vector<std::string>& names, std::string& error) {
-    std::string text;
-    for (const std::string& name : names) text += "file '" + name + "'\n";
+bool writeJoinList(const std::string& list, const std::vector<std::string>& paths, std::string& error) {
+    const std::string text = concatList(paths);
     if (writeWholeFile(list, std::vector<unsigned char>(text.begin(), text.end()), error)) return true;
     error = "cannot write the list of stretches to join: " + error;
     return false;
@@ -244,7 +243,7 @@ int runStretches(const Options& o, std::int64_t first, std::int64_t last, const 
     for (const Stretch& s : stretches) {
         const bool ended = exitedWith(s.status, 0) || exitedWith(s.status, 130);
         const std::int64_t k = ended ? std::clamp<std::int64_t>(s.kept, 0, s.size()) : 0;
-        if (k > 0) joined.push_back(s.out.substr(stretchDir.size() + 1));
+        if (k > 0) joined.push_back(s.out);
         kept += k;
         if (k < s.size()) break;
     }
