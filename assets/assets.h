@@ -26,6 +26,11 @@ struct PackedTextPicture {
     std::uint32_t size;
 };
 extern const PackedTextPicture textPictureLargeBlobs[kTextPictureMaxScale - 1][kTextPictureCount];
+// Unpacks a larger picture into `out` (packed.size bytes); false when its data
+// does not unpack to exactly that size. A build without zlib stores the
+// pictures as they are (packedSize equal to size; zlib's output is never
+// as long as its input for pictures like these), and takes only those.
+bool unpackTextPicture(const PackedTextPicture& packed, unsigned char* out);
 
 // The texts shown by the pictures, in TextImageId order; entry 23 is the last
 // greeting, which has no picture.

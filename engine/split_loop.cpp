@@ -57,10 +57,15 @@ void helperMain(SplitLoop* loop) {
 }  // namespace
 
 int usableCores() {
+#ifdef __EMSCRIPTEN__
+    // A web page's program runs on the page's one thread: every loop runs inline.
+    return 1;
+#else
     cpu_set_t set;
     CPU_ZERO(&set);
     if (sched_getaffinity(0, sizeof(set), &set) == 0) return std::max(1, CPU_COUNT(&set));
     return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+#endif
 }
 
 SplitLoop* startSplitLoop(int helpers) {

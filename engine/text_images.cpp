@@ -1,7 +1,5 @@
 #include "engine/text_images.h"
 
-#include <zlib.h>
-
 #include <cstring>
 #include <vector>
 
@@ -57,10 +55,7 @@ void uploadTextImages() {
         if (scale > 1) {
             const PackedTextPicture& packed = textPictureLargeBlobs[scale - 2][k];
             unpacked.resize(packed.size);
-            uLongf size = packed.size;
-            if (uncompress(unpacked.data(), &size, packed.data, packed.packedSize) == Z_OK && size == packed.size) {
-                blob = unpacked.data();
-            }
+            if (unpackTextPicture(packed, unpacked.data())) blob = unpacked.data();
         }
         const EmbeddedImage image = readEmbeddedImage(blob);
         const int drawn = blob == textPictureBlobs[k] ? 1 : scale;

@@ -3,6 +3,8 @@
 // tilted orbit rings and one electron sprite running along each ring.
 #include "scenes/atoms.h"
 
+#include <cstddef>
+
 #include "engine/curves.h"
 #include "engine/gl.h"
 #include "engine/math.h"

@@ -3,6 +3,7 @@
 // outward and the whole group turns.
 #include "scenes/chains.h"
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/curves.h"
