@@ -9,65 +9,6 @@
 #include "runtime/overlay.h"
 #include "scenes/shared_textures.h"
 
-namespace {
-
-// The frame loop under the live controls. The demo time comes from the
-// controls, which move it on jumps and hold it while paused; a jump replays
-// the history from the state the run started with, as a seek at start-up does.
-void runControlledLoop(Platform& platform, Clock& clock, const DemoProgram& program, const RunStart& start,
-                       const GlStateSnapshot& startUpState, std::uint32_t startTicks) {
-    // Clock reading startTicks is demo time 0, whatever --start gave.
-    Controls controls(program.timeline, program.timelineLength, 0, startTicks);
-    FpsMeter fps;
-    bool musicCued = false;  // the music waits, silent, at the time shown
-    for (;;) {
-        ControlKey key = ControlKey::None;
-        const bool quit = platform.pollControlEvent(key) == InputEvent::Quit;
-        const std::uint32_t now = clock.frame();
-        controls.press(key, now);
-        const ControlledFrame f = controls.frame(now);
-        if (f.jumped) {
-            // The music gets ready while the history replays.
-            platform.cueMusic(f.timeMs);
-            musicCued = true;
-            clearColor = Vector3(1, 1, 1);
-            restoreGlState(startUpState);
-            fastForward(f.timeMs, start.historyFps, program.timeline, program.timelineLength);
-        }
-        // The music rests while the picture holds (paused, or at the end), cued
-        // at the time held, and goes on with the picture from exactly there.
-        const bool holdMusic = controls.paused() || f.timeMs >= kControlsEndMs;
-        if (holdMusic && !musicCued) {
-            platform.cueMusic(f.timeMs);
-            musicCued = true;
-        }
-        if (!holdMusic && musicCued) {
-            platform.startMusic();
-            musicCued = false;
-            // The time goes on from here: what the replay took is not skipped.
-            controls.holdFrameUntil(clock.now(now));
-        }
-
-        drawDemoFrame(f.timeMs, program.timeline, program.timelineLength);
-        fps.frame(now);
-        if (controls.overlayShown()) {
-            OverlayInfo info;
-            info.timeMs = f.timeMs;
-            info.fps = fps.fps();
-            info.paused = controls.paused();
-            info.loopWindow = controls.loopWindow();
-            info.timeline = program.timeline;
-            info.length = program.timelineLength;
-            drawOverlay(info);
-        }
-        if (controls.takeScreenshotRequest()) platform.saveScreenshot(f.timeMs);
-        platform.swapBuffers();
-        if (quit || clock.finished()) break;
-    }
-}
-
-}  // namespace
-
 bool startDemo(Platform& platform, const DemoProgram& program) {
     if (!platform.openDisplay()) return false;
     platform.trace("display open");
@@ -101,38 +42,98 @@ void stopDemo(Platform& platform, const DemoProgram& program) {
     platform.trace("music closed");
 }
 
-int runDemo(Platform& platform, Clock& clock, const DemoProgram& program, const RunStart& start) {
-    if (!startDemo(platform, program)) return 1;
-    GlStateSnapshot startUpState;
-    if (start.controls) {
-        startUpState = readGlState();
+bool DemoRun::begin() {
+    if (!startDemo(platform_, program_)) {
+        status_ = 1;
+        return false;
+    }
+    started_ = true;
+    if (start_.controls) {
+        startUpState_ = readGlState();
         uploadOverlayGlyphs();
     }
-    if (start.startMs > 0) {
-        platform.cueMusic(start.startMs);
-        if (!fastForward(start.startMs, start.historyFps, program.timeline, program.timelineLength, start.history,
-                         start.stopRequested)) {
-            stopDemo(platform, program);
-            return 0;
+    if (start_.startMs > 0) {
+        platform_.cueMusic(start_.startMs);
+        if (!fastForward(start_.startMs, start_.historyFps, program_.timeline, program_.timelineLength,
+                         start_.history, start_.stopRequested)) {
+            return false;
         }
     }
-    platform.startMusic();
-    const std::uint32_t startTicks = clock.start();
+    platform_.startMusic();
+    startTicks_ = clock_.start();
+    // Clock reading startTicks is demo time 0 under the controls, whatever --start gave.
+    controls_ = Controls(program_.timeline, program_.timelineLength, 0, startTicks_);
+    return true;
+}
 
-    // Frame loop.
-    if (start.controls) {
-        runControlledLoop(platform, clock, program, start, startUpState, startTicks);
-    } else {
-        for (;;) {
-            const bool quit = platform.pollEvent() == InputEvent::Quit;
-            // Unsigned difference, so a tick counter that wraps still gives the right time.
-            const auto t = static_cast<std::int32_t>(clock.frame() - startTicks);
-            drawDemoFrame(t, program.timeline, program.timelineLength);
-            platform.swapBuffers();
-            if (t > kLastFrameTimeMs || quit || clock.finished()) break;
-        }
+bool DemoRun::frame() {
+    if (start_.controls) return controlledFrame();
+    const bool quit = platform_.pollEvent() == InputEvent::Quit;
+    // Unsigned difference, so a tick counter that wraps still gives the right time.
+    const auto t = static_cast<std::int32_t>(clock_.frame() - startTicks_);
+    drawDemoFrame(t, program_.timeline, program_.timelineLength);
+    platform_.swapBuffers();
+    return !(t > kLastFrameTimeMs || quit || clock_.finished());
+}
+
+// A frame under the live controls. The demo time comes from the controls,
+// which move it on jumps and hold it while paused; a jump replays the history
+// from the state the run started with, as a seek at start-up does.
+bool DemoRun::controlledFrame() {
+    ControlKey key = ControlKey::None;
+    const bool quit = platform_.pollControlEvent(key) == InputEvent::Quit;
+    const std::uint32_t now = clock_.frame();
+    controls_.press(key, now);
+    const ControlledFrame f = controls_.frame(now);
+    if (f.jumped) {
+        // The music gets ready while the history replays.
+        platform_.cueMusic(f.timeMs);
+        musicCued_ = true;
+        clearColor = Vector3(1, 1, 1);
+        restoreGlState(startUpState_);
+        fastForward(f.timeMs, start_.historyFps, program_.timeline, program_.timelineLength);
+    }
+    // The music rests while the picture holds (paused, or at the end), cued
+    // at the time held, and goes on with the picture from exactly there.
+    const bool holdMusic = controls_.paused() || f.timeMs >= kControlsEndMs;
+    if (holdMusic && !musicCued_) {
+        platform_.cueMusic(f.timeMs);
+        musicCued_ = true;
+    }
+    if (!holdMusic && musicCued_) {
+        platform_.startMusic();
+        musicCued_ = false;
+        // The time goes on from here: what the replay took is not skipped.
+        controls_.holdFrameUntil(clock_.now(now));
     }
 
-    stopDemo(platform, program);
-    return 0;
+    drawDemoFrame(f.timeMs, program_.timeline, program_.timelineLength);
+    fps_.frame(now);
+    if (controls_.overlayShown()) {
+        OverlayInfo info;
+        info.timeMs = f.timeMs;
+        info.fps = fps_.fps();
+        info.paused = controls_.paused();
+        info.loopWindow = controls_.loopWindow();
+        info.timeline = program_.timeline;
+        info.length = program_.timelineLength;
+        drawOverlay(info);
+    }
+    if (controls_.takeScreenshotRequest()) platform_.saveScreenshot(f.timeMs);
+    platform_.swapBuffers();
+    return !(quit || clock_.finished());
+}
+
+int DemoRun::end() {
+    if (started_) stopDemo(platform_, program_);
+    return status_;
+}
+
+int runDemo(Platform& platform, Clock& clock, const DemoProgram& program, const RunStart& start) {
+    DemoRun run(platform, clock, program, start);
+    if (run.begin()) {
+        while (run.frame()) {
+        }
+    }
+    return run.end();
 }

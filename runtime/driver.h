@@ -6,6 +6,8 @@
 
 #include "runtime/controls.h"
 #include "runtime/fast_forward.h"
+#include "runtime/gl_state.h"
+#include "runtime/overlay.h"
 #include "runtime/timeline.h"
 
 enum class InputEvent {
@@ -117,6 +119,40 @@ bool startDemo(Platform& platform, const DemoProgram& program);
 // The demo's shutdown: moves the pointer away, runs the scene frees in the
 // same order, releases the shared textures and closes the music.
 void stopDemo(Platform& platform, const DemoProgram& program);
+
+// One run of the demo, a frame at a time: for a host that calls back once per
+// frame (a web page's animation callback) as well as for runDemo's loop.
+class DemoRun {
+public:
+    DemoRun(Platform& platform, Clock& clock, const DemoProgram& program, const RunStart& start)
+        : platform_(platform), clock_(clock), program_(program), start_(start),
+          controls_(program.timeline, program.timelineLength, 0, 0) {}
+    // Start-up, the replay of the history before start.startMs and the
+    // music's start. False when the run is over before its first frame (the
+    // display did not open, or a stop was asked for during the replay).
+    bool begin();
+    // Draws and shows one frame; false once it was the run's last.
+    bool frame();
+    // Shutdown (when the start-up was done). Returns the exit status: 0 after
+    // a normal run, 1 when the display could not be opened.
+    int end();
+
+private:
+    bool controlledFrame();
+
+    Platform& platform_;
+    Clock& clock_;
+    const DemoProgram& program_;
+    RunStart start_;
+    bool started_ = false;  // startDemo succeeded
+    int status_ = 0;
+    std::uint32_t startTicks_ = 0;
+    // The live controls' state (start_.controls).
+    GlStateSnapshot startUpState_;
+    Controls controls_;
+    FpsMeter fps_;
+    bool musicCued_ = false;  // the music waits, silent, at the time shown
+};
 
 // Runs the demo from start-up to shutdown. Returns the exit status: 0 after a
 // normal run, 1 when the display could not be opened.
