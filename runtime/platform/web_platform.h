@@ -1,0 +1,75 @@
+// The driver's platform in a web page: a WebGL 2 canvas, the page's keys, and
+// the soundtrack played by the page's audio context, whose clock is the run's.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/driver.h"
+
+class WebPlatform : public Platform {
+public:
+    // A still (index.html?t=MS&still): the canvas at 640 x 480, no sound, the
+    // drawing kept for whoever reads the page after it.
+    bool still = false;
+
+    // Opens a WebGL 2 context on the page's canvas at its size in device
+    // pixels, and fits the frame to it.
+    bool openDisplay() override;
+    void openMusic() override {}
+    void registerShutdown() override {}
+    void cueMusic(std::int32_t ms) override;
+    void startMusic() override;
+    void closeMusic() override;
+    InputEvent pollEvent() override;
+    InputEvent pollControlEvent(ControlKey& key) override;
+    // The browser shows the canvas once the frame's callback returns.
+    void swapBuffers() override {}
+    void warpMouse(int, int) override {}
+};
+
+// The audio context's clock as heard: its output time in milliseconds. The
+// music is the master: the picture follows the samples being played.
+class AudioClock : public Clock {
+public:
+    explicit AudioClock(std::int32_t startMs = 0) : startMs_(startMs) {}
+    // The reading at which demo time startMs is heard: the music was just started.
+    std::uint32_t start() override;
+    std::uint32_t frame() override;
+    // The later of the output time now and the moment the music, just
+    // started, begins to be heard.
+    std::uint32_t now(std::uint32_t lastFrame) override;
+
+private:
+    std::int32_t startMs_;
+};
+
+// One moment, once: a still.
+class StillClock : public Clock {
+public:
+    explicit StillClock(std::int32_t t) : t_(t) {}
+    std::uint32_t start() override { return 0; }
+    std::uint32_t frame() override { return static_cast<std::uint32_t>(t_); }
+    bool finished() const override { return true; }
+
+private:
+    std::int32_t t_;
+};
+
+// The page's side of the platform, in web/platform_library.js.
+extern "C" {
+// The canvas's size in device pixels: 640 x 480 for a still.
+int nvPageCanvasWidth();
+int nvPageCanvasHeight();
+void nvPageCueMusic(int ms);
+void nvPageStartMusic();
+void nvPageStopMusic();
+// The audio output time, and the context time the music last started at, in ms.
+double nvPageClockMs();
+double nvPageMusicStartMs();
+// A still is drawn: the page says so in its title.
+void nvPageStillReady(int ms);
+// The run is over: the page offers to watch again.
+void nvPageRunEnded();
+// WebGL 2 is missing: the page's one line of text says so.
+void nvPageNoWebGl2();
+}

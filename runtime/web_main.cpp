@@ -1,0 +1,59 @@
+// Nimbus Vale in a web page: the entry point. The page passes what it was asked for:
+//   (no arguments)   play from the start, with the live controls
+//   --start MS       play from demo time MS
+//   --still MS       draw the frame at MS only, as a shot of it would be
+// Playing, the browser calls back once per frame; the run ends on Escape.
+#include <emscripten/html5.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "runtime/driver.h"
+#include "runtime/platform/web_platform.h"
+#include "runtime/timeline.h"
+
+namespace {
+
+WebPlatform platform;
+AudioClock* audioClock = nullptr;
+DemoRun* run = nullptr;
+
+EM_BOOL onAnimationFrame(double, void*) {
+    if (run->frame()) return EM_TRUE;
+    run->end();
+    nvPageRunEnded();
+    return EM_FALSE;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::int32_t startMs = 0;
+    bool still = false;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        still = still || std::strcmp(argv[i], "--still") == 0;
+        startMs = static_cast<std::int32_t>(std::atoi(argv[i + 1]));
+    }
+    if (startMs < 0 || startMs > kLastFrameTimeMs) startMs = 0;
+    RunStart start;
+    start.startMs = startMs;
+    // What a live jump to the same time shows, as fast: the replay a viewer waits for.
+    start.history = Replay::Quick;
+    platform.still = still;
+    if (still) {
+        StillClock clock(startMs);
+        DemoRun shot(platform, clock, kDemoProgram, start);
+        if (shot.begin()) {
+            shot.frame();
+            nvPageStillReady(startMs);
+        }
+        return 0;
+    }
+    start.controls = true;
+    // The run lives on past main: the browser drives its frames.
+    audioClock = new AudioClock(startMs);
+    run = new DemoRun(platform, *audioClock, kDemoProgram, start);
+    if (!run->begin()) return run->end();
+    emscripten_request_animation_frame_loop(onAnimationFrame, nullptr);
+    return 0;
+}

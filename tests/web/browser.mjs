@@ -1,0 +1,60 @@
+// What the web page's tests share: the page served from its directory on
+// 127.0.0.1, and Debian's Chromium, headless, drawing WebGL 2 through SwiftShader.
+import { createServer } from 'node:http';
+import { readFile } from 'node:fs/promises';
+import { extname, join, normalize } from 'node:path';
+import puppeteer from 'puppeteer-core';
+
+const kTypes = {
+  '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.opus': 'audio/ogg',
+};
+
+// Serves dir's files as they are; resolves to { url, close }.
+export function servePage(dir) {
+  const server = createServer(async (request, response) => {
+    const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
+    try {
+      const body = await readFile(join(dir, path === '/' ? 'index.html' : path));
+      response.writeHead(200, { 'Content-Type': kTypes[extname(path)] || 'application/octet-stream' });
+      response.end(body);
+    } catch {
+      response.writeHead(404);
+      response.end();
+    }
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve({
+    url: `http://127.0.0.1:${server.address().port}/`,
+    close: () => new Promise((done) => server.close(done)),
+  })));
+}
+
+export function launchBrowser() {
+  const args = [
+    '--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync',
+    '--disable-default-apps', '--disable-extensions', '--no-first-run', '--mute-audio',
+    '--autoplay-policy=no-user-gesture-required', '--disable-renderer-backgrounding',
+    '--disable-background-timer-throttling', '--disable-backgrounding-occluded-windows',
+  ];
+  // Chromium's sandbox will not start as root (CI runs as root).
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  return puppeteer.launch({
+    executablePath: process.env.NV_CHROMIUM || '/usr/bin/chromium',
+    headless: true, args, defaultViewport: { width: 640, height: 480, deviceScaleFactor: 1 },
+  });
+}
+
+// Opens the still of demo time ms and waits for the page to say it is drawn.
+export async function openStill(browser, url, ms) {
+  const page = await browser.newPage();
+  const said = [];
+  page.on('console', (m) => said.push(m.text()));
+  page.on('pageerror', (e) => said.push(String(e)));
+  await page.goto(`${url}index.html?t=${ms}&still`);
+  try {
+    await page.waitForFunction((t) => document.title === `ready ${t}`, { timeout: 120000, polling: 50 }, ms);
+  } catch (e) {
+    throw new Error(`the still at ${ms} ms was not drawn: ${said.join(' | ') || e.message}`);
+  }
+  return page;
+}
