@@ -41,14 +41,25 @@ bool openEglContext(int width, int height) {
     display = openDisplay();
     if (display == EGL_NO_DISPLAY) return fail("no EGL display");
     if (eglBindAPI(EGL_OPENGL_ES_API) != EGL_TRUE) return fail("EGL offers no OpenGL ES");
+    // The colour buffer has no alpha, as the frames the layer is compared with
+    // (Mesa's default visual): GL_DST_ALPHA then reads 1. EGL sorts deeper
+    // buffers first, so the configuration is picked here rather than by EGL.
     const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES3_BIT,
-                                       EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
-                                       EGL_DEPTH_SIZE, 24, EGL_NONE};
-    EGLConfig config = nullptr;
+                                       EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_DEPTH_SIZE, 24,
+                                       EGL_NONE};
+    EGLConfig configs[64];
     EGLint found = 0;
-    if (eglChooseConfig(display, configAttributes, &config, 1, &found) != EGL_TRUE || found < 1) {
-        return fail("no EGL configuration with GLES 3, 8-bit RGBA and 24-bit depth");
+    EGLConfig config = nullptr;
+    if (eglChooseConfig(display, configAttributes, configs, 64, &found) == EGL_TRUE) {
+        for (EGLint i = 0; i < found && config == nullptr; ++i) {
+            EGLint red = 0, alpha = 0, depth = 0;
+            eglGetConfigAttrib(display, configs[i], EGL_RED_SIZE, &red);
+            eglGetConfigAttrib(display, configs[i], EGL_ALPHA_SIZE, &alpha);
+            eglGetConfigAttrib(display, configs[i], EGL_DEPTH_SIZE, &depth);
+            if (red == 8 && alpha == 0 && depth == 24) config = configs[i];
+        }
     }
+    if (config == nullptr) return fail("no EGL configuration with GLES 3, 8-bit RGB without alpha and 24-bit depth");
     const EGLint surfaceAttributes[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
     surface = eglCreatePbufferSurface(display, config, surfaceAttributes);
     if (surface == EGL_NO_SURFACE) return fail("cannot create the off-screen surface");

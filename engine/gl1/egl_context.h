@@ -6,7 +6,7 @@
 namespace gl1 {
 
 // Opens a GLES 3 context on a width x height off-screen surface with 8-bit
-// colour and alpha and a 24-bit depth buffer, makes it current and starts the
+// colour, no alpha and a 24-bit depth buffer, makes it current and starts the
 // layer in it. False, with the reason on stderr, when any step fails.
 bool openEglContext(int width, int height);
 void closeEglContext();
