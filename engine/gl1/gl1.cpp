@@ -5,8 +5,16 @@
 // triangles appended to one batch: points become window-space squares and
 // lines window-space quads, each carrying what the fragment stage needs for
 // its coverage. The batch is drawn when something that affects drawing is
-// about to change (blend, depth, texture, scissor, viewport, ...), so every
+// about to change (depth, scissor, viewport, blend function, ...), so every
 // state change still takes effect exactly where the caller made it.
+//
+// Three changes the demo makes all the time ride on the vertices instead:
+// texturing on or off and which texture (the last few bound textures stay in
+// their own texture units, and each vertex names its unit), and blending
+// turned off while the blend function is one that an alpha of 1 turns into
+// plain replacement (SRC_ALPHA or ONE over ONE_MINUS_SRC_ALPHA or ZERO): the
+// vertex is then drawn opaque under GLES's blending. That last one is exact
+// only without destination alpha, which the layer checks at init.
 #include "engine/gl1/gl1.h"
 
 #include <algorithm>
@@ -41,8 +49,13 @@ struct Vertex {
     float s, t;
     float shape[4];  // disc: centre x, y, radius squared; line: both ends in window space
     float kind, halfWidth;
+    float texture;  // 0: none; 1 + unit: a colour texture; 1 + kTextureUnits + unit: an alpha texture
+    float opaque;   // 1: drawn as with blending off
 };
-static_assert(sizeof(Vertex) == 16 * sizeof(float), "the attribute layout below assumes 16 floats");
+static_assert(sizeof(Vertex) == 18 * sizeof(float), "the attribute layout below assumes 18 floats");
+
+// Textures kept bound at once, each in its own unit; the fragment shader picks one per vertex.
+constexpr int kTextureUnits = 4;
 
 // A vertex as glVertex gave it, transformed: clip position, colour, texture coordinate.
 struct Point {
@@ -84,6 +97,18 @@ struct State {
     GLuint boundTexture = 0;
     std::vector<TextureInfo> textures;  // by GLES texture name
 
+    // What GLES has: the texture in each unit, the active unit, the units the
+    // batch samples, when each was last bound (to reuse the oldest), blending.
+    std::array<GLuint, kTextureUnits> unitTexture{};
+    std::array<std::uint64_t, kTextureUnits> unitUsed{};
+    std::uint64_t binds = 0;
+    int activeUnit = 0;
+    unsigned unitsInBatch = 0;
+    bool glesBlend = false;
+    bool opaqueByBlend = false;  // no destination alpha: blending off can ride in a blended batch
+    // What the vertices of the block at glEnd carry.
+    float blockTexture = 0, blockOpaque = 0;
+
     GLenum primitive = 0;
     bool insideBegin = false;
     GLenum error = GL_NO_ERROR;  // the first GL 1.x misuse, kept until glGetError
@@ -96,8 +121,6 @@ std::vector<unsigned char> readback;
 Stats counts;
 
 GLuint program = 0, vertexArray = 0, vertexBuffer = 0;
-GLint textureModeLocation = -1;
-int textureModeSent = -1;
 
 // Room for a few frames' worth of the busiest scenes before a batch is drawn early.
 constexpr std::size_t kBatchVertices = 1u << 18;
@@ -143,11 +166,39 @@ bool outsideBegin() {
     return false;
 }
 
-int textureMode() {
-    if (!st.texturing || st.boundTexture == 0) return 0;
-    const TexelFormat f =
-        st.boundTexture < st.textures.size() ? st.textures[st.boundTexture].format : TexelFormat::Rgba;
-    return f == TexelFormat::Alpha ? 2 : 1;
+int unitOf(GLuint name) {
+    for (int u = 0; u < kTextureUnits; ++u) {
+        if (st.unitTexture[static_cast<std::size_t>(u)] == name) return u;
+    }
+    return -1;
+}
+
+void activate(int unit) {
+    if (unit == st.activeUnit) return;
+    gles.activeTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
+    st.activeUnit = unit;
+}
+
+// Before the bound texture's sampling or texels change: the batch must not see it.
+void flushIfSampled(int unit) {
+    if (unit >= 0 && (st.unitsInBatch & (1u << unit)) != 0) flush();
+}
+
+// The blend functions under which an alpha of 1 is plain replacement.
+bool opaqueUnder(GLenum src, GLenum dst) {
+    return (src == GL_SRC_ALPHA || src == GL_ONE) && (dst == GL_ONE_MINUS_SRC_ALPHA || dst == GL_ZERO);
+}
+
+// What the block's vertices carry for texturing and blending, and the units the batch now samples.
+void setBlockAttributes() {
+    st.blockTexture = 0;
+    const int unit = st.texturing && st.boundTexture != 0 ? unitOf(st.boundTexture) : -1;
+    if (unit >= 0) {
+        const bool alpha = st.boundTexture < st.textures.size() && st.textures[st.boundTexture].format == TexelFormat::Alpha;
+        st.blockTexture = static_cast<float>(1 + unit + (alpha ? kTextureUnits : 0));
+        st.unitsInBatch |= 1u << unit;
+    }
+    st.blockOpaque = !st.blend && st.glesBlend ? 1.0f : 0.0f;
 }
 
 float clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
@@ -164,6 +215,8 @@ Vertex fromPoint(const Point& p) {
     v.x = p.x, v.y = p.y, v.z = p.z, v.w = p.w;
     v.r = p.r, v.g = p.g, v.b = p.b, v.a = p.a;
     v.s = p.s, v.t = p.t;
+    v.texture = st.blockTexture;
+    v.opaque = st.blockOpaque;
     return v;
 }
 
@@ -265,6 +318,7 @@ void emitLine(Point p0, Point p1) {
 
 // The block as triangles, split as Mesa splits quads and polygons.
 void emitBlock() {
+    setBlockAttributes();
     const std::size_t n = block.size();
     const std::vector<Point>& v = block;
     switch (st.primitive) {
@@ -368,17 +422,30 @@ bool* capFlag(GLenum cap) {
     }
 }
 
-// Smoothing and the other per-vertex state shape the vertices at glEnd and
-// need no new batch; the rest changes how the batch so far would draw.
-bool changesDrawing(GLenum cap) {
-    return cap == GL_BLEND || cap == GL_DEPTH_TEST || cap == GL_TEXTURE_2D || cap == GL_SCISSOR_TEST ||
-           cap == GL_RASTERIZER_DISCARD || forwardedCap(cap);
+// Blending on GLES follows the caller's, except that it stays on while the
+// caller's is off and the blend function gives that opaque.
+void setBlend(bool on) {
+    st.blend = on;
+    const bool keepOn = !on && st.glesBlend && st.opaqueByBlend && opaqueUnder(st.blendSrc, st.blendDst);
+    if (on == st.glesBlend || keepOn) return;
+    flush();
+    st.glesBlend = on;
+    if (on) {
+        gles.enable(GL_BLEND);
+    } else {
+        gles.disable(GL_BLEND);
+    }
 }
 
 void setCap(GLenum cap, bool on) {
     if (!outsideBegin()) return;
+    if (cap == GL_BLEND) {
+        setBlend(on);
+        return;
+    }
     bool* flag = capFlag(cap);
-    if (flag != nullptr && *flag != on && changesDrawing(cap)) flush();
+    // Smoothing and texturing ride on the vertices; the rest changes how the batch so far would draw.
+    if (flag != nullptr && *flag != on && forwardedCap(cap)) flush();
     if (flag != nullptr) *flag = on;
     if (forwardedCap(cap)) {
         if (on) {
@@ -394,11 +461,11 @@ layout(location = 0) in vec4 position;
 layout(location = 1) in vec4 color;
 layout(location = 2) in vec2 texCoord;
 layout(location = 3) in vec4 shape;
-layout(location = 4) in vec2 kindWidth;
+layout(location = 4) in vec4 kindWidth;
 out vec4 vColor;
 out vec2 vTexCoord;
 flat out vec4 vShape;
-flat out vec2 vKindWidth;
+flat out vec4 vKindWidth;
 void main() {
     gl_Position = position;
     vColor = color;
@@ -408,23 +475,35 @@ void main() {
 }
 )";
 
-// textureMode: 0 none, 1 modulate by a colour texture, 2 by an alpha texture.
-// Kind 1 is a smoothed point's disc, kind 2 a smoothed line's coverage.
+// vKindWidth: kind (1 a smoothed point's disc, 2 a smoothed line's coverage),
+// the line's half width, the texture (0 none, 1-4 the colour texture in unit
+// 0-3, 5-8 the alpha texture there; GL 1.x's modulate) and opacity. The
+// derivatives are taken before the branches that pick the unit.
 const char* const kFragmentShader = R"(#version 300 es
 precision highp float;
 in vec4 vColor;
 in vec2 vTexCoord;
 flat in vec4 vShape;
-flat in vec2 vKindWidth;
-uniform sampler2D tex;
-uniform int textureMode;
+flat in vec4 vKindWidth;
+uniform sampler2D texture0;
+uniform sampler2D texture1;
+uniform sampler2D texture2;
+uniform sampler2D texture3;
 out vec4 fragColor;
 void main() {
     vec4 c = vColor;
-    if (textureMode == 1) {
-        c *= texture(tex, vTexCoord);
-    } else if (textureMode == 2) {
-        c.a *= texture(tex, vTexCoord).a;
+    vec2 dx = dFdx(vTexCoord);
+    vec2 dy = dFdy(vTexCoord);
+    int t = int(vKindWidth.z + 0.5);
+    if (t > 0) {
+        int unit = (t - 1) % 4;
+        vec4 texel;
+        if (unit == 0) texel = textureGrad(texture0, vTexCoord, dx, dy);
+        else if (unit == 1) texel = textureGrad(texture1, vTexCoord, dx, dy);
+        else if (unit == 2) texel = textureGrad(texture2, vTexCoord, dx, dy);
+        else texel = textureGrad(texture3, vTexCoord, dx, dy);
+        if (t > 4) c.a *= texel.a;
+        else c *= texel;
     }
     if (vKindWidth.x == 1.0) {
         vec2 d = gl_FragCoord.xy - vShape.xy;
@@ -442,6 +521,7 @@ void main() {
         if (coverage <= 0.0) discard;
         c.a *= coverage;
     }
+    if (vKindWidth.w == 1.0) c.a = 1.0;
     fragColor = c;
 }
 )";
@@ -482,6 +562,7 @@ bool loadAll(ProcLookup lookup) {
     ok &= load(lookup, g.scissor, "glScissor");
     ok &= load(lookup, g.genTextures, "glGenTextures");
     ok &= load(lookup, g.bindTexture, "glBindTexture");
+    ok &= load(lookup, g.activeTexture, "glActiveTexture");
     ok &= load(lookup, g.texParameteri, "glTexParameteri");
     ok &= load(lookup, g.texImage2D, "glTexImage2D");
     ok &= load(lookup, g.pixelStorei, "glPixelStorei");
@@ -526,7 +607,6 @@ void resetState() {
     block.reserve(1u << 16);
     batch.clear();
     batch.reserve(kBatchVertices + 1024);
-    textureModeSent = -1;
 }
 
 }  // namespace
@@ -552,14 +632,17 @@ bool init(ProcLookup lookup) {
         return false;
     }
     gles.useProgram(program);
-    gles.uniform1i(gles.getUniformLocation(program, "tex"), 0);
-    textureModeLocation = gles.getUniformLocation(program, "textureMode");
+    const char* const samplers[kTextureUnits] = {"texture0", "texture1", "texture2", "texture3"};
+    for (int u = 0; u < kTextureUnits; ++u) gles.uniform1i(gles.getUniformLocation(program, samplers[u]), u);
+    GLint alphaBits = 0;
+    gles.getIntegerv(GL_ALPHA_BITS, &alphaBits);
+    st.opaqueByBlend = alphaBits == 0;
     gles.genVertexArrays(1, &vertexArray);
     gles.bindVertexArray(vertexArray);
     gles.genBuffers(1, &vertexBuffer);
     gles.bindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
     const auto stride = static_cast<GLsizei>(sizeof(Vertex));
-    const GLint sizes[] = {4, 4, 2, 4, 2};
+    const GLint sizes[] = {4, 4, 2, 4, 4};
     std::size_t offset = 0;
     for (GLuint i = 0; i < 5; ++i) {
         gles.enableVertexAttribArray(i);
@@ -582,16 +665,12 @@ void shutdown() {
 
 void flush() {
     if (batch.empty()) return;
-    const int mode = textureMode();
-    if (mode != textureModeSent) {
-        gles.uniform1i(textureModeLocation, mode);
-        textureModeSent = mode;
-    }
     gles.bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.size() * sizeof(Vertex)), batch.data(),
                     GL_STREAM_DRAW);
     gles.drawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(batch.size()));
     ++counts.drawCalls;
     batch.clear();
+    st.unitsInBatch = 0;
 }
 
 Stats stats() { return counts; }
@@ -607,6 +686,10 @@ void uploadLevel(int level, int width, int height, TexelFormat format, const uns
     GLenum f = GL_RGBA;
     if (format == TexelFormat::Rgb) f = GL_RGB;
     if (format == TexelFormat::Alpha) f = GL_ALPHA;
+    if (st.boundTexture == 0) return;
+    const int unit = unitOf(st.boundTexture);
+    flushIfSampled(unit);
+    activate(unit);
     if (st.boundTexture >= st.textures.size()) st.textures.resize(st.boundTexture + 1);
     st.textures[st.boundTexture].format = format;
     gles.pixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -666,6 +749,11 @@ void glBlendFunc(GLenum src, GLenum dst) {
     if (src != st.blendSrc || dst != st.blendDst) flush();
     st.blendSrc = src, st.blendDst = dst;
     gles.blendFunc(src, dst);
+    // Blending kept on for an opaque caller needs a function that gives it.
+    if (!st.blend && st.glesBlend && !opaqueUnder(src, dst)) {
+        st.glesBlend = false;
+        gles.disable(GL_BLEND);
+    }
 }
 
 void glDepthMask(GLboolean flag) {
@@ -875,18 +963,39 @@ void glGenTextures(GLsizei n, GLuint* names) {
     }
 }
 
+// A texture already in a unit stays there; another goes to the unit bound
+// longest ago among those the batch does not sample (all sampled: the batch is
+// drawn first). Texture 0 is GL 1.x's default texture, which the demo never
+// draws with: binding it only turns texturing off for what follows.
 void glBindTexture(GLenum target, GLuint name) {
     if (!outsideBegin()) return;
-    if (name != st.boundTexture) flush();
     st.boundTexture = name;
-    gles.bindTexture(target, name);
+    if (name == 0) return;
+    int unit = unitOf(name);
+    if (unit < 0) {
+        if (st.unitsInBatch == (1u << kTextureUnits) - 1) flush();
+        for (int u = 0; u < kTextureUnits; ++u) {
+            const bool free = (st.unitsInBatch & (1u << u)) == 0;
+            if (free && (unit < 0 || st.unitUsed[static_cast<std::size_t>(u)] < st.unitUsed[static_cast<std::size_t>(unit)])) {
+                unit = u;
+            }
+        }
+        activate(unit);
+        gles.bindTexture(target, name);
+        st.unitTexture[static_cast<std::size_t>(unit)] = name;
+    } else {
+        activate(unit);
+    }
+    st.unitUsed[static_cast<std::size_t>(unit)] = ++st.binds;
 }
 
 // GL_CLAMP's border texels are GL 1.x only; clamping to the edge is what the
 // demo's clamped textures (whose edges are transparent) look like.
 void glTexParameteri(GLenum target, GLenum pname, GLint param) {
-    if (!outsideBegin()) return;
-    flush();
+    if (!outsideBegin() || st.boundTexture == 0) return;
+    const int unit = unitOf(st.boundTexture);
+    flushIfSampled(unit);
+    activate(unit);
     if ((pname == GL_TEXTURE_WRAP_S || pname == GL_TEXTURE_WRAP_T) && param == GL_CLAMP) param = GL_CLAMP_TO_EDGE;
     gles.texParameteri(target, pname, param);
 }

@@ -23,6 +23,7 @@ struct Gles {
     decltype(&::glScissor) scissor = nullptr;
     decltype(&::glGenTextures) genTextures = nullptr;
     decltype(&::glBindTexture) bindTexture = nullptr;
+    PFNGLACTIVETEXTUREPROC activeTexture = nullptr;
     decltype(&::glTexParameteri) texParameteri = nullptr;
     decltype(&::glTexImage2D) texImage2D = nullptr;
     decltype(&::glPixelStorei) pixelStorei = nullptr;
