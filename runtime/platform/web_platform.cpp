@@ -1,11 +1,13 @@
 #include "runtime/platform/web_platform.h"
 
 #include <emscripten/html5.h>
+#include <emscripten/html5_webgl.h>
 
 #include <cstdio>
 #include <cstring>
 
 #include "engine/frame.h"
+#include "engine/gl1/gl1.h"
 
 namespace {
 
@@ -99,6 +101,10 @@ bool WebPlatform::openDisplay() {
         return false;
     }
     emscripten_webgl_make_context_current(context);
+    if (!gl1::init(emscripten_webgl_get_proc_address)) {
+        nvPageNoWebGl2();
+        return false;
+    }
     const int w = nvPageCanvasWidth();
     const int h = nvPageCanvasHeight();
     frameGeometry = fitFrame(w, h);
@@ -119,6 +125,8 @@ void WebPlatform::startMusic() {
 void WebPlatform::closeMusic() {
     if (!still) nvPageStopMusic();
 }
+
+void WebPlatform::swapBuffers() { gl1::flush(); }
 
 InputEvent WebPlatform::pollEvent() {
     KeyPress press{};

@@ -22,8 +22,9 @@ public:
     void closeMusic() override;
     InputEvent pollEvent() override;
     InputEvent pollControlEvent(ControlKey& key) override;
-    // The browser shows the canvas once the frame's callback returns.
-    void swapBuffers() override {}
+    // Draws what the GL layer holds; the browser shows the canvas once the
+    // frame's callback returns.
+    void swapBuffers() override;
     void warpMouse(int, int) override {}
 };
 

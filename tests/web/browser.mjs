@@ -48,13 +48,13 @@ export function launchBrowser() {
 export async function openStill(browser, url, ms) {
   const page = await browser.newPage();
   const said = [];
+  let failed = null;
+  const failure = new Promise((resolve) => { failed = resolve; });
   page.on('console', (m) => said.push(m.text()));
-  page.on('pageerror', (e) => said.push(String(e)));
+  page.on('pageerror', (e) => { said.push(String(e)); failed(); });
   await page.goto(`${url}index.html?t=${ms}&still`);
-  try {
-    await page.waitForFunction((t) => document.title === `ready ${t}`, { timeout: 120000, polling: 50 }, ms);
-  } catch (e) {
-    throw new Error(`the still at ${ms} ms was not drawn: ${said.join(' | ') || e.message}`);
-  }
+  const ready = page.waitForFunction((t) => document.title === `ready ${t}`, { timeout: 120000, polling: 20 }, ms);
+  const drawn = await Promise.race([ready.then(() => true, () => false), failure.then(() => false)]);
+  if (!drawn) throw new Error(`the still at ${ms} ms was not drawn: ${said.join(' | ')}`);
   return page;
 }
