@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
-# Installs, from Debian's packages, what one or more uses of the project need and
-# this machine lacks. This is the project's one package list.
+# Installs, from Debian's packages (and npm's, for the web tests), what one or
+# more uses of the project need and this machine lacks. This is the project's
+# one package list.
 #
 #   scripts/install-deps.sh [SET]...      (default: test)
 #
 #   play           build the program and its music and play it
 #   capture        play, plus ffmpeg for capturing videos (as scripts/play.sh does with no display)
-#   test           capture, plus everything scripts/test.sh and .ci/run need
+#   web            capture, plus emscripten, Chromium and the web tests' npm package (scripts/web.sh)
+#   test           web, plus everything scripts/test.sh and .ci/run need
 #   bench          test, plus what bench/run.sh uses (gnuplot, jq, bc)
 #   fuzz           play, plus clang for fuzz/run.sh
 #   contact-sheet  play, plus ImageMagick's montage for scripts/contact-sheet.sh
 #   --list SET...  prints the packages of the sets, one a line, and installs nothing
+#
+# A package named npm:NAME comes from the npm registry, at the version that
+# tests/web/package-lock.json pins, into tests/web/node_modules.
 set -eu
 
 # package              set            why
@@ -31,7 +36,10 @@ fonts-dejavu-core      play           the font of the text pictures
 libpng-dev             play           capture: PNG frames, icons
 libsndfile1-dev        play           capture: WAV soundtrack
 zlib1g-dev             play           the larger text pictures, stored compressed
-ffmpeg                 capture        video capture (found on the PATH at run time)
+ffmpeg                 capture        video capture (found on the PATH at run time), and the web soundtrack
+emscripten             web            the web page: the program built to WebAssembly
+chromium               web            the web tests: the browser, headless
+npm:puppeteer-core     web            the web tests drive Chromium with it
 parallel               test           capture in parts: GNU parallel runs the parts in their test
 procps                 test           the capture fault tests look for processes left behind (pgrep)
 googletest             test           unit tests
@@ -58,11 +66,12 @@ expand() {
     case $1 in
         play) echo play ;;
         capture) echo play capture ;;
-        test) echo play capture test ;;
-        bench) echo play capture test bench ;;
+        web) echo play capture web ;;
+        test) echo play capture web test ;;
+        bench) echo play capture web test bench ;;
         fuzz) echo play fuzz ;;
         contact-sheet) echo play contact-sheet ;;
-        *) echo "install-deps.sh: unknown set '$1' (play, capture, test, bench, fuzz, contact-sheet)" >&2; return 1 ;;
+        *) echo "install-deps.sh: unknown set '$1' (play, capture, web, test, bench, fuzz, contact-sheet)" >&2; return 1 ;;
     esac
 }
 
@@ -81,12 +90,25 @@ if [ $list_only -eq 1 ]; then
 fi
 
 missing=()
+npm_missing=()
+npm_dir="$(cd "$(dirname "$0")/.." && pwd)/tests/web"
 for p in "${packages[@]}"; do
+    if [[ $p == npm:* ]]; then
+        [ -d "$npm_dir/node_modules/${p#npm:}" ] || npm_missing+=("${p#npm:}")
+        continue
+    fi
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-echo "Installing ${#missing[@]} Debian packages for: $* (${missing[*]})"
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
-$sudo apt-get update -q
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing ${#missing[@]} Debian packages for: $* (${missing[*]})"
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get update -q
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+if [ ${#npm_missing[@]} -gt 0 ]; then
+    # Node and npm come with the machine, not from Debian: Debian's npm does not install beside them.
+    command -v npm >/dev/null || { echo "install-deps.sh: npm is needed for ${npm_missing[*]} and is not installed" >&2; exit 1; }
+    echo "Installing from npm, as tests/web/package-lock.json pins them: ${npm_missing[*]}"
+    (cd "$npm_dir" && npm ci --no-audit --no-fund --loglevel=error)
+fi
