@@ -52,6 +52,9 @@ function decodeSoundtrack(context, bytes) {
   return context.decodeAudioData(bytes.slice(0));
 }
 
+// The soundtrack the program plays, once the start button was pressed.
+let soundtrack = null;
+
 (function () {
   const params = new URLSearchParams(location.search);
   const still = params.has('still');
@@ -59,7 +62,6 @@ function decodeSoundtrack(context, bytes) {
   const canvas = document.getElementById('canvas');
   const button = document.getElementById('start');
   const note = document.getElementById('note');
-  let soundtrack = null;
   let lastHeard = 0;
 
   function noWebGl2() {

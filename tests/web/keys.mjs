@@ -1,0 +1,95 @@
+// The live-control keys in the page, pressed in headless Chromium after the
+// start button: each is seen where it acts, in the music the program cues
+// (its demo time) and in the picture.
+//
+//   node keys.mjs PAGE_DIR NATIVE_BUILD
+import { readFile } from 'node:fs/promises';
+import { launchBrowser, servePage } from './browser.mjs';
+
+const [pageDir, nativeBuild] = process.argv.slice(2);
+const starts = (await readFile(`${nativeBuild}/timeline.tsv`, 'utf8')).split('\n')
+  .map((l) => l.split('\t')).filter((f) => f[0] === 'window').map((f) => ({ start: Number(f[1]), end: Number(f[2]) }));
+const kStartMs = 39000;  // near the star burst's end (17000 ... 40200)
+const starBurst = starts.find((w) => w.start <= kStartMs && kStartMs <= w.end && w.end < 41000);
+// A jump lands where it was asked for, give or take the frames the key waited for.
+const kSlackMs = 400;
+
+const server = await servePage(pageDir);
+const browser = await launchBrowser();
+const failures = [];
+const check = (ok, what) => { console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`); if (!ok) failures.push(what); };
+try {
+  const page = await browser.newPage();
+  const said = [];
+  page.on('pageerror', (e) => said.push(String(e)));
+  await page.goto(`${server.url}index.html?t=${kStartMs}`);
+  await page.waitForFunction(() => !document.getElementById('start').disabled, { timeout: 60000 });
+  await page.click('#start');
+  const playing = () => page.waitForFunction(() => soundtrack && soundtrack.source !== null, { timeout: 60000 });
+  const paused = () => page.waitForFunction(() => soundtrack.source === null, { timeout: 20000 });
+  const cued = () => page.evaluate(() => Math.round(soundtrack.offset * 1000));
+  // The demo time being heard.
+  const heard = () => page.evaluate(() => soundtrack.offset * 1000 + (soundtrack.heardSeconds() - soundtrack.startedAt) * 1000);
+  // Presses key and waits for the music to start again from a new cue.
+  const jump = async (key) => {
+    const before = await page.evaluate(() => soundtrack.startedAt);
+    const from = await heard();
+    await page.keyboard.press(key);
+    await page.waitForFunction((b) => soundtrack.source !== null && soundtrack.startedAt !== b, { timeout: 20000 }, before);
+    return { from, to: await cued() };
+  };
+  const shot = () => page.screenshot({ encoding: 'base64' });
+
+  await playing();
+  check(await cued() === kStartMs, `index.html?t=${kStartMs} starts the music at ${kStartMs} ms (${await cued()})`);
+
+  await page.keyboard.press('KeyL');
+  const looped = await page.waitForFunction((s) => Math.round(soundtrack.offset * 1000) === s && soundtrack.source !== null,
+    { timeout: 20000 }, starBurst.start).then(() => true, () => false);
+  check(looped, `L loops the window: past its end (${starBurst.end} ms) the music starts again at ${starBurst.start} ms`);
+  await page.keyboard.press('KeyL');
+
+  await page.keyboard.press('Space');
+  await paused();
+  const held = await cued();
+  const still1 = await shot();
+  await new Promise((r) => setTimeout(r, 300));
+  check(await shot() === still1, `Space pauses: the music rests at ${held} ms and the picture holds`);
+  await page.keyboard.press('KeyT');
+  await new Promise((r) => setTimeout(r, 300));
+  check(await shot() !== still1, 'T shows the overlay over the held picture');
+  await page.keyboard.press('KeyT');
+  await new Promise((r) => setTimeout(r, 300));
+  check(await shot() === still1, 'T again hides it');
+  await page.keyboard.press('Space');
+  await playing();
+  check(await cued() === held, `Space again plays on from exactly ${held} ms (${await cued()})`);
+
+  for (const [key, step] of [['ArrowRight', 1000], ['ArrowUp', 10000], ['ArrowLeft', -1000], ['ArrowDown', -10000]]) {
+    const { from, to } = await jump(key);
+    const d = to - from;
+    check(d >= step && d <= step + kSlackMs, `${key} moves ${step} ms: from ${Math.round(from)} to ${to} ms`);
+  }
+  {
+    const { from, to } = await jump('PageDown');
+    const next = Math.min(...starts.map((w) => w.start).filter((s) => s > from));
+    check(to === next, `Page Down goes to the next window's start, ${next} ms (${to})`);
+    const back = await jump('PageUp');
+    const prev = Math.max(0, ...starts.map((w) => w.start).filter((s) => s < back.from - 1000));
+    check(back.to === prev, `Page Up, just after a start, goes to the window before, ${prev} ms (${back.to})`);
+  }
+  {
+    const { to } = await jump('Home');
+    check(to === 0, `Home goes to the start (${to})`);
+  }
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => document.getElementById('start').textContent === 'Watch again', { timeout: 20000 });
+  check(await page.evaluate(() => soundtrack.source === null), 'Escape ends the run: the music stops, the page offers to watch again');
+  if (said.length > 0) check(false, `the page reported errors: ${said.join(' | ')}`);
+} catch (e) {
+  check(false, `the keys test stopped: ${e.message}`);
+} finally {
+  await browser.close();
+  await server.close();
+}
+if (failures.length > 0) process.exit(1);
