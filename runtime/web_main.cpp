@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "runtime/driver.h"
 #include "runtime/platform/web_platform.h"
-#include "runtime/timeline.h"
+#include "runtime/play/driver.h"
+#include "runtime/play/timeline.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "runtime/driver.h"
+#include "runtime/play/driver.h"
 
 class WebPlatform : public Platform {
 public:

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/demo.h"
-#include "runtime/timeline.h"
+#include "runtime/play/timeline.h"
 #include "scenes/automaton.h"
 #include "tests/gl/frame_util.h"
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/gl.h"
-#include "runtime/driver.h"
-#include "runtime/gl_state.h"
+#include "runtime/play/driver.h"
+#include "runtime/play/gl_state.h"
 #include "scenes/automaton.h"
 #include "scenes/timeline.h"
 #include "tests/unit/gl_fixture.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/random.h"
-#include "runtime/timeline.h"
+#include "runtime/play/timeline.h"
 #include "scenes/timeline.h"
 #include "tests/unit/scene_test_util.h"
 
