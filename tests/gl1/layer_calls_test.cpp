@@ -41,7 +41,7 @@ std::vector<Drawn> flushed() {
     return rgles::draws().size() > before ? verticesOf(rgles::draws().back()) : std::vector<Drawn>();
 }
 
-class Layer : public ::testing::Test {
+class Gl1Layer : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(gl1::init(rgles::lookup));
@@ -70,7 +70,7 @@ struct FillCase {
     std::vector<std::vector<Xy>> region;  // convex pieces the primitive must cover exactly
 };
 
-TEST_F(Layer, FillModesCoverTheirShapeWithTheColourCurrentAtEachVertex) {
+TEST_F(Gl1Layer, FillModesCoverTheirShapeWithTheColourCurrentAtEachVertex) {
     const std::vector<Xy> square = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
     const std::vector<FillCase> cases = {
         {GL_TRIANGLES, {{0, 0}, {0.5f, 0}, {0, 0.5f}, {0, 0}, {-0.5f, 0}, {0, -0.5f}}, 2,
@@ -125,7 +125,7 @@ TEST_F(Layer, FillModesCoverTheirShapeWithTheColourCurrentAtEachVertex) {
     }
 }
 
-TEST_F(Layer, PointsAreDiscsOrSquaresInWindowPixelsAndGoWholeByTheirCentre) {
+TEST_F(Gl1Layer, PointsAreDiscsOrSquaresInWindowPixelsAndGoWholeByTheirCentre) {
     glViewport(0, 0, 640, 480);
     struct Case {
         bool smooth;
@@ -158,7 +158,7 @@ TEST_F(Layer, PointsAreDiscsOrSquaresInWindowPixelsAndGoWholeByTheirCentre) {
     }
 }
 
-TEST_F(Layer, LinesAreQuadsAlongThemAndStopAtTheNearPlane) {
+TEST_F(Gl1Layer, LinesAreQuadsAlongThemAndStopAtTheNearPlane) {
     glViewport(0, 0, 640, 480);
     glEnable(GL_LINE_SMOOTH);
     glLineWidth(3);
@@ -197,7 +197,7 @@ TEST_F(Layer, LinesAreQuadsAlongThemAndStopAtTheNearPlane) {
 
 // ------------------------------------------------------------------ batching
 
-TEST_F(Layer, MatricesColoursSizesSmoothingTexturesAndOpaqueBlendingShareOneDraw) {
+TEST_F(Gl1Layer, MatricesColoursSizesSmoothingTexturesAndOpaqueBlendingShareOneDraw) {
     GLuint names[2];
     glGenTextures(2, names);
     glEnable(GL_BLEND);
@@ -238,7 +238,7 @@ TEST_F(Layer, MatricesColoursSizesSmoothingTexturesAndOpaqueBlendingShareOneDraw
     EXPECT_EQ(rgles::findWith("glDisable", GL_BLEND), -1) << "blending stays on under SRC_ALPHA, ONE_MINUS_SRC_ALPHA";
 }
 
-TEST_F(Layer, AStateChangeDrawsTheBatchBeforeItReachesGles) {
+TEST_F(Gl1Layer, AStateChangeDrawsTheBatchBeforeItReachesGles) {
     GLuint name = 0;
     glGenTextures(1, &name);
     struct Change {
@@ -276,7 +276,7 @@ TEST_F(Layer, AStateChangeDrawsTheBatchBeforeItReachesGles) {
     }
 }
 
-TEST_F(Layer, RepeatedStateIsForwardedWithoutADrawAndBlendingOffUnderAdditiveBlendingDraws) {
+TEST_F(Gl1Layer, RepeatedStateIsForwardedWithoutADrawAndBlendingOffUnderAdditiveBlendingDraws) {
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
@@ -296,7 +296,7 @@ TEST_F(Layer, RepeatedStateIsForwardedWithoutADrawAndBlendingOffUnderAdditiveBle
     EXPECT_GT(rgles::findWith("glDisable", GL_BLEND), draw);
 }
 
-TEST_F(Layer, TexturesBeyondTheUnitsTheBatchSamplesDrawItFirst) {
+TEST_F(Gl1Layer, TexturesBeyondTheUnitsTheBatchSamplesDrawItFirst) {
     GLuint names[5];
     glGenTextures(5, names);
     glEnable(GL_TEXTURE_2D);
@@ -323,7 +323,7 @@ TEST_F(Layer, TexturesBeyondTheUnitsTheBatchSamplesDrawItFirst) {
 
 // ------------------------------------------------------------------ queries
 
-TEST_F(Layer, QueriesAreAnsweredFromTheLayersOwnState) {
+TEST_F(Gl1Layer, QueriesAreAnsweredFromTheLayersOwnState) {
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glPushMatrix();
@@ -365,7 +365,7 @@ TEST_F(Layer, QueriesAreAnsweredFromTheLayersOwnState) {
     EXPECT_TRUE(rgles::calls().empty()) << rgles::calls().front().name;
 }
 
-TEST_F(Layer, MisuseIsReportedByGlGetErrorAndChangesNothing) {
+TEST_F(Gl1Layer, MisuseIsReportedByGlGetErrorAndChangesNothing) {
     struct Case {
         const char* what;
         std::function<void()> call;
@@ -397,7 +397,7 @@ TEST_F(Layer, MisuseIsReportedByGlGetErrorAndChangesNothing) {
     }
 }
 
-TEST_F(Layer, GluCamerasTransformAsGluBuildsThem) {
+TEST_F(Gl1Layer, GluCamerasTransformAsGluBuildsThem) {
     glMatrixMode(GL_PROJECTION);
     gluPerspective(90, 1, 1, 10);
     glMatrixMode(GL_MODELVIEW);
@@ -433,7 +433,7 @@ TEST(Gl1Textures, ScalingWeighsTexelsByAreaAndHalvingRoundsToNearest) {
     EXPECT_EQ(gl1::halveImage(column, 1, 2, 1), (std::vector<unsigned char>{16}));
 }
 
-TEST_F(Layer, Build2DMipmapsUploadsEveryLevelOfThePowerOfTwoImageInItsFormat) {
+TEST_F(Gl1Layer, Build2DMipmapsUploadsEveryLevelOfThePowerOfTwoImageInItsFormat) {
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
@@ -477,7 +477,7 @@ TEST_F(Layer, Build2DMipmapsUploadsEveryLevelOfThePowerOfTwoImageInItsFormat) {
     EXPECT_EQ(gluBuild2DMipmaps(GL_TEXTURE_2D, 4, 2, 2, GL_LUMINANCE, GL_UNSIGNED_BYTE, alpha), GLU_INVALID_ENUM);
 }
 
-TEST_F(Layer, ClampBecomesClampToEdge) {
+TEST_F(Gl1Layer, ClampBecomesClampToEdge) {
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
@@ -491,7 +491,7 @@ TEST_F(Layer, ClampBecomesClampToEdge) {
               GL_REPEAT);
 }
 
-TEST_F(Layer, ReadPixelsPacksRgbRowsAtTheCallersAlignment) {
+TEST_F(Gl1Layer, ReadPixelsPacksRgbRowsAtTheCallersAlignment) {
     // 3 x 2 RGBA: pixel (x, y) = (10 x + y, 100 + y, 200, 255).
     std::vector<unsigned char> rgba;
     for (int y = 0; y < 2; ++y) {

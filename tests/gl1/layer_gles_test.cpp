@@ -14,7 +14,7 @@ namespace {
 
 constexpr int kWidth = 96, kHeight = 64;
 
-class LayerOnGles : public ::testing::Test {
+class Gl1OnGles : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { ASSERT_TRUE(gl1::openEglContext(kWidth, kHeight)); }
     static void TearDownTestSuite() { gl1::closeEglContext(); }
@@ -38,7 +38,7 @@ protected:
     static int red(const std::vector<unsigned char>& p, int x, int y) { return p[static_cast<std::size_t>((y * kWidth + x) * 3)]; }
 };
 
-TEST_F(LayerOnGles, SmoothPointsLightThePixelsWhoseCentreIsInsideTheirDisc) {
+TEST_F(Gl1OnGles, SmoothPointsLightThePixelsWhoseCentreIsInsideTheirDisc) {
     struct Point {
         float x, y, size;
     };
@@ -81,7 +81,7 @@ TEST_F(LayerOnGles, SmoothPointsLightThePixelsWhoseCentreIsInsideTheirDisc) {
     EXPECT_LT(boundary, 40);
 }
 
-TEST_F(LayerOnGles, BlendingOffInsideABlendedBatchDrawsAsBlendingOff) {
+TEST_F(Gl1OnGles, BlendingOffInsideABlendedBatchDrawsAsBlendingOff) {
     // A translucent red square, then with blending off the same colour at half
     // alpha: the second must replace, not mix, as GL 1.x does.
     glEnable(GL_BLEND);
