@@ -8,6 +8,11 @@
 // queries, all kept here. GLES itself is never linked by name (it exports
 // glEnable and friends with other meanings): init() is given the platform's
 // proc-address lookup and reaches GLES only through the pointers it returns.
+//
+// The drawing buffer it expects is what Mesa's default visual gives the
+// native program: 8-bit RGB without alpha (GL_DST_ALPHA then reads 1, as the
+// text pictures' first pass assumes) and a 24-bit depth buffer, no
+// multisampling. With an alpha channel it still draws, a little slower.
 #pragma once
 
 #include <cstdint>

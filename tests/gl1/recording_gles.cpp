@@ -173,7 +173,7 @@ long find(const char* name, std::size_t from) {
     return -1;
 }
 
-long find(const char* name, double arg, std::size_t from) {
+long findWith(const char* name, double arg, std::size_t from) {
     for (std::size_t i = from; i < log.size(); ++i) {
         if (log[i].name == name && !log[i].args.empty() && log[i].args[0] == arg) return long(i);
     }

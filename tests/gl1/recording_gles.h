@@ -35,9 +35,9 @@ void clear();
 const std::vector<Call>& calls();
 const std::vector<Draw>& draws();
 const std::vector<Upload>& uploads();
-// Index of the first call of that name (and first argument) at or after `from`, or -1.
+// Index of the first call of that name (with that first argument) at or after `from`, or -1.
 long find(const char* name, std::size_t from = 0);
-long find(const char* name, double arg, std::size_t from = 0);
+long findWith(const char* name, double arg, std::size_t from = 0);
 // What glReadPixels hands back: RGBA bytes, row 0 at the bottom.
 void setFramebuffer(int width, int height, std::vector<unsigned char> rgba);
 
