@@ -2,21 +2,29 @@
 //   (no arguments)   play from the start, with the live controls
 //   --start MS       play from demo time MS
 //   --still MS       draw the frame at MS only, as a shot of it would be
+//   --time-windows N time N frames of every window at its view moment
+//                    (bench/web_frames.sh), printed one window a line
 // Playing, the browser calls back once per frame; the run ends on Escape.
 #include <emscripten/html5.h>
 
+#include <emscripten/emscripten.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "runtime/platform/web_platform.h"
 #include "runtime/play/driver.h"
 #include "runtime/play/timeline.h"
+#include "runtime/play/window_times.h"
 
 namespace {
 
 WebPlatform platform;
 AudioClock* audioClock = nullptr;
 DemoRun* run = nullptr;
+
+double nowMs() { return emscripten_get_now(); }
 
 EM_BOOL onAnimationFrame(double, void*) {
     if (run->frame()) return EM_TRUE;
@@ -30,9 +38,26 @@ EM_BOOL onAnimationFrame(double, void*) {
 int main(int argc, char** argv) {
     std::int32_t startMs = 0;
     bool still = false;
+    int timedFrames = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
-        still = still || std::strcmp(argv[i], "--still") == 0;
-        startMs = static_cast<std::int32_t>(std::atoi(argv[i + 1]));
+        const int value = std::atoi(argv[i + 1]);
+        if (std::strcmp(argv[i], "--time-windows") == 0) {
+            timedFrames = value;
+        } else {
+            still = still || std::strcmp(argv[i], "--still") == 0;
+            startMs = static_cast<std::int32_t>(value);
+        }
+    }
+    if (timedFrames > 0) {
+        platform.still = true;
+        if (!startDemo(platform, kDemoProgram)) return 1;
+        WindowFrameTimes rows[kTimelineLength];
+        timeWindowFrames(kDemoProgram, timedFrames, nowMs, rows);
+        for (const WindowFrameTimes& r : rows) {
+            std::printf("%s\t%d\t%.2f\t%.2f\n", r.name, static_cast<int>(r.viewMs), r.medianMs, r.slowestMs);
+        }
+        nvPageTimesReady();
+        return 0;
     }
     if (startMs < 0 || startMs > kLastFrameTimeMs) startMs = 0;
     RunStart start;

@@ -67,8 +67,9 @@ void nvPageStopMusic();
 // The audio output time, and the context time the music last started at, in ms.
 double nvPageClockMs();
 double nvPageMusicStartMs();
-// A still is drawn: the page says so in its title.
+// A still is drawn, or the frame times are printed: the page says so in its title.
 void nvPageStillReady(int ms);
+void nvPageTimesReady();
 // The run is over: the page offers to watch again.
 void nvPageRunEnded();
 // WebGL 2 is missing: the page's one line of text says so.

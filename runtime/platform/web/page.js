@@ -80,6 +80,7 @@ let soundtrack = null;
     clockMs: () => (lastHeard = Math.max(lastHeard, soundtrack.heardSeconds() * 1000)),
     musicStartMs: () => soundtrack.startedAt * 1000,
     stillReady: (ms) => { document.title = 'ready ' + ms; },
+    timesReady: () => { document.title = 'timed'; },
     runEnded: () => {
       if (document.fullscreenElement) document.exitFullscreen();
       canvas.style.display = 'none';
@@ -109,11 +110,14 @@ let soundtrack = null;
     noWebGl2();
     return;
   }
-  if (still) {
+  // A still, or the frame times of every window (bench/web_frames.sh): at
+  // 640 x 480, the canvas alone.
+  const timedFrames = parseInt(params.get('time-windows') || '0', 10) || 0;
+  if (still || timedFrames > 0) {
     document.body.classList.add('still');
     canvas.width = 640;
     canvas.height = 480;
-    runProgram(['--still', String(startMs)]);
+    runProgram(timedFrames > 0 ? ['--time-windows', String(timedFrames)] : ['--still', String(startMs)]);
     return;
   }
 

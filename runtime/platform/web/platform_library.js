@@ -9,6 +9,7 @@ mergeInto(LibraryManager.library, {
   nvPageClockMs: function () { return Module.page.clockMs(); },
   nvPageMusicStartMs: function () { return Module.page.musicStartMs(); },
   nvPageStillReady: function (ms) { Module.page.stillReady(ms); },
+  nvPageTimesReady: function () { Module.page.timesReady(); },
   nvPageRunEnded: function () { Module.page.runEnded(); },
   nvPageNoWebGl2: function () { Module.page.noWebGl2(); },
 });

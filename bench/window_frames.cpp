@@ -1,0 +1,37 @@
+// Frame times of every window at its view moment on Mesa, headless at
+// 640 x 480, as the web page measures them in a browser (bench/web_frames.sh
+// sets the two side by side).
+//
+//   nv_bench_windows [FRAMES]      (default 30 frames per window)
+//
+// Prints one line per window: name, view ms, median and slowest frame in ms.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "runtime/platform/sdl_platform.h"
+#include "runtime/play/driver.h"
+#include "runtime/play/window_times.h"
+
+namespace {
+
+double nowMs() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int frames = argc > 1 ? std::atoi(argv[1]) : 30;
+    SdlPlatform platform;
+    platform.fullscreen = false;
+    if (!startDemo(platform, kDemoProgram)) return 1;
+    WindowFrameTimes rows[kTimelineLength];
+    timeWindowFrames(kDemoProgram, frames, nowMs, rows);
+    for (const WindowFrameTimes& r : rows) {
+        std::printf("%s\t%d\t%.2f\t%.2f\n", r.name, static_cast<int>(r.viewMs), r.medianMs, r.slowestMs);
+    }
+    stopDemo(platform, kDemoProgram);
+    return 0;
+}
