@@ -152,10 +152,11 @@ std::uint32_t ticks(double ms) { return static_cast<std::uint32_t>(static_cast<s
 // Unsigned arithmetic, as the tick counter's: frame() - start() is the time heard.
 std::uint32_t AudioClock::start() { return ticks(nvPageMusicStartMs()) - static_cast<std::uint32_t>(startMs_); }
 
-std::uint32_t AudioClock::frame() { return ticks(nvPageClockMs()); }
-
-std::uint32_t AudioClock::now(std::uint32_t) {
-    const double heard = nvPageMusicStartMs();
+// Until the music just started is heard, the picture waits at its start.
+std::uint32_t AudioClock::frame() {
+    const double started = nvPageMusicStartMs();
     const double output = nvPageClockMs();
-    return ticks(heard > output ? heard : output);
+    return ticks(started > output ? started : output);
 }
+
+std::uint32_t AudioClock::now(std::uint32_t) { return frame(); }

@@ -28,7 +28,8 @@ public:
     void warpMouse(int, int) override {}
 };
 
-// The audio context's clock as heard: its output time in milliseconds. The
+// The audio context's clock as heard: its output time in milliseconds, or,
+// while the music just started is not yet heard, the moment it will be. The
 // music is the master: the picture follows the samples being played.
 class AudioClock : public Clock {
 public:
@@ -36,8 +37,6 @@ public:
     // The reading at which demo time startMs is heard: the music was just started.
     std::uint32_t start() override;
     std::uint32_t frame() override;
-    // The later of the output time now and the moment the music, just
-    // started, begins to be heard.
     std::uint32_t now(std::uint32_t lastFrame) override;
 
 private:

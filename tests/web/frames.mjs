@@ -2,7 +2,10 @@
 // native program's 640 x 480 shot of the same time: each must score at least
 // 28 dB PSNR, and 35 dB once both are blurred by one pixel (what edges drawn
 // a pixel apart cost). A still of the wrong time must score below 28 dB, so
-// the measure can tell one picture from another.
+// the measure can tell one picture from another. Then the page as a viewer
+// gets it, on a wide window of a screen with two device pixels to a CSS
+// pixel: the canvas at the device's pixel size, 4:3 between bars, the text
+// pictures drawn larger; paused, it must match a native shot of that size.
 //
 //   node frames.mjs PAGE_DIR NATIVE_BUILD WORK_DIR
 import { execFile } from 'node:child_process';
@@ -38,6 +41,10 @@ const nativeShots = (async () => {
   }
 })();
 
+const kWide = { width: 1000, height: 480, deviceScaleFactor: 2 };
+const wideSize = `${kWide.width * 2}x${kWide.height * 2}`;
+let wideMs = -1;
+let wideCanvas = [];
 const server = await servePage(pageDir);
 const browser = await launchBrowser();
 try {
@@ -46,6 +53,19 @@ try {
     await page.screenshot({ path: `${work}/web_${w.view}.png`, clip: { x: 0, y: 0, width: 640, height: 480 } });
     await page.close();
   }
+  const page = await browser.newPage();
+  await page.setViewport(kWide);
+  await page.goto(`${server.url}index.html?t=${windows[0].view}`);
+  await page.waitForFunction(() => !document.getElementById('start').disabled, { timeout: 60000 });
+  await page.click('#start');
+  await page.waitForFunction(() => soundtrack && soundtrack.source !== null, { timeout: 60000 });
+  await page.keyboard.press('Space');
+  await page.waitForFunction(() => soundtrack.source === null, { timeout: 20000 });
+  wideMs = await page.evaluate(() => Math.round(soundtrack.offset * 1000));
+  wideCanvas = await page.evaluate(() => [canvas.width, canvas.height]);
+  await new Promise((r) => setTimeout(r, 200));
+  await page.screenshot({ path: `${work}/web_wide.png` });
+  await page.close();
 } finally {
   await browser.close();
   await server.close();
@@ -65,9 +85,21 @@ for (let i = 0; i < windows.length; ++i) {
   console.log(`${w.name.padEnd(16)} ${String(w.view).padStart(8)} ${plain.toFixed(1).padStart(9)} ` +
     `${blurred.toFixed(1).padStart(8)} ${wrong.toFixed(1).padStart(11)}${ok ? '' : '   FAILED'}`);
 }
+{
+  await run(`${nativeBuild}/nimbus-vale`, ['--capture', `${work}/native_wide.png`, '--size', wideSize,
+    '--start', String(wideMs)]);
+  const sized = wideCanvas.join('x') === wideSize;
+  const [plain, blurred] = await Promise.all([psnr(`${work}/web_wide.png`, `${work}/native_wide.png`, false),
+    psnr(`${work}/web_wide.png`, `${work}/native_wide.png`, true)]);
+  const ok = sized && plain >= kMinPsnr && blurred >= kMinBlurredPsnr;
+  if (!ok) ++failures;
+  console.log(`the page on a ${kWide.width}x${kWide.height} window at 2 device pixels per pixel: canvas ` +
+    `${wideCanvas.join('x')}, paused at ${wideMs} ms: ${plain.toFixed(1)} dB, ${blurred.toFixed(1)} dB blurred ` +
+    `against the native shot at --size ${wideSize}${ok ? '' : '   FAILED'}`);
+}
 if (failures > 0) {
-  console.log(`${failures} of ${windows.length} windows fall short (at least ${kMinPsnr} dB, ` +
+  console.log(`${failures} of ${windows.length + 1} pictures fall short (at least ${kMinPsnr} dB, ` +
     `${kMinBlurredPsnr} dB blurred, and below ${kMinPsnr} dB against another time)`);
   process.exit(1);
 }
-console.log(`all ${windows.length} windows match the native frames`);
+console.log(`all ${windows.length} windows, and the page at device pixel size, match the native frames`);
