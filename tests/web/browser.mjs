@@ -28,8 +28,9 @@ export function servePage(dir) {
   })));
 }
 
-export function launchBrowser() {
-  const args = [
+// extraArgs: more of Chromium's switches, such as one that takes WebGL 2 away.
+export function launchBrowser(extraArgs = []) {
+  const args = [...extraArgs,
     '--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
     '--disable-background-networking', '--disable-component-update', '--disable-sync',
     '--disable-default-apps', '--disable-extensions', '--no-first-run', '--mute-audio',

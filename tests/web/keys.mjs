@@ -1,6 +1,7 @@
 // The live-control keys in the page, pressed in headless Chromium after the
 // start button: each is seen where it acts, in the music the program cues
-// (its demo time) and in the picture.
+// (its demo time) and in the picture. And the page in a browser without
+// WebGL 2.
 //
 //   node keys.mjs PAGE_DIR NATIVE_BUILD
 import { readFile } from 'node:fs/promises';
@@ -90,6 +91,18 @@ try {
   check(false, `the keys test stopped: ${e.message}`);
 } finally {
   await browser.close();
+}
+// Where WebGL 2 is missing, the page says so in one line of text, and offers no start.
+const plain = await launchBrowser(['--disable-webgl2']);
+try {
+  const page = await plain.newPage();
+  await page.goto(`${server.url}index.html`);
+  const text = await page.waitForFunction(() => !document.getElementById('start') && document.body.innerText,
+    { timeout: 20000 }).then((h) => h.jsonValue(), () => page.evaluate(() => document.body.innerText));
+  check(typeof text === 'string' && /WebGL 2/.test(text) && text.trim().split('\n').length === 1,
+    `without WebGL 2 the page shows one line: "${text}"`);
+} finally {
+  await plain.close();
   await server.close();
 }
 if (failures.length > 0) process.exit(1);
