@@ -34,7 +34,7 @@ export function launchBrowser(extraArgs = []) {
     '--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
     '--disable-background-networking', '--disable-component-update', '--disable-sync',
     '--disable-default-apps', '--disable-extensions', '--no-first-run', '--mute-audio',
-    '--autoplay-policy=no-user-gesture-required', '--disable-renderer-backgrounding', '--disable-dev-shm-usage',
+    '--disable-renderer-backgrounding', '--disable-dev-shm-usage',
     '--disable-background-timer-throttling', '--disable-backgrounding-occluded-windows',
   ];
   // Chromium's sandbox will not start as root (CI runs as root).
