@@ -25,13 +25,14 @@ awk -F '\t' '$1 == "accent" { print $2, $3 }' "$timeline" | sort -n >"$work/acce
 "$measure" "$work/soundtrack.wav" $(cut -d ' ' -f 1 "$work/accents.txt") >"$work/onsets.txt"
 
 echo "accents in the mixer's soundtrack, ranked among the onsets of the second around each:"
-awk 'NR == FNR { kind[$1 ".0"] = $2; next }
+awk 'NR == FNR { kind[NR] = $2; count = NR; next }
      $1 == "rank" {
        limit = int($4 / 20)
-       printf "  %9.1f ms  %-6s  rank %3d of %d (at most %d)  rise %5.1f dB\n", $2, kind[$2], $3, $4, limit, $5
+       printf "  %9.1f ms  %-6s  rank %3d of %d (at most %d)  rise %5.1f dB\n", $2, kind[++n], $3, $4, limit, $5
        if ($3 < 1 || $3 > limit) lost = lost " " $2
      }
      END {
+       if (n != count) { print "FAIL: measure_onsets ranked " n + 0 " of " count " accents"; exit 1 }
        if (lost != "") { print "FAIL: lost in the music around them:" lost " ms"; exit 1 }
        print "check_accents: every accent stands out"
      }' "$work/accents.txt" "$work/onsets.txt"

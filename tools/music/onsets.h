@@ -2,10 +2,11 @@
 // ear and a beat tracker both hear attacks: the rise of short-term loudness.
 //
 // The signal is cut into 5 ms frames; a frame's onset strength is the rise of its
-// log energy over the frame before. An accent's strength is the largest of the
-// frames at its time (one frame either way), and its rank counts the frames of the
-// second around it (1 s either way: 400 frames) that rise more, plus one: rank 1 is
-// the strongest onset of its second.
+// log energy over the frame before. An accent's strength is the largest of its own
+// frames (the one at its time and one either way, as the attack may straddle a frame
+// boundary), and its rank counts the other frames of the second around it (1 s
+// either way: 400 frames) that rise more, plus one: rank 1 is the strongest onset of
+// its second.
 #pragma once
 
 #include <vector>
