@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/curves.h"
 #include "engine/frame.h"
