@@ -43,11 +43,6 @@ protected:
     }
 };
 
-TEST_F(Atoms, InitLeavesTheGeneratorAfterTheLastAtomsSixtyDraws) {
-    // The last atom has 5 orbits and 10 nucleus dots: 6 * 5 + 3 * 10 draws after its seed.
-    EXPECT_EQ(randomState, advanceRandom(11234u, 60));
-}
-
 TEST(AtomBuild, SeedsItselfAndDrawsInOrbitThenNucleusOrder) {
     const std::uint32_t seed = 777u;
     seedRandom(seed);

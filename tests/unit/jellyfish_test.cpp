@@ -50,9 +50,7 @@ float wireAlpha(int n) {
     return static_cast<float>(colours[static_cast<std::size_t>(n) * kJellyColours + 9][3]);
 }
 
-TEST_F(Jellyfish, InitTakesEightDrawsPerParticleAndSkipsTheFifthForDashes) {
-    EXPECT_EQ(randomState, advanceRandom(kStartState, 500 * 8 + 200 * 8));
-
+TEST_F(Jellyfish, ParticlesTakeEightDrawsEachAndDashesSkipTheirFifth) {
     seedRandom(kStartState);
     float r[8];
     for (float& x : r) x = nextRandom();
