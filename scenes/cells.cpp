@@ -23,7 +23,7 @@ constexpr int kRimVertices = 64;
 constexpr int kNucleusVertices = 32;
 constexpr int kOrganelleCount = 3;
 constexpr int kSpeckVertices = 7;
-// Every cell's body and outer membrane, and its inner membrane.
+// The radius of every cell's body and outer membrane, and of its inner membrane.
 constexpr float kMembraneRadius = 0.09f;
 constexpr float kInnerMembraneRadius = 0.07f;
 // Rim angle step: the accumulator runs on through all three rim loops.

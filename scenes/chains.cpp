@@ -24,7 +24,7 @@ constexpr float kDotHalfSize = 0.05f;
 
 // ------------------------------------------------------------- module state
 struct Chains {
-    // Per chain its walk in walk order, 20 ... 61 points (the length is drawn).
+    // Per chain its walk in walk order, of a random length of 20 ... 61 points.
     std::array<std::vector<Vector3>, kChainCount> chainPoints;
     std::array<Vector3, kChainCount> chainDrifts;  // per chain its drift over the whole window
 };
