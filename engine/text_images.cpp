@@ -1,6 +1,5 @@
 #include "engine/text_images.h"
 
-#include <cstring>
 #include <vector>
 
 #include "assets/assets.h"
@@ -77,13 +76,6 @@ void uploadTextImages() {
     }
 }
 
-TextImageId lookupTextImage(const char* text) {
-    for (TextImageId id = 0; id < kTextNameCount; ++id) {
-        if (std::strcmp(textImageNames[id], text) == 0) return id;
-    }
-    return kMissingTextImage;
-}
-
 void drawTextImageScreen(TextImageId id, float x, float y) {
     glPushMatrix();
     const TextImageEntry& e = entryFor(id);
@@ -118,9 +110,3 @@ void drawTextImage(TextImageId id) {
     glDisable(GL_BLEND);
     glPopMatrix();
 }
-
-void drawTextImageScreen(const char* text, float x, float y) {
-    drawTextImageScreen(lookupTextImage(text), x, y);
-}
-
-void drawTextImage(const char* text) { drawTextImage(lookupTextImage(text)); }
