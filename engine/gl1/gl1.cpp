@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine/gl1/gles.h"
 
@@ -120,7 +121,16 @@ std::vector<Vertex> batch;  // triangles waiting for the next draw
 std::vector<unsigned char> readback;
 Stats counts;
 
-GLuint program = 0, vertexArray = 0, vertexBuffer = 0;
+// The fragment stage comes in variants by what a batch uses: its texture
+// units, discs, smoothed lines and opaque vertices (a key of 7 bits). A
+// software GL runs every branch of a shader for every pixel, so a batch of
+// plain triangles must not pay for four texture lookups and the coverage.
+constexpr unsigned kUsesDisc = 1u << kTextureUnits, kUsesLine = kUsesDisc << 1, kUsesOpaque = kUsesLine << 1;
+constexpr unsigned kVariants = kUsesOpaque << 1;
+std::array<GLuint, kVariants> programs{};
+unsigned programInUse = kVariants;
+unsigned batchUses = 0;  // the key bits above the texture units
+GLuint vertexShader = 0, vertexArray = 0, vertexBuffer = 0;
 
 // Room for a few frames' worth of the busiest scenes before a batch is drawn early.
 constexpr std::size_t kBatchVertices = 1u << 18;
@@ -199,6 +209,7 @@ void setBlockAttributes() {
         st.unitsInBatch |= 1u << unit;
     }
     st.blockOpaque = !st.blend && st.glesBlend ? 1.0f : 0.0f;
+    if (st.blockOpaque != 0) batchUses |= kUsesOpaque;
 }
 
 float clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
@@ -271,6 +282,7 @@ void emitPoint(const Point& p) {
             v->shape[0] = cx, v->shape[1] = cy, v->shape[2] = radius * radius;
             v->kind = KindDisc;
         }
+        batchUses |= kUsesDisc;
     }
     emitQuad(a, b, c, d);
 }
@@ -312,6 +324,7 @@ void emitLine(Point p0, Point p1) {
             v->kind = KindSmoothLine;
             v->halfWidth = halfWidth;
         }
+        batchUses |= kUsesLine;
     }
     emitQuad(a, b, c, d);
 }
@@ -478,8 +491,10 @@ void main() {
 // vKindWidth: kind (1 a smoothed point's disc, 2 a smoothed line's coverage),
 // the line's half width, the texture (0 none, 1-4 the colour texture in unit
 // 0-3, 5-8 the alpha texture there; GL 1.x's modulate) and opacity. The
-// derivatives are taken before the branches that pick the unit.
-const char* const kFragmentShader = R"(#version 300 es
+// derivatives are taken before the branches that pick the unit. Each variant
+// defines UNIT0 ... UNIT3, DISC, LINE and OPAQUE to 0 or 1 in front of this.
+const char* const kFragmentShader = R"(
+#define TEXTURES (UNIT0 + UNIT1 + UNIT2 + UNIT3 > 0)
 precision highp float;
 in vec4 vColor;
 in vec2 vTexCoord;
@@ -492,23 +507,37 @@ uniform sampler2D texture3;
 out vec4 fragColor;
 void main() {
     vec4 c = vColor;
+#if TEXTURES
     vec2 dx = dFdx(vTexCoord);
     vec2 dy = dFdy(vTexCoord);
     int t = int(vKindWidth.z + 0.5);
     if (t > 0) {
         int unit = (t - 1) % 4;
-        vec4 texel;
+        vec4 texel = vec4(1.0);
+#if UNIT0
         if (unit == 0) texel = textureGrad(texture0, vTexCoord, dx, dy);
-        else if (unit == 1) texel = textureGrad(texture1, vTexCoord, dx, dy);
-        else if (unit == 2) texel = textureGrad(texture2, vTexCoord, dx, dy);
-        else texel = textureGrad(texture3, vTexCoord, dx, dy);
+#endif
+#if UNIT1
+        if (unit == 1) texel = textureGrad(texture1, vTexCoord, dx, dy);
+#endif
+#if UNIT2
+        if (unit == 2) texel = textureGrad(texture2, vTexCoord, dx, dy);
+#endif
+#if UNIT3
+        if (unit == 3) texel = textureGrad(texture3, vTexCoord, dx, dy);
+#endif
         if (t > 4) c.a *= texel.a;
         else c *= texel;
     }
+#endif
+#if DISC
     if (vKindWidth.x == 1.0) {
         vec2 d = gl_FragCoord.xy - vShape.xy;
         if (dot(d, d) >= vShape.z) discard;
-    } else if (vKindWidth.x == 2.0) {
+    }
+#endif
+#if LINE
+    if (vKindWidth.x == 2.0) {
         vec2 p0 = vShape.xy;
         vec2 axis = vShape.zw - p0;
         float len = length(axis);
@@ -521,7 +550,10 @@ void main() {
         if (coverage <= 0.0) discard;
         c.a *= coverage;
     }
+#endif
+#if OPAQUE
     if (vKindWidth.w == 1.0) c.a = 1.0;
+#endif
     fragColor = c;
 }
 )";
@@ -540,6 +572,39 @@ GLuint compile(GLenum type, const char* source) {
         return 0;
     }
     return s;
+}
+
+// The program of one variant, built on first use; 0 when it does not build.
+GLuint programFor(unsigned key) {
+    if (programs[key] != 0) return programs[key];
+    char defines[160];
+    std::snprintf(defines, sizeof defines,
+                  "#version 300 es\n#define UNIT0 %d\n#define UNIT1 %d\n#define UNIT2 %d\n#define UNIT3 %d\n"
+                  "#define DISC %d\n#define LINE %d\n#define OPAQUE %d\n",
+                  (key & 1u) != 0, (key & 2u) != 0, (key & 4u) != 0, (key & 8u) != 0, (key & kUsesDisc) != 0,
+                  (key & kUsesLine) != 0, (key & kUsesOpaque) != 0);
+    const GLuint fs = compile(GL_FRAGMENT_SHADER, (std::string(defines) + kFragmentShader).c_str());
+    if (fs == 0) return 0;
+    const GLuint program = gles.createProgram();
+    gles.attachShader(program, vertexShader);
+    gles.attachShader(program, fs);
+    gles.linkProgram(program);
+    gles.deleteShader(fs);
+    GLint linked = 0;
+    gles.getProgramiv(program, GL_LINK_STATUS, &linked);
+    if (linked == 0) {
+        char log[1024] = "";
+        gles.getProgramInfoLog(program, sizeof log, nullptr, log);
+        std::fprintf(stderr, "gl1: the layer's shader does not link: %s\n", log);
+        gles.deleteProgram(program);
+        return 0;
+    }
+    gles.useProgram(program);
+    programInUse = key;
+    const char* const samplers[kTextureUnits] = {"texture0", "texture1", "texture2", "texture3"};
+    for (int u = 0; u < kTextureUnits; ++u) gles.uniform1i(gles.getUniformLocation(program, samplers[u]), u);
+    programs[key] = program;
+    return program;
 }
 
 template <typename F>
@@ -607,6 +672,7 @@ void resetState() {
     block.reserve(1u << 16);
     batch.clear();
     batch.reserve(kBatchVertices + 1024);
+    batchUses = 0;
 }
 
 }  // namespace
@@ -614,26 +680,10 @@ void resetState() {
 bool init(ProcLookup lookup) {
     if (!loadAll(lookup)) return false;
     resetState();
-    const GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
-    const GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (vs == 0 || fs == 0) return false;
-    program = gles.createProgram();
-    gles.attachShader(program, vs);
-    gles.attachShader(program, fs);
-    gles.linkProgram(program);
-    gles.deleteShader(vs);
-    gles.deleteShader(fs);
-    GLint linked = 0;
-    gles.getProgramiv(program, GL_LINK_STATUS, &linked);
-    if (linked == 0) {
-        char log[1024] = "";
-        gles.getProgramInfoLog(program, sizeof log, nullptr, log);
-        std::fprintf(stderr, "gl1: the layer's shader does not link: %s\n", log);
-        return false;
-    }
-    gles.useProgram(program);
-    const char* const samplers[kTextureUnits] = {"texture0", "texture1", "texture2", "texture3"};
-    for (int u = 0; u < kTextureUnits; ++u) gles.uniform1i(gles.getUniformLocation(program, samplers[u]), u);
+    vertexShader = compile(GL_VERTEX_SHADER, kVertexShader);
+    // The variant with everything, which any batch can fall back on, is built now
+    // so that a GLES that cannot build the shader is known at once.
+    if (vertexShader == 0 || programFor(kVariants - 1) == 0) return false;
     GLint alphaBits = 0;
     gles.getIntegerv(GL_ALPHA_BITS, &alphaBits);
     st.opaqueByBlend = alphaBits == 0;
@@ -656,21 +706,33 @@ bool init(ProcLookup lookup) {
 }
 
 void shutdown() {
-    if (program != 0) gles.deleteProgram(program);
+    for (GLuint& p : programs) {
+        if (p != 0) gles.deleteProgram(p);
+        p = 0;
+    }
+    if (vertexShader != 0) gles.deleteShader(vertexShader);
     if (vertexBuffer != 0) gles.deleteBuffers(1, &vertexBuffer);
     if (vertexArray != 0) gles.deleteVertexArrays(1, &vertexArray);
-    program = vertexBuffer = vertexArray = 0;
+    vertexShader = vertexBuffer = vertexArray = 0;
+    programInUse = kVariants;
     resetState();
 }
 
 void flush() {
     if (batch.empty()) return;
+    unsigned key = st.unitsInBatch | batchUses;
+    if (programFor(key) == 0) key = kVariants - 1;
+    if (key != programInUse) {
+        gles.useProgram(programs[key]);
+        programInUse = key;
+    }
     gles.bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.size() * sizeof(Vertex)), batch.data(),
                     GL_STREAM_DRAW);
     gles.drawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(batch.size()));
     ++counts.drawCalls;
     batch.clear();
     st.unitsInBatch = 0;
+    batchUses = 0;
 }
 
 Stats stats() { return counts; }
