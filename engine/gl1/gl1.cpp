@@ -8,13 +8,16 @@
 // about to change (depth, scissor, viewport, blend function, ...), so every
 // state change still takes effect exactly where the caller made it.
 //
-// Three changes the demo makes all the time ride on the vertices instead:
-// texturing on or off and which texture (the last few bound textures stay in
-// their own texture units, and each vertex names its unit), and blending
-// turned off while the blend function is one that an alpha of 1 turns into
-// plain replacement (SRC_ALPHA or ONE over ONE_MINUS_SRC_ALPHA or ZERO): the
-// vertex is then drawn opaque under GLES's blending. That last one is exact
-// only without destination alpha, which the layer checks at init.
+// Two changes the demo makes all the time ride on the vertices instead.
+// Texturing on or off and which texture: the last few bound textures stay in
+// their own texture units, and each vertex names its unit. And blending: the
+// demo's blend functions, and blending off, are each one colour the fragment
+// stage hands to GLES blending with (ONE, ONE_MINUS_SRC_ALPHA): (c a, a) for
+// (SRC_ALPHA, ONE_MINUS_SRC_ALPHA), (c a, 0) for (SRC_ALPHA, ONE), (c, 0) for
+// (ONE, ONE), (0, a) for (ONE_MINUS_DST_ALPHA, ONE_MINUS_SRC_ALPHA), (c, 1)
+// with blending off. That holds only without destination alpha (which the
+// layer checks at init); with it, or under any other function, GLES blends
+// as the caller asked and a change draws the batch first.
 #include "engine/gl1/gl1.h"
 
 #include <algorithm>
@@ -51,12 +54,37 @@ struct Vertex {
     float shape[4];  // disc: centre x, y, radius squared; line: both ends in window space
     float kind, halfWidth;
     float texture;  // 0: none; 1 + unit: a colour texture; 1 + kTextureUnits + unit: an alpha texture
-    float opaque;   // 1: drawn as with blending off
+    float blend;    // how the colour meets GLES's shared blending (BlendMode); 0: as it is
 };
 static_assert(sizeof(Vertex) == 18 * sizeof(float), "the attribute layout below assumes 18 floats");
 
 // Textures kept bound at once, each in its own unit; the fragment shader picks one per vertex.
 constexpr int kTextureUnits = 4;
+
+// The caller's blending as the fragment stage turns it into a colour for GLES
+// blending with (ONE, ONE_MINUS_SRC_ALPHA); the numbers are the shader's.
+enum BlendMode : int {
+    BlendAsIs = 0,  // GLES blends as the caller asked, or (ONE, ONE_MINUS_SRC_ALPHA) itself
+    BlendOver = 1,  // SRC_ALPHA, ONE_MINUS_SRC_ALPHA
+    BlendAddLight = 2,  // SRC_ALPHA, ONE
+    BlendAdd = 3,   // ONE, ONE
+    BlendDarken = 4,    // ONE_MINUS_DST_ALPHA, ONE_MINUS_SRC_ALPHA; destination alpha reads 1
+    BlendOff = 5,   // blending off, or ONE, ZERO
+    BlendNone = -1,     // not one of these
+};
+
+BlendMode sharedMode(GLenum src, GLenum dst) {
+    if (src == GL_SRC_ALPHA && dst == GL_ONE_MINUS_SRC_ALPHA) return BlendOver;
+    if (src == GL_SRC_ALPHA && dst == GL_ONE) return BlendAddLight;
+    if (src == GL_ONE && dst == GL_ONE) return BlendAdd;
+    if (src == GL_ONE_MINUS_DST_ALPHA && dst == GL_ONE_MINUS_SRC_ALPHA) return BlendDarken;
+    if (src == GL_ONE && dst == GL_ZERO) return BlendOff;
+    if (src == GL_ONE && dst == GL_ONE_MINUS_SRC_ALPHA) return BlendAsIs;
+    return BlendNone;
+}
+
+// What GLES blending is set to.
+enum class GlesBlend { Off, Shared, Literal };
 
 // A vertex as glVertex gave it, transformed: clip position, colour, texture coordinate.
 struct Point {
@@ -105,10 +133,11 @@ struct State {
     std::uint64_t binds = 0;
     int activeUnit = 0;
     unsigned unitsInBatch = 0;
-    bool glesBlend = false;
-    bool opaqueByBlend = false;  // no destination alpha: blending off can ride in a blended batch
+    GlesBlend glesBlend = GlesBlend::Off;
+    GLenum glesSrc = GL_ONE, glesDst = GL_ZERO;
+    bool shareBlending = false;  // no destination alpha: the blend modes can ride on the vertices
     // What the vertices of the block at glEnd carry.
-    float blockTexture = 0, blockOpaque = 0;
+    float blockTexture = 0, blockBlend = 0;
 
     GLenum primitive = 0;
     bool insideBegin = false;
@@ -122,11 +151,11 @@ std::vector<unsigned char> readback;
 Stats counts;
 
 // The fragment stage comes in variants by what a batch uses: its texture
-// units, discs, smoothed lines and opaque vertices (a key of 7 bits). A
+// units, discs, smoothed lines and blend modes on the vertices (a key of 7 bits). A
 // software GL runs every branch of a shader for every pixel, so a batch of
 // plain triangles must not pay for four texture lookups and the coverage.
-constexpr unsigned kUsesDisc = 1u << kTextureUnits, kUsesLine = kUsesDisc << 1, kUsesOpaque = kUsesLine << 1;
-constexpr unsigned kVariants = kUsesOpaque << 1;
+constexpr unsigned kUsesDisc = 1u << kTextureUnits, kUsesLine = kUsesDisc << 1, kUsesBlendModes = kUsesLine << 1;
+constexpr unsigned kVariants = kUsesBlendModes << 1;
 std::array<GLuint, kVariants> programs{};
 unsigned programInUse = kVariants;
 unsigned batchUses = 0;  // the key bits above the texture units
@@ -194,11 +223,6 @@ void flushIfSampled(int unit) {
     if (unit >= 0 && (st.unitsInBatch & (1u << unit)) != 0) flush();
 }
 
-// The blend functions under which an alpha of 1 is plain replacement.
-bool opaqueUnder(GLenum src, GLenum dst) {
-    return (src == GL_SRC_ALPHA || src == GL_ONE) && (dst == GL_ONE_MINUS_SRC_ALPHA || dst == GL_ZERO);
-}
-
 // What the block's vertices carry for texturing and blending, and the units the batch now samples.
 void setBlockAttributes() {
     st.blockTexture = 0;
@@ -208,8 +232,11 @@ void setBlockAttributes() {
         st.blockTexture = static_cast<float>(1 + unit + (alpha ? kTextureUnits : 0));
         st.unitsInBatch |= 1u << unit;
     }
-    st.blockOpaque = !st.blend && st.glesBlend ? 1.0f : 0.0f;
-    if (st.blockOpaque != 0) batchUses |= kUsesOpaque;
+    st.blockBlend = 0;
+    if (st.glesBlend == GlesBlend::Shared) {
+        st.blockBlend = static_cast<float>(st.blend ? sharedMode(st.blendSrc, st.blendDst) : BlendOff);
+        if (st.blockBlend != 0) batchUses |= kUsesBlendModes;
+    }
 }
 
 float clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
@@ -227,7 +254,7 @@ Vertex fromPoint(const Point& p) {
     v.r = p.r, v.g = p.g, v.b = p.b, v.a = p.a;
     v.s = p.s, v.t = p.t;
     v.texture = st.blockTexture;
-    v.opaque = st.blockOpaque;
+    v.blend = st.blockBlend;
     return v;
 }
 
@@ -435,25 +462,39 @@ bool* capFlag(GLenum cap) {
     }
 }
 
-// Blending on GLES follows the caller's, except that it stays on while the
-// caller's is off and the blend function gives that opaque.
-void setBlend(bool on) {
-    st.blend = on;
-    const bool keepOn = !on && st.glesBlend && st.opaqueByBlend && opaqueUnder(st.blendSrc, st.blendDst);
-    if (on == st.glesBlend || keepOn) return;
-    flush();
-    st.glesBlend = on;
-    if (on) {
-        gles.enable(GL_BLEND);
-    } else {
-        gles.disable(GL_BLEND);
+// GLES blending for the caller's: shared while the caller's rides on the
+// vertices (and kept shared when the caller turns blending off, which rides
+// too), else as the caller asked. A change of GLES's draws the batch first.
+void applyBlend() {
+    GlesBlend want = st.blend ? GlesBlend::Literal : GlesBlend::Off;
+    if (st.shareBlending) {
+        if (st.blend && sharedMode(st.blendSrc, st.blendDst) != BlendNone) want = GlesBlend::Shared;
+        if (!st.blend && st.glesBlend == GlesBlend::Shared) want = GlesBlend::Shared;
     }
+    const GLenum src = want == GlesBlend::Shared ? GL_ONE : st.blendSrc;
+    const GLenum dst = want == GlesBlend::Shared ? GL_ONE_MINUS_SRC_ALPHA : st.blendDst;
+    const bool newFunction = want != GlesBlend::Off && (src != st.glesSrc || dst != st.glesDst);
+    if (want == st.glesBlend && !newFunction) return;
+    flush();
+    if ((want == GlesBlend::Off) != (st.glesBlend == GlesBlend::Off)) {
+        if (want == GlesBlend::Off) {
+            gles.disable(GL_BLEND);
+        } else {
+            gles.enable(GL_BLEND);
+        }
+    }
+    if (newFunction) {
+        gles.blendFunc(src, dst);
+        st.glesSrc = src, st.glesDst = dst;
+    }
+    st.glesBlend = want;
 }
 
 void setCap(GLenum cap, bool on) {
     if (!outsideBegin()) return;
     if (cap == GL_BLEND) {
-        setBlend(on);
+        st.blend = on;
+        applyBlend();
         return;
     }
     bool* flag = capFlag(cap);
@@ -490,9 +531,9 @@ void main() {
 
 // vKindWidth: kind (1 a smoothed point's disc, 2 a smoothed line's coverage),
 // the line's half width, the texture (0 none, 1-4 the colour texture in unit
-// 0-3, 5-8 the alpha texture there; GL 1.x's modulate) and opacity. The
+// 0-3, 5-8 the alpha texture there; GL 1.x's modulate) and the BlendMode. The
 // derivatives are taken before the branches that pick the unit. Each variant
-// defines UNIT0 ... UNIT3, DISC, LINE and OPAQUE to 0 or 1 in front of this.
+// defines UNIT0 ... UNIT3, DISC, LINE and BLEND_MODES to 0 or 1 in front of this.
 const char* const kFragmentShader = R"(
 #define TEXTURES (UNIT0 + UNIT1 + UNIT2 + UNIT3 > 0)
 precision highp float;
@@ -551,8 +592,13 @@ void main() {
         c.a *= coverage;
     }
 #endif
-#if OPAQUE
-    if (vKindWidth.w == 1.0) c.a = 1.0;
+#if BLEND_MODES
+    int blend = int(vKindWidth.w + 0.5);
+    if (blend == 1) c = vec4(c.rgb * c.a, c.a);
+    else if (blend == 2) c = vec4(c.rgb * c.a, 0.0);
+    else if (blend == 3) c.a = 0.0;
+    else if (blend == 4) c = vec4(0.0, 0.0, 0.0, c.a);
+    else if (blend == 5) c.a = 1.0;
 #endif
     fragColor = c;
 }
@@ -580,9 +626,9 @@ GLuint programFor(unsigned key) {
     char defines[160];
     std::snprintf(defines, sizeof defines,
                   "#version 300 es\n#define UNIT0 %d\n#define UNIT1 %d\n#define UNIT2 %d\n#define UNIT3 %d\n"
-                  "#define DISC %d\n#define LINE %d\n#define OPAQUE %d\n",
+                  "#define DISC %d\n#define LINE %d\n#define BLEND_MODES %d\n",
                   (key & 1u) != 0, (key & 2u) != 0, (key & 4u) != 0, (key & 8u) != 0, (key & kUsesDisc) != 0,
-                  (key & kUsesLine) != 0, (key & kUsesOpaque) != 0);
+                  (key & kUsesLine) != 0, (key & kUsesBlendModes) != 0);
     const GLuint fs = compile(GL_FRAGMENT_SHADER, (std::string(defines) + kFragmentShader).c_str());
     if (fs == 0) return 0;
     const GLuint program = gles.createProgram();
@@ -686,7 +732,7 @@ bool init(ProcLookup lookup) {
     if (vertexShader == 0 || programFor(kVariants - 1) == 0) return false;
     GLint alphaBits = 0;
     gles.getIntegerv(GL_ALPHA_BITS, &alphaBits);
-    st.opaqueByBlend = alphaBits == 0;
+    st.shareBlending = alphaBits == 0;
     gles.genVertexArrays(1, &vertexArray);
     gles.bindVertexArray(vertexArray);
     gles.genBuffers(1, &vertexBuffer);
@@ -806,16 +852,11 @@ GLboolean glIsEnabled(GLenum cap) {
     return *flag ? GL_TRUE : GL_FALSE;
 }
 
+// GLES gets the function when it blends as the caller asked (at once, or when blending goes on).
 void glBlendFunc(GLenum src, GLenum dst) {
     if (!outsideBegin()) return;
-    if (src != st.blendSrc || dst != st.blendDst) flush();
     st.blendSrc = src, st.blendDst = dst;
-    gles.blendFunc(src, dst);
-    // Blending kept on for an opaque caller needs a function that gives it.
-    if (!st.blend && st.glesBlend && !opaqueUnder(src, dst)) {
-        st.glesBlend = false;
-        gles.disable(GL_BLEND);
-    }
+    applyBlend();
 }
 
 void glDepthMask(GLboolean flag) {

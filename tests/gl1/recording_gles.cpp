@@ -17,6 +17,7 @@ std::map<std::string, int> uniformValues;
 int fbWidth = 0, fbHeight = 0;
 std::vector<unsigned char> fbPixels;
 GLuint nextName = 1;
+int alphaBits = 0;
 
 void note(const char* name, std::initializer_list<double> args) { log.push_back({name, args}); }
 
@@ -55,6 +56,7 @@ void fGetIntegerv(GLenum p, GLint* v) {
     if (p == GL_VIEWPORT) v[0] = 0, v[1] = 0, v[2] = 640, v[3] = 480;
     if (p == GL_MAX_TEXTURE_SIZE) v[0] = 1024;
     if (p == GL_MAX_VIEWPORT_DIMS) v[0] = v[1] = 16384;
+    if (p == GL_ALPHA_BITS) v[0] = alphaBits;
 }
 GLenum fGetError() { return GL_NO_ERROR; }
 void fFinish() { note("glFinish", {}); }
@@ -179,6 +181,8 @@ long findWith(const char* name, double arg, std::size_t from) {
     }
     return -1;
 }
+
+void setAlphaBits(int bits) { alphaBits = bits; }
 
 void setFramebuffer(int width, int height, std::vector<unsigned char> rgba) {
     fbWidth = width, fbHeight = height;

@@ -38,6 +38,8 @@ const std::vector<Upload>& uploads();
 // Index of the first call of that name (with that first argument) at or after `from`, or -1.
 long find(const char* name, std::size_t from = 0);
 long findWith(const char* name, double arg, std::size_t from = 0);
+// The drawing buffer's alpha bits, as gl1::init reads them (0 unless set).
+void setAlphaBits(int bits);
 // What glReadPixels hands back: RGBA bytes, row 0 at the bottom.
 void setFramebuffer(int width, int height, std::vector<unsigned char> rgba);
 
