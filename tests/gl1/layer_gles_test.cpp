@@ -79,6 +79,7 @@ TEST_F(Gl1OnGles, SmoothPointsLightThePixelsWhoseCentreIsInsideTheirDisc) {
     }
     EXPECT_GT(lit, 200);
     EXPECT_LT(boundary, 40);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "the layer's own GLES calls are all valid";
 }
 
 TEST_F(Gl1OnGles, TheDemosBlendingInOneBatchGivesWhatEachFunctionGives) {
@@ -128,6 +129,7 @@ TEST_F(Gl1OnGles, TheDemosBlendingInOneBatchGivesWhatEachFunctionGives) {
         const std::size_t i = static_cast<std::size_t>((20 * kWidth + e.x) * 3);
         for (std::size_t c = 0; c < 3; ++c) EXPECT_NEAR(frame[i + c], e.rgb[c], 1) << "x " << e.x << " channel " << c;
     }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 }  // namespace

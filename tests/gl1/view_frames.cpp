@@ -133,6 +133,12 @@ int main(int argc, char** argv) {
         std::printf("%d\t%s\t%.2f\n", t, windowAt(t), ms);
 #endif
     }
+    // The demo's calls are all valid GL 1.x; through the layer, its own GLES calls must be too.
+    const GLenum error = glGetError();
+    if (error != GL_NO_ERROR) {
+        std::fprintf(stderr, "the GL reported error 0x%x while drawing\n", static_cast<unsigned>(error));
+        ++failures;
+    }
     stopDemo(platform, kDemoProgram);
 #ifdef NV_THROUGH_GL1
     gl1::closeEglContext();
