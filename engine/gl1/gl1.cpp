@@ -146,7 +146,8 @@ struct State {
 
 State st;
 std::vector<Point> block;   // the vertices of the open glBegin block
-std::vector<Vertex> batch;  // triangles waiting for the next draw
+std::vector<Vertex> batch;     // vertices of the triangles waiting for the next draw
+std::vector<GLuint> indices;  // those triangles, three indices each
 std::vector<unsigned char> readback;
 Stats counts;
 
@@ -159,7 +160,7 @@ constexpr unsigned kVariants = kUsesBlendModes << 1;
 std::array<GLuint, kVariants> programs{};
 unsigned programInUse = kVariants;
 unsigned batchUses = 0;  // the key bits above the texture units
-GLuint vertexShader = 0, vertexArray = 0, vertexBuffer = 0;
+GLuint vertexShader = 0, vertexArray = 0, vertexBuffer = 0, indexBuffer = 0;
 
 // Room for a few frames' worth of the busiest scenes before a batch is drawn early.
 constexpr std::size_t kBatchVertices = 1u << 18;
@@ -266,21 +267,18 @@ Vertex corner(const Point& p, float wx, float wy) {
     return v;
 }
 
-void emit(const Vertex& v) { batch.push_back(v); }
-
-void emitTriangle(const Point& a, const Point& b, const Point& c) {
-    emit(fromPoint(a));
-    emit(fromPoint(b));
-    emit(fromPoint(c));
+// A triangle of the batch's vertices first + a, first + b, first + c.
+void emitTriangle(std::size_t first, std::size_t a, std::size_t b, std::size_t c) {
+    for (std::size_t k : {a, b, c}) indices.push_back(static_cast<GLuint>(first + k));
     ++counts.triangles;
 }
 
-// Two triangles over the corners a b c d (in order around the quad), sharing
-// the shape data of the first.
+// Two triangles over the corners a b c d, in order around the quad.
 void emitQuad(const Vertex& a, const Vertex& b, const Vertex& c, const Vertex& d) {
-    emit(a), emit(b), emit(c);
-    emit(a), emit(c), emit(d);
-    counts.triangles += 2;
+    const std::size_t first = batch.size();
+    batch.push_back(a), batch.push_back(b), batch.push_back(c), batch.push_back(d);
+    emitTriangle(first, 0, 1, 2);
+    emitTriangle(first, 0, 2, 3);
 }
 
 bool outsideClipVolume(const Point& p) {
@@ -356,11 +354,16 @@ void emitLine(Point p0, Point p1) {
     emitQuad(a, b, c, d);
 }
 
-// The block as triangles, split as Mesa splits quads and polygons.
+// The block as triangles, split as Mesa splits quads and polygons. Filled
+// primitives share their vertices between triangles through the indices.
 void emitBlock() {
     setBlockAttributes();
     const std::size_t n = block.size();
     const std::vector<Point>& v = block;
+    const std::size_t f = batch.size();
+    if (st.primitive >= GL_TRIANGLES) {
+        for (const Point& p : v) batch.push_back(fromPoint(p));
+    }
     switch (st.primitive) {
         case GL_POINTS:
             for (const Point& p : v) emitPoint(p);
@@ -374,31 +377,31 @@ void emitBlock() {
             if (st.primitive == GL_LINE_LOOP && n > 2) emitLine(v[n - 1], v[0]);
             break;
         case GL_TRIANGLES:
-            for (std::size_t i = 0; i + 2 < n; i += 3) emitTriangle(v[i], v[i + 1], v[i + 2]);
+            for (std::size_t i = 0; i + 2 < n; i += 3) emitTriangle(f, i, i + 1, i + 2);
             break;
         case GL_TRIANGLE_STRIP:
             for (std::size_t i = 0; i + 2 < n; ++i) {
                 if (i % 2 == 0) {
-                    emitTriangle(v[i], v[i + 1], v[i + 2]);
+                    emitTriangle(f, i, i + 1, i + 2);
                 } else {
-                    emitTriangle(v[i + 1], v[i], v[i + 2]);
+                    emitTriangle(f, i + 1, i, i + 2);
                 }
             }
             break;
         case GL_TRIANGLE_FAN:
         case GL_POLYGON:
-            for (std::size_t i = 1; i + 1 < n; ++i) emitTriangle(v[0], v[i], v[i + 1]);
+            for (std::size_t i = 1; i + 1 < n; ++i) emitTriangle(f, 0, i, i + 1);
             break;
         case GL_QUADS:
             for (std::size_t i = 0; i + 3 < n; i += 4) {
-                emitTriangle(v[i], v[i + 1], v[i + 3]);
-                emitTriangle(v[i + 1], v[i + 2], v[i + 3]);
+                emitTriangle(f, i, i + 1, i + 3);
+                emitTriangle(f, i + 1, i + 2, i + 3);
             }
             break;
         case GL_QUAD_STRIP:
             for (std::size_t i = 0; i + 3 < n; i += 2) {
-                emitTriangle(v[i + 2], v[i], v[i + 3]);
-                emitTriangle(v[i], v[i + 1], v[i + 3]);
+                emitTriangle(f, i + 2, i, i + 3);
+                emitTriangle(f, i, i + 1, i + 3);
             }
             break;
         default: break;
@@ -681,7 +684,7 @@ bool loadAll(ProcLookup lookup) {
     ok &= load(lookup, g.getIntegerv, "glGetIntegerv");
     ok &= load(lookup, g.getError, "glGetError");
     ok &= load(lookup, g.finish, "glFinish");
-    ok &= load(lookup, g.drawArrays, "glDrawArrays");
+    ok &= load(lookup, g.drawElements, "glDrawElements");
     ok &= load(lookup, g.createShader, "glCreateShader");
     ok &= load(lookup, g.shaderSource, "glShaderSource");
     ok &= load(lookup, g.compileShader, "glCompileShader");
@@ -718,6 +721,8 @@ void resetState() {
     block.reserve(1u << 16);
     batch.clear();
     batch.reserve(kBatchVertices + 1024);
+    indices.clear();
+    indices.reserve(2 * kBatchVertices);
     batchUses = 0;
 }
 
@@ -737,6 +742,8 @@ bool init(ProcLookup lookup) {
     gles.bindVertexArray(vertexArray);
     gles.genBuffers(1, &vertexBuffer);
     gles.bindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    gles.genBuffers(1, &indexBuffer);
+    gles.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);  // part of the vertex array's state
     const auto stride = static_cast<GLsizei>(sizeof(Vertex));
     const GLint sizes[] = {4, 4, 2, 4, 4};
     std::size_t offset = 0;
@@ -758,14 +765,18 @@ void shutdown() {
     }
     if (vertexShader != 0) gles.deleteShader(vertexShader);
     if (vertexBuffer != 0) gles.deleteBuffers(1, &vertexBuffer);
+    if (indexBuffer != 0) gles.deleteBuffers(1, &indexBuffer);
     if (vertexArray != 0) gles.deleteVertexArrays(1, &vertexArray);
-    vertexShader = vertexBuffer = vertexArray = 0;
+    vertexShader = vertexBuffer = indexBuffer = vertexArray = 0;
     programInUse = kVariants;
     resetState();
 }
 
 void flush() {
-    if (batch.empty()) return;
+    if (indices.empty()) {
+        batch.clear();
+        return;
+    }
     unsigned key = st.unitsInBatch | batchUses;
     if (programFor(key) == 0) key = kVariants - 1;
     if (key != programInUse) {
@@ -774,9 +785,12 @@ void flush() {
     }
     gles.bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.size() * sizeof(Vertex)), batch.data(),
                     GL_STREAM_DRAW);
-    gles.drawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(batch.size()));
+    gles.bufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)), indices.data(),
+                    GL_STREAM_DRAW);
+    gles.drawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, nullptr);
     ++counts.drawCalls;
     batch.clear();
+    indices.clear();
     st.unitsInBatch = 0;
     batchUses = 0;
 }
@@ -831,7 +845,7 @@ void glEnd() {
     // With rasterizing off nothing a block makes is ever seen.
     if (!st.discard) emitBlock();
     block.clear();
-    if (batch.size() >= kBatchVertices) flush();
+    if (batch.size() >= kBatchVertices || indices.size() >= 2 * kBatchVertices) flush();
 }
 
 void glVertex3f(GLfloat x, GLfloat y, GLfloat z) { addVertex(x, y, z); }

@@ -12,8 +12,8 @@ std::vector<Call> log;
 std::vector<Draw> drawLog;
 std::vector<Upload> uploadLog;
 std::vector<float> bufferFloats;
+std::vector<GLuint> bufferIndices;
 std::vector<std::string> uniformNames;  // by location
-std::map<std::string, int> uniformValues;
 int fbWidth = 0, fbHeight = 0;
 std::vector<unsigned char> fbPixels;
 GLuint nextName = 1;
@@ -60,9 +60,15 @@ void fGetIntegerv(GLenum p, GLint* v) {
 }
 GLenum fGetError() { return GL_NO_ERROR; }
 void fFinish() { note("glFinish", {}); }
-void fDrawArrays(GLenum mode, GLint first, GLsizei count) {
-    note("glDrawArrays", {double(mode), double(first), double(count)});
-    drawLog.push_back({log.size() - 1, bufferFloats, uniformValues["textureMode"]});
+// Logged as glDrawArrays of the triangles' vertices, each copied out by its index.
+void fDrawElements(GLenum mode, GLsizei count, GLenum, const void*) {
+    note("glDrawArrays", {double(mode), 0, double(count)});
+    Draw d{log.size() - 1, {}};
+    for (GLsizei i = 0; i < count; ++i) {
+        const std::size_t v = bufferIndices[std::size_t(i)];
+        d.floats.insert(d.floats.end(), bufferFloats.begin() + long(v * 18), bufferFloats.begin() + long(v * 18 + 18));
+    }
+    drawLog.push_back(std::move(d));
 }
 GLuint fCreateShader(GLenum) { return nextName++; }
 void fShaderSource(GLuint, GLsizei, const GLchar* const*, const GLint*) {}
@@ -81,19 +87,20 @@ GLint fGetUniformLocation(GLuint, const GLchar* name) {
     uniformNames.push_back(name);
     return GLint(uniformNames.size() - 1);
 }
-void fUniform1i(GLint location, GLint v) {
-    const std::string& name = location >= 0 && std::size_t(location) < uniformNames.size() ? uniformNames[std::size_t(location)] : "";
-    note("glUniform1i", {double(location), double(v)});
-    uniformValues[name] = v;
-}
+void fUniform1i(GLint location, GLint v) { note("glUniform1i", {double(location), double(v)}); }
 void fGenBuffers(GLsizei n, GLuint* names) {
     for (GLsizei i = 0; i < n; ++i) names[i] = nextName++;
 }
 void fDeleteBuffers(GLsizei, const GLuint*) {}
 void fBindBuffer(GLenum, GLuint) {}
-void fBufferData(GLenum, GLsizeiptr size, const void* data, GLenum) {
-    const auto* f = static_cast<const float*>(data);
-    bufferFloats.assign(f, f + std::size_t(size) / sizeof(float));
+void fBufferData(GLenum target, GLsizeiptr size, const void* data, GLenum) {
+    if (target == GL_ELEMENT_ARRAY_BUFFER) {
+        const auto* i = static_cast<const GLuint*>(data);
+        bufferIndices.assign(i, i + std::size_t(size) / sizeof(GLuint));
+    } else {
+        const auto* f = static_cast<const float*>(data);
+        bufferFloats.assign(f, f + std::size_t(size) / sizeof(float));
+    }
 }
 void fGenVertexArrays(GLsizei n, GLuint* names) { fGenBuffers(n, names); }
 void fDeleteVertexArrays(GLsizei, const GLuint*) {}
@@ -128,7 +135,7 @@ void* lookup(const char* name) {
         {"glGetIntegerv", entry(fGetIntegerv)},
         {"glGetError", entry(fGetError)},
         {"glFinish", entry(fFinish)},
-        {"glDrawArrays", entry(fDrawArrays)},
+        {"glDrawElements", entry(fDrawElements)},
         {"glCreateShader", entry(fCreateShader)},
         {"glShaderSource", entry(fShaderSource)},
         {"glCompileShader", entry(fCompileShader)},

@@ -1,7 +1,8 @@
 // A recording GLES 3 for the GL 1.x layer's call-level tests: gl1::init is
 // handed its lookup, and every GLES call the layer makes is logged in order
-// with its arguments. Draws keep a copy of the vertices they were given;
-// texture uploads keep their level, size and format.
+// with its arguments. Draws keep a copy of their triangles' vertices (each
+// indexed draw is logged as "glDrawArrays" of the vertices it draws, three a
+// triangle); texture uploads keep their level, size and format.
 #pragma once
 
 #include <GL/gl.h>
@@ -16,11 +17,10 @@ struct Call {
     std::vector<double> args;
 };
 
-// One glDrawArrays: the batch's vertices as the layer laid them out (16 floats each).
+// One draw: its triangles' vertices as the layer laid them out (18 floats each).
 struct Draw {
     std::size_t call = 0;  // index in calls()
     std::vector<float> floats;
-    int textureMode = 0;  // the fragment stage's texture mode uniform at the draw
 };
 
 struct Upload {
