@@ -281,6 +281,9 @@ void emitQuad(const Vertex& a, const Vertex& b, const Vertex& c, const Vertex& d
     emitTriangle(first, 0, 2, 3);
 }
 
+// How far beyond its covered pixels a point's or line's quad reaches, in pixels.
+constexpr float kShapeMargin = 0.01f;
+
 bool outsideClipVolume(const Point& p) {
     return p.w <= 0 || p.x < -p.w || p.x > p.w || p.y < -p.w || p.y > p.w || p.z < -p.w || p.z > p.w;
 }
@@ -295,8 +298,10 @@ void emitPoint(const Point& p) {
     float half;
     float radius = 0;
     if (st.pointSmooth) {
+        // Every pixel the disc lights has its centre inside the square around
+        // it; the margin keeps rounding from moving an edge across one.
         radius = std::max(st.pointSize, 2.0f) * 0.5f;
-        half = radius + 1;
+        half = radius + kShapeMargin;
     } else {
         half = std::max(1.0f, std::round(st.pointSize)) * 0.5f;
     }
@@ -337,8 +342,9 @@ void emitLine(Point p0, Point p1) {
     const float ux = dx / length, uy = dy / length;  // along
     const float nx = -uy, ny = ux;                   // across
     const float halfWidth = std::max(st.lineWidth, 1.0f) * 0.5f;
-    const float across = st.lineSmooth ? halfWidth + 1 : halfWidth;
-    const float along = st.lineSmooth ? 1.0f : 0.0f;
+    // Smoothed, coverage reaches half a pixel beyond the line's sides and ends.
+    const float across = st.lineSmooth ? halfWidth + 0.5f + kShapeMargin : halfWidth;
+    const float along = st.lineSmooth ? 0.5f + kShapeMargin : 0.0f;
     Vertex a = corner(p0, x0 - ux * along + nx * across, y0 - uy * along + ny * across);
     Vertex b = corner(p0, x0 - ux * along - nx * across, y0 - uy * along - ny * across);
     Vertex c = corner(p1, x1 + ux * along - nx * across, y1 + uy * along - ny * across);

@@ -133,7 +133,7 @@ TEST_F(Gl1Layer, PointsAreDiscsOrSquaresInWindowPixelsAndGoWholeByTheirCentre) {
         float radiusSquared;  // smoothed: the disc, of diameter max(size, 2)
         float half;           // the square's half side in pixels
     };
-    for (const Case& c : {Case{true, 5, 6.25f, 3.5f}, Case{true, 1, 1, 2}, Case{false, 3, 0, 1.5f}, Case{false, 0.4f, 0, 0.5f}}) {
+    for (const Case& c : {Case{true, 5, 6.25f, 2.51f}, Case{true, 1, 1, 1.01f}, Case{false, 3, 0, 1.5f}, Case{false, 0.4f, 0, 0.5f}}) {
         SCOPED_TRACE(c.size);
         if (c.smooth) glEnable(GL_POINT_SMOOTH);
         else glDisable(GL_POINT_SMOOTH);
@@ -178,10 +178,10 @@ TEST_F(Gl1Layer, LinesAreQuadsAlongThemAndStopAtTheNearPlane) {
         EXPECT_GT(d.w, 0);
         EXPECT_GE(d.z, -d.w * 1.0001f);
     }
-    // The first segment runs along the centre row; the quad reaches a pixel beyond the half width.
+    // The first segment runs along the centre row; the quad reaches just beyond half a pixel past the half width.
     EXPECT_FLOAT_EQ(v[0].shape[0], 320);
     EXPECT_FLOAT_EQ(v[0].shape[1], 240);
-    for (int i = 0; i < 6; ++i) EXPECT_NEAR(std::abs((v[static_cast<std::size_t>(i)].y / v[static_cast<std::size_t>(i)].w + 1) * 240 - 240), 2.5f, 1e-3);
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(std::abs((v[static_cast<std::size_t>(i)].y / v[static_cast<std::size_t>(i)].w + 1) * 240 - 240), 2.01f, 1e-3);
     // The loop closes; the separate lines pair their vertices.
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
