@@ -51,7 +51,7 @@ struct Vertex {
     float x, y, z, w;
     float r, g, b, a;
     float s, t;
-    float shape[4];  // disc: centre x, y, radius squared; line: both ends in window space
+    float shape[4];  // disc: centre x, y, radius squared, 2 radius - 1; line: both ends in window space
     float kind, halfWidth;
     float texture;  // 0: none; 1 + unit: a colour texture; 1 + kTextureUnits + unit: an alpha texture
     float blend;    // how the colour meets GLES's shared blending (BlendMode); 0: as it is
@@ -289,9 +289,12 @@ bool outsideClipVolume(const Point& p) {
 }
 
 // A point is kept or dropped whole by its centre, as GL clips points. Smoothed,
-// a pixel is lit iff its centre lies strictly inside a disc of diameter
-// max(size, 2), at the full colour: the rule Mesa's llvmpipe follows, which the
-// frames are compared with. Unsmoothed, it is a square of the rounded size.
+// as Mesa's llvmpipe draws it (the frames are compared with that): a pixel is
+// lit iff its centre lies strictly inside a disc of radius r = max(size, 2) / 2,
+// and its alpha is scaled by max(1, (r^2 - d^2) / (2 r - 1)) at distance d
+// from the centre: at alpha 1 the whole disc at full value, at less the inner
+// disc of radius r - 1 darker towards the centre. Unsmoothed, a square of the
+// rounded size.
 void emitPoint(const Point& p) {
     if (outsideClipVolume(p)) return;
     const float cx = toWindowX(p.x / p.w), cy = toWindowY(p.y / p.w);
@@ -309,7 +312,7 @@ void emitPoint(const Point& p) {
     Vertex c = corner(p, cx + half, cy + half), d = corner(p, cx - half, cy + half);
     if (st.pointSmooth) {
         for (Vertex* v : {&a, &b, &c, &d}) {
-            v->shape[0] = cx, v->shape[1] = cy, v->shape[2] = radius * radius;
+            v->shape[0] = cx, v->shape[1] = cy, v->shape[2] = radius * radius, v->shape[3] = 2 * radius - 1;
             v->kind = KindDisc;
         }
         batchUses |= kUsesDisc;
@@ -583,7 +586,9 @@ void main() {
 #if DISC
     if (vKindWidth.x == 1.0) {
         vec2 d = gl_FragCoord.xy - vShape.xy;
-        if (dot(d, d) >= vShape.z) discard;
+        float d2 = dot(d, d);
+        if (d2 >= vShape.z) discard;
+        c.a = min(1.0, c.a * max(1.0, (vShape.z - d2) / vShape.w));
     }
 #endif
 #if LINE

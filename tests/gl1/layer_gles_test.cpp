@@ -82,6 +82,41 @@ TEST_F(Gl1OnGles, SmoothPointsLightThePixelsWhoseCentreIsInsideTheirDisc) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "the layer's own GLES calls are all valid";
 }
 
+TEST_F(Gl1OnGles, SmoothPointsBelowFullAlphaDarkenTowardsTheCentreAsLlvmpipes) {
+    // alpha x max(1, (r^2 - d^2) / (2 r - 1)), at most 1: black at alpha 0.05 on
+    // white shows the factor, and at 0.5 where it saturates.
+    struct Point {
+        float x, y, size, alpha;
+    };
+    const Point points[] = {{20.3f, 31.65f, 20, 0.05f}, {60.7f, 30.2f, 14, 0.5f}, {85.5f, 10.5f, 4, 0.8f}};
+    glEnable(GL_POINT_SMOOTH);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    for (const Point& p : points) {
+        glColor4f(0, 0, 0, p.alpha);
+        glPointSize(p.size);
+        glBegin(GL_POINTS);
+        glVertex2f(p.x, p.y);
+        glEnd();
+    }
+    const std::vector<unsigned char> frame = read();
+    int darker = 0;
+    for (const Point& p : points) {
+        const float r = p.size / 2;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const float dx = static_cast<float>(x) + 0.5f - p.x, dy = static_cast<float>(y) + 0.5f - p.y;
+                const float d2 = dx * dx + dy * dy;
+                if (d2 >= r * r - 1e-3f) continue;
+                const float a = std::min(1.0f, p.alpha * std::max(1.0f, (r * r - d2) / (2 * r - 1)));
+                EXPECT_NEAR(red(frame, x, y), 255 * (1 - a), 1.0) << x << "," << y;
+                darker += a > p.alpha + 0.01f;
+            }
+        }
+    }
+    EXPECT_GT(darker, 200);
+}
+
 TEST_F(Gl1OnGles, TheDemosBlendingInOneBatchGivesWhatEachFunctionGives) {
     // Squares on mid grey, each under another blend function or with blending
     // off, and a half-alpha blue square over the opaque one's right half.
