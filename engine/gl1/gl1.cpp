@@ -162,8 +162,10 @@ unsigned programInUse = kVariants;
 unsigned batchUses = 0;  // the key bits above the texture units
 GLuint vertexShader = 0, vertexArray = 0, vertexBuffer = 0, indexBuffer = 0;
 
-// Room for a few frames' worth of the busiest scenes before a batch is drawn early.
-constexpr std::size_t kBatchVertices = 1u << 18;
+// A batch is drawn early once it holds this many vertices (4.7 MB of them):
+// the busiest frame (the jellyfish, 130 000 triangles) then takes a few more
+// draws, and the layer stays small in a browser's memory.
+constexpr std::size_t kBatchVertices = 1u << 16;
 
 void setError(GLenum e) {
     if (st.error == GL_NO_ERROR) st.error = e;
@@ -729,7 +731,7 @@ void resetState() {
     st.modelview.limit = kModelviewDepth;
     st.textures.reserve(64);
     block.clear();
-    block.reserve(1u << 16);
+    block.reserve(1u << 14);
     batch.clear();
     batch.reserve(kBatchVertices + 1024);
     indices.clear();

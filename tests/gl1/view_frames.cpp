@@ -1,7 +1,8 @@
 // Draws the moment in full view of every timeline window (or the times given)
 // at 640 x 480 and writes each frame as DIR/MS.ppm, with one line per frame:
 // time, window, draw time in ms (the fastest of --reps redraws, the one least
-// disturbed by other work on the machine) and, through the layer, draw calls. Built twice from this source: on Mesa's GL 1.x (the
+// disturbed by other work on the machine) and, through the layer, draw calls
+// and triangles. Built twice from this source: on Mesa's GL 1.x (the
 // reference) and through the GL 1.x layer on GLES 3 (NV_THROUGH_GL1).
 //
 //   view_frames DIR [--reps N] [MS]...
@@ -128,7 +129,8 @@ int main(int argc, char** argv) {
             ms = *std::min_element(runs.begin(), runs.end());
         }
 #ifdef NV_THROUGH_GL1
-        std::printf("%d\t%s\t%.2f\t%llu\n", t, windowAt(t), ms, static_cast<unsigned long long>(s.drawCalls));
+        std::printf("%d\t%s\t%.2f\t%llu\t%llu\n", t, windowAt(t), ms, static_cast<unsigned long long>(s.drawCalls),
+                    static_cast<unsigned long long>(s.triangles));
 #else
         std::printf("%d\t%s\t%.2f\n", t, windowAt(t), ms);
 #endif
