@@ -330,7 +330,9 @@ Point lerp(const Point& a, const Point& b, float t) {
 
 // A segment as a window-space quad along it. Smoothed, the quad is one pixel
 // wider and half a pixel longer at each end than the line, and the fragment
-// stage scales alpha by the pixel's coverage across and along it. The part in
+// stage scales alpha by the pixel's coverage: a ramp of one pixel centred on
+// each side and on each end, the two end ramps multiplied (so that a segment
+// shorter than a pixel stays faint, nearer llvmpipe's than either ramp alone). The part in
 // front of the near plane is cut off first, since window space only exists
 // there; the GPU clips the quad against the other planes.
 void emitLine(Point p0, Point p1) {
@@ -602,8 +604,8 @@ void main() {
         vec2 d = gl_FragCoord.xy - p0;
         float along = dot(d, u);
         float across = abs(dot(d, vec2(-u.y, u.x)));
-        float beyond = max(-along, along - len);
-        float coverage = clamp(vKindWidth.y + 0.5 - across, 0.0, 1.0) * clamp(0.5 - beyond, 0.0, 1.0);
+        float coverage = clamp(vKindWidth.y + 0.5 - across, 0.0, 1.0) * clamp(0.5 + along, 0.0, 1.0) *
+                         clamp(0.5 + len - along, 0.0, 1.0);
         if (coverage <= 0.0) discard;
         c.a *= coverage;
     }
