@@ -8,19 +8,23 @@
 // about to change (depth, scissor, viewport, blend function, ...), so every
 // state change still takes effect exactly where the caller made it.
 //
-// Three changes the demo makes all the time ride on the vertices instead:
-// texturing on or off and which texture (the last few bound textures stay in
-// their own texture units, and each vertex names its unit), and blending
-// turned off while the blend function is one that an alpha of 1 turns into
-// plain replacement (SRC_ALPHA or ONE over ONE_MINUS_SRC_ALPHA or ZERO): the
-// vertex is then drawn opaque under GLES's blending. That last one is exact
-// only without destination alpha, which the layer checks at init.
+// Two changes the demo makes all the time ride on the vertices instead.
+// Texturing on or off and which texture: the last few bound textures stay in
+// their own texture units, and each vertex names its unit. And blending: the
+// demo's blend functions, and blending off, are each one colour the fragment
+// stage hands to GLES blending with (ONE, ONE_MINUS_SRC_ALPHA): (c a, a) for
+// (SRC_ALPHA, ONE_MINUS_SRC_ALPHA), (c a, 0) for (SRC_ALPHA, ONE), (c, 0) for
+// (ONE, ONE), (0, a) for (ONE_MINUS_DST_ALPHA, ONE_MINUS_SRC_ALPHA), (c, 1)
+// with blending off. That holds only without destination alpha (which the
+// layer checks at init); with it, or under any other function, GLES blends
+// as the caller asked and a change draws the batch first.
 #include "engine/gl1/gl1.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine/gl1/gles.h"
 
@@ -47,15 +51,40 @@ struct Vertex {
     float x, y, z, w;
     float r, g, b, a;
     float s, t;
-    float shape[4];  // disc: centre x, y, radius squared; line: both ends in window space
+    float shape[4];  // disc: centre x, y, radius squared, 2 radius - 1; line: both ends in window space
     float kind, halfWidth;
     float texture;  // 0: none; 1 + unit: a colour texture; 1 + kTextureUnits + unit: an alpha texture
-    float opaque;   // 1: drawn as with blending off
+    float blend;    // how the colour meets GLES's shared blending (BlendMode); 0: as it is
 };
 static_assert(sizeof(Vertex) == 18 * sizeof(float), "the attribute layout below assumes 18 floats");
 
 // Textures kept bound at once, each in its own unit; the fragment shader picks one per vertex.
 constexpr int kTextureUnits = 4;
+
+// The caller's blending as the fragment stage turns it into a colour for GLES
+// blending with (ONE, ONE_MINUS_SRC_ALPHA); the numbers are the shader's.
+enum BlendMode : int {
+    BlendAsIs = 0,  // GLES blends as the caller asked, or (ONE, ONE_MINUS_SRC_ALPHA) itself
+    BlendOver = 1,  // SRC_ALPHA, ONE_MINUS_SRC_ALPHA
+    BlendAddLight = 2,  // SRC_ALPHA, ONE
+    BlendAdd = 3,   // ONE, ONE
+    BlendDarken = 4,    // ONE_MINUS_DST_ALPHA, ONE_MINUS_SRC_ALPHA; destination alpha reads 1
+    BlendOff = 5,   // blending off, or ONE, ZERO
+    BlendNone = -1,     // not one of these
+};
+
+BlendMode sharedMode(GLenum src, GLenum dst) {
+    if (src == GL_SRC_ALPHA && dst == GL_ONE_MINUS_SRC_ALPHA) return BlendOver;
+    if (src == GL_SRC_ALPHA && dst == GL_ONE) return BlendAddLight;
+    if (src == GL_ONE && dst == GL_ONE) return BlendAdd;
+    if (src == GL_ONE_MINUS_DST_ALPHA && dst == GL_ONE_MINUS_SRC_ALPHA) return BlendDarken;
+    if (src == GL_ONE && dst == GL_ZERO) return BlendOff;
+    if (src == GL_ONE && dst == GL_ONE_MINUS_SRC_ALPHA) return BlendAsIs;
+    return BlendNone;
+}
+
+// What GLES blending is set to.
+enum class GlesBlend { Off, Shared, Literal };
 
 // A vertex as glVertex gave it, transformed: clip position, colour, texture coordinate.
 struct Point {
@@ -104,10 +133,11 @@ struct State {
     std::uint64_t binds = 0;
     int activeUnit = 0;
     unsigned unitsInBatch = 0;
-    bool glesBlend = false;
-    bool opaqueByBlend = false;  // no destination alpha: blending off can ride in a blended batch
+    GlesBlend glesBlend = GlesBlend::Off;
+    GLenum glesSrc = GL_ONE, glesDst = GL_ZERO;
+    bool shareBlending = false;  // no destination alpha: the blend modes can ride on the vertices
     // What the vertices of the block at glEnd carry.
-    float blockTexture = 0, blockOpaque = 0;
+    float blockTexture = 0, blockBlend = 0;
 
     GLenum primitive = 0;
     bool insideBegin = false;
@@ -116,14 +146,26 @@ struct State {
 
 State st;
 std::vector<Point> block;   // the vertices of the open glBegin block
-std::vector<Vertex> batch;  // triangles waiting for the next draw
+std::vector<Vertex> batch;     // vertices of the triangles waiting for the next draw
+std::vector<GLuint> indices;  // those triangles, three indices each
 std::vector<unsigned char> readback;
 Stats counts;
 
-GLuint program = 0, vertexArray = 0, vertexBuffer = 0;
+// The fragment stage comes in variants by what a batch uses: its texture
+// units, discs, smoothed lines and blend modes on the vertices (a key of 7 bits). A
+// software GL runs every branch of a shader for every pixel, so a batch of
+// plain triangles must not pay for four texture lookups and the coverage.
+constexpr unsigned kUsesDisc = 1u << kTextureUnits, kUsesLine = kUsesDisc << 1, kUsesBlendModes = kUsesLine << 1;
+constexpr unsigned kVariants = kUsesBlendModes << 1;
+std::array<GLuint, kVariants> programs{};
+unsigned programInUse = kVariants;
+unsigned batchUses = 0;  // the key bits above the texture units
+GLuint vertexShader = 0, vertexArray = 0, vertexBuffer = 0, indexBuffer = 0;
 
-// Room for a few frames' worth of the busiest scenes before a batch is drawn early.
-constexpr std::size_t kBatchVertices = 1u << 18;
+// A batch is drawn early once it holds this many vertices (4.7 MB of them):
+// the busiest frame (the jellyfish, 130 000 triangles) then takes a few more
+// draws, and the layer stays small in a browser's memory.
+constexpr std::size_t kBatchVertices = 1u << 16;
 
 void setError(GLenum e) {
     if (st.error == GL_NO_ERROR) st.error = e;
@@ -184,11 +226,6 @@ void flushIfSampled(int unit) {
     if (unit >= 0 && (st.unitsInBatch & (1u << unit)) != 0) flush();
 }
 
-// The blend functions under which an alpha of 1 is plain replacement.
-bool opaqueUnder(GLenum src, GLenum dst) {
-    return (src == GL_SRC_ALPHA || src == GL_ONE) && (dst == GL_ONE_MINUS_SRC_ALPHA || dst == GL_ZERO);
-}
-
 // What the block's vertices carry for texturing and blending, and the units the batch now samples.
 void setBlockAttributes() {
     st.blockTexture = 0;
@@ -198,7 +235,11 @@ void setBlockAttributes() {
         st.blockTexture = static_cast<float>(1 + unit + (alpha ? kTextureUnits : 0));
         st.unitsInBatch |= 1u << unit;
     }
-    st.blockOpaque = !st.blend && st.glesBlend ? 1.0f : 0.0f;
+    st.blockBlend = 0;
+    if (st.glesBlend == GlesBlend::Shared) {
+        st.blockBlend = static_cast<float>(st.blend ? sharedMode(st.blendSrc, st.blendDst) : BlendOff);
+        if (st.blockBlend != 0) batchUses |= kUsesBlendModes;
+    }
 }
 
 float clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
@@ -216,7 +257,7 @@ Vertex fromPoint(const Point& p) {
     v.r = p.r, v.g = p.g, v.b = p.b, v.a = p.a;
     v.s = p.s, v.t = p.t;
     v.texture = st.blockTexture;
-    v.opaque = st.blockOpaque;
+    v.blend = st.blockBlend;
     return v;
 }
 
@@ -228,39 +269,44 @@ Vertex corner(const Point& p, float wx, float wy) {
     return v;
 }
 
-void emit(const Vertex& v) { batch.push_back(v); }
-
-void emitTriangle(const Point& a, const Point& b, const Point& c) {
-    emit(fromPoint(a));
-    emit(fromPoint(b));
-    emit(fromPoint(c));
+// A triangle of the batch's vertices first + a, first + b, first + c.
+void emitTriangle(std::size_t first, std::size_t a, std::size_t b, std::size_t c) {
+    for (std::size_t k : {a, b, c}) indices.push_back(static_cast<GLuint>(first + k));
     ++counts.triangles;
 }
 
-// Two triangles over the corners a b c d (in order around the quad), sharing
-// the shape data of the first.
+// Two triangles over the corners a b c d, in order around the quad.
 void emitQuad(const Vertex& a, const Vertex& b, const Vertex& c, const Vertex& d) {
-    emit(a), emit(b), emit(c);
-    emit(a), emit(c), emit(d);
-    counts.triangles += 2;
+    const std::size_t first = batch.size();
+    batch.push_back(a), batch.push_back(b), batch.push_back(c), batch.push_back(d);
+    emitTriangle(first, 0, 1, 2);
+    emitTriangle(first, 0, 2, 3);
 }
+
+// How far beyond its covered pixels a point's or line's quad reaches, in pixels.
+constexpr float kShapeMargin = 0.01f;
 
 bool outsideClipVolume(const Point& p) {
     return p.w <= 0 || p.x < -p.w || p.x > p.w || p.y < -p.w || p.y > p.w || p.z < -p.w || p.z > p.w;
 }
 
 // A point is kept or dropped whole by its centre, as GL clips points. Smoothed,
-// a pixel is lit iff its centre lies strictly inside a disc of diameter
-// max(size, 2), at the full colour: the rule Mesa's llvmpipe follows, which the
-// frames are compared with. Unsmoothed, it is a square of the rounded size.
+// as Mesa's llvmpipe draws it (the frames are compared with that): a pixel is
+// lit iff its centre lies strictly inside a disc of radius r = max(size, 2) / 2,
+// and its alpha is scaled by max(1, (r^2 - d^2) / (2 r - 1)) at distance d
+// from the centre: at alpha 1 the whole disc at full value, at less the inner
+// disc of radius r - 1 darker towards the centre. Unsmoothed, a square of the
+// rounded size.
 void emitPoint(const Point& p) {
     if (outsideClipVolume(p)) return;
     const float cx = toWindowX(p.x / p.w), cy = toWindowY(p.y / p.w);
     float half;
     float radius = 0;
     if (st.pointSmooth) {
+        // Every pixel the disc lights has its centre inside the square around
+        // it; the margin keeps rounding from moving an edge across one.
         radius = std::max(st.pointSize, 2.0f) * 0.5f;
-        half = radius + 1;
+        half = radius + kShapeMargin;
     } else {
         half = std::max(1.0f, std::round(st.pointSize)) * 0.5f;
     }
@@ -268,9 +314,10 @@ void emitPoint(const Point& p) {
     Vertex c = corner(p, cx + half, cy + half), d = corner(p, cx - half, cy + half);
     if (st.pointSmooth) {
         for (Vertex* v : {&a, &b, &c, &d}) {
-            v->shape[0] = cx, v->shape[1] = cy, v->shape[2] = radius * radius;
+            v->shape[0] = cx, v->shape[1] = cy, v->shape[2] = radius * radius, v->shape[3] = 2 * radius - 1;
             v->kind = KindDisc;
         }
+        batchUses |= kUsesDisc;
     }
     emitQuad(a, b, c, d);
 }
@@ -283,7 +330,9 @@ Point lerp(const Point& a, const Point& b, float t) {
 
 // A segment as a window-space quad along it. Smoothed, the quad is one pixel
 // wider and half a pixel longer at each end than the line, and the fragment
-// stage scales alpha by the pixel's coverage across and along it. The part in
+// stage scales alpha by the pixel's coverage: a ramp of one pixel centred on
+// each side and on each end, the two end ramps multiplied (so that a segment
+// shorter than a pixel stays faint, nearer llvmpipe's than either ramp alone). The part in
 // front of the near plane is cut off first, since window space only exists
 // there; the GPU clips the quad against the other planes.
 void emitLine(Point p0, Point p1) {
@@ -300,8 +349,9 @@ void emitLine(Point p0, Point p1) {
     const float ux = dx / length, uy = dy / length;  // along
     const float nx = -uy, ny = ux;                   // across
     const float halfWidth = std::max(st.lineWidth, 1.0f) * 0.5f;
-    const float across = st.lineSmooth ? halfWidth + 1 : halfWidth;
-    const float along = st.lineSmooth ? 1.0f : 0.0f;
+    // Smoothed, coverage reaches half a pixel beyond the line's sides and ends.
+    const float across = st.lineSmooth ? halfWidth + 0.5f + kShapeMargin : halfWidth;
+    const float along = st.lineSmooth ? 0.5f + kShapeMargin : 0.0f;
     Vertex a = corner(p0, x0 - ux * along + nx * across, y0 - uy * along + ny * across);
     Vertex b = corner(p0, x0 - ux * along - nx * across, y0 - uy * along - ny * across);
     Vertex c = corner(p1, x1 + ux * along - nx * across, y1 + uy * along - ny * across);
@@ -312,15 +362,21 @@ void emitLine(Point p0, Point p1) {
             v->kind = KindSmoothLine;
             v->halfWidth = halfWidth;
         }
+        batchUses |= kUsesLine;
     }
     emitQuad(a, b, c, d);
 }
 
-// The block as triangles, split as Mesa splits quads and polygons.
+// The block as triangles, split as Mesa splits quads and polygons. Filled
+// primitives share their vertices between triangles through the indices.
 void emitBlock() {
     setBlockAttributes();
     const std::size_t n = block.size();
     const std::vector<Point>& v = block;
+    const std::size_t f = batch.size();
+    if (st.primitive >= GL_TRIANGLES) {
+        for (const Point& p : v) batch.push_back(fromPoint(p));
+    }
     switch (st.primitive) {
         case GL_POINTS:
             for (const Point& p : v) emitPoint(p);
@@ -334,31 +390,31 @@ void emitBlock() {
             if (st.primitive == GL_LINE_LOOP && n > 2) emitLine(v[n - 1], v[0]);
             break;
         case GL_TRIANGLES:
-            for (std::size_t i = 0; i + 2 < n; i += 3) emitTriangle(v[i], v[i + 1], v[i + 2]);
+            for (std::size_t i = 0; i + 2 < n; i += 3) emitTriangle(f, i, i + 1, i + 2);
             break;
         case GL_TRIANGLE_STRIP:
             for (std::size_t i = 0; i + 2 < n; ++i) {
                 if (i % 2 == 0) {
-                    emitTriangle(v[i], v[i + 1], v[i + 2]);
+                    emitTriangle(f, i, i + 1, i + 2);
                 } else {
-                    emitTriangle(v[i + 1], v[i], v[i + 2]);
+                    emitTriangle(f, i + 1, i, i + 2);
                 }
             }
             break;
         case GL_TRIANGLE_FAN:
         case GL_POLYGON:
-            for (std::size_t i = 1; i + 1 < n; ++i) emitTriangle(v[0], v[i], v[i + 1]);
+            for (std::size_t i = 1; i + 1 < n; ++i) emitTriangle(f, 0, i, i + 1);
             break;
         case GL_QUADS:
             for (std::size_t i = 0; i + 3 < n; i += 4) {
-                emitTriangle(v[i], v[i + 1], v[i + 3]);
-                emitTriangle(v[i + 1], v[i + 2], v[i + 3]);
+                emitTriangle(f, i, i + 1, i + 3);
+                emitTriangle(f, i + 1, i + 2, i + 3);
             }
             break;
         case GL_QUAD_STRIP:
             for (std::size_t i = 0; i + 3 < n; i += 2) {
-                emitTriangle(v[i + 2], v[i], v[i + 3]);
-                emitTriangle(v[i], v[i + 1], v[i + 3]);
+                emitTriangle(f, i + 2, i, i + 3);
+                emitTriangle(f, i, i + 1, i + 3);
             }
             break;
         default: break;
@@ -422,25 +478,39 @@ bool* capFlag(GLenum cap) {
     }
 }
 
-// Blending on GLES follows the caller's, except that it stays on while the
-// caller's is off and the blend function gives that opaque.
-void setBlend(bool on) {
-    st.blend = on;
-    const bool keepOn = !on && st.glesBlend && st.opaqueByBlend && opaqueUnder(st.blendSrc, st.blendDst);
-    if (on == st.glesBlend || keepOn) return;
-    flush();
-    st.glesBlend = on;
-    if (on) {
-        gles.enable(GL_BLEND);
-    } else {
-        gles.disable(GL_BLEND);
+// GLES blending for the caller's: shared while the caller's rides on the
+// vertices (and kept shared when the caller turns blending off, which rides
+// too), else as the caller asked. A change of GLES's draws the batch first.
+void applyBlend() {
+    GlesBlend want = st.blend ? GlesBlend::Literal : GlesBlend::Off;
+    if (st.shareBlending) {
+        if (st.blend && sharedMode(st.blendSrc, st.blendDst) != BlendNone) want = GlesBlend::Shared;
+        if (!st.blend && st.glesBlend == GlesBlend::Shared) want = GlesBlend::Shared;
     }
+    const GLenum src = want == GlesBlend::Shared ? GL_ONE : st.blendSrc;
+    const GLenum dst = want == GlesBlend::Shared ? GL_ONE_MINUS_SRC_ALPHA : st.blendDst;
+    const bool newFunction = want != GlesBlend::Off && (src != st.glesSrc || dst != st.glesDst);
+    if (want == st.glesBlend && !newFunction) return;
+    flush();
+    if ((want == GlesBlend::Off) != (st.glesBlend == GlesBlend::Off)) {
+        if (want == GlesBlend::Off) {
+            gles.disable(GL_BLEND);
+        } else {
+            gles.enable(GL_BLEND);
+        }
+    }
+    if (newFunction) {
+        gles.blendFunc(src, dst);
+        st.glesSrc = src, st.glesDst = dst;
+    }
+    st.glesBlend = want;
 }
 
 void setCap(GLenum cap, bool on) {
     if (!outsideBegin()) return;
     if (cap == GL_BLEND) {
-        setBlend(on);
+        st.blend = on;
+        applyBlend();
         return;
     }
     bool* flag = capFlag(cap);
@@ -477,9 +547,11 @@ void main() {
 
 // vKindWidth: kind (1 a smoothed point's disc, 2 a smoothed line's coverage),
 // the line's half width, the texture (0 none, 1-4 the colour texture in unit
-// 0-3, 5-8 the alpha texture there; GL 1.x's modulate) and opacity. The
-// derivatives are taken before the branches that pick the unit.
-const char* const kFragmentShader = R"(#version 300 es
+// 0-3, 5-8 the alpha texture there; GL 1.x's modulate) and the BlendMode. The
+// derivatives are taken before the branches that pick the unit. Each variant
+// defines UNIT0 ... UNIT3, DISC, LINE and BLEND_MODES to 0 or 1 in front of this.
+const char* const kFragmentShader = R"(
+#define TEXTURES (UNIT0 + UNIT1 + UNIT2 + UNIT3 > 0)
 precision highp float;
 in vec4 vColor;
 in vec2 vTexCoord;
@@ -492,23 +564,39 @@ uniform sampler2D texture3;
 out vec4 fragColor;
 void main() {
     vec4 c = vColor;
+#if TEXTURES
     vec2 dx = dFdx(vTexCoord);
     vec2 dy = dFdy(vTexCoord);
     int t = int(vKindWidth.z + 0.5);
     if (t > 0) {
         int unit = (t - 1) % 4;
-        vec4 texel;
+        vec4 texel = vec4(1.0);
+#if UNIT0
         if (unit == 0) texel = textureGrad(texture0, vTexCoord, dx, dy);
-        else if (unit == 1) texel = textureGrad(texture1, vTexCoord, dx, dy);
-        else if (unit == 2) texel = textureGrad(texture2, vTexCoord, dx, dy);
-        else texel = textureGrad(texture3, vTexCoord, dx, dy);
+#endif
+#if UNIT1
+        if (unit == 1) texel = textureGrad(texture1, vTexCoord, dx, dy);
+#endif
+#if UNIT2
+        if (unit == 2) texel = textureGrad(texture2, vTexCoord, dx, dy);
+#endif
+#if UNIT3
+        if (unit == 3) texel = textureGrad(texture3, vTexCoord, dx, dy);
+#endif
         if (t > 4) c.a *= texel.a;
         else c *= texel;
     }
+#endif
+#if DISC
     if (vKindWidth.x == 1.0) {
         vec2 d = gl_FragCoord.xy - vShape.xy;
-        if (dot(d, d) >= vShape.z) discard;
-    } else if (vKindWidth.x == 2.0) {
+        float d2 = dot(d, d);
+        if (d2 >= vShape.z) discard;
+        c.a = min(1.0, c.a * max(1.0, (vShape.z - d2) / vShape.w));
+    }
+#endif
+#if LINE
+    if (vKindWidth.x == 2.0) {
         vec2 p0 = vShape.xy;
         vec2 axis = vShape.zw - p0;
         float len = length(axis);
@@ -516,12 +604,20 @@ void main() {
         vec2 d = gl_FragCoord.xy - p0;
         float along = dot(d, u);
         float across = abs(dot(d, vec2(-u.y, u.x)));
-        float beyond = max(-along, along - len);
-        float coverage = clamp(vKindWidth.y + 0.5 - across, 0.0, 1.0) * clamp(0.5 - beyond, 0.0, 1.0);
+        float coverage = clamp(vKindWidth.y + 0.5 - across, 0.0, 1.0) * clamp(0.5 + along, 0.0, 1.0) *
+                         clamp(0.5 + len - along, 0.0, 1.0);
         if (coverage <= 0.0) discard;
         c.a *= coverage;
     }
-    if (vKindWidth.w == 1.0) c.a = 1.0;
+#endif
+#if BLEND_MODES
+    int blend = int(vKindWidth.w + 0.5);
+    if (blend == 1) c = vec4(c.rgb * c.a, c.a);
+    else if (blend == 2) c = vec4(c.rgb * c.a, 0.0);
+    else if (blend == 3) c.a = 0.0;
+    else if (blend == 4) c = vec4(0.0, 0.0, 0.0, c.a);
+    else if (blend == 5) c.a = 1.0;
+#endif
     fragColor = c;
 }
 )";
@@ -540,6 +636,39 @@ GLuint compile(GLenum type, const char* source) {
         return 0;
     }
     return s;
+}
+
+// The program of one variant, built on first use; 0 when it does not build.
+GLuint programFor(unsigned key) {
+    if (programs[key] != 0) return programs[key];
+    char defines[160];
+    std::snprintf(defines, sizeof defines,
+                  "#version 300 es\n#define UNIT0 %d\n#define UNIT1 %d\n#define UNIT2 %d\n#define UNIT3 %d\n"
+                  "#define DISC %d\n#define LINE %d\n#define BLEND_MODES %d\n",
+                  (key & 1u) != 0, (key & 2u) != 0, (key & 4u) != 0, (key & 8u) != 0, (key & kUsesDisc) != 0,
+                  (key & kUsesLine) != 0, (key & kUsesBlendModes) != 0);
+    const GLuint fs = compile(GL_FRAGMENT_SHADER, (std::string(defines) + kFragmentShader).c_str());
+    if (fs == 0) return 0;
+    const GLuint program = gles.createProgram();
+    gles.attachShader(program, vertexShader);
+    gles.attachShader(program, fs);
+    gles.linkProgram(program);
+    gles.deleteShader(fs);
+    GLint linked = 0;
+    gles.getProgramiv(program, GL_LINK_STATUS, &linked);
+    if (linked == 0) {
+        char log[1024] = "";
+        gles.getProgramInfoLog(program, sizeof log, nullptr, log);
+        std::fprintf(stderr, "gl1: the layer's shader does not link: %s\n", log);
+        gles.deleteProgram(program);
+        return 0;
+    }
+    gles.useProgram(program);
+    programInUse = key;
+    const char* const samplers[kTextureUnits] = {"texture0", "texture1", "texture2", "texture3"};
+    for (int u = 0; u < kTextureUnits; ++u) gles.uniform1i(gles.getUniformLocation(program, samplers[u]), u);
+    programs[key] = program;
+    return program;
 }
 
 template <typename F>
@@ -570,7 +699,7 @@ bool loadAll(ProcLookup lookup) {
     ok &= load(lookup, g.getIntegerv, "glGetIntegerv");
     ok &= load(lookup, g.getError, "glGetError");
     ok &= load(lookup, g.finish, "glFinish");
-    ok &= load(lookup, g.drawArrays, "glDrawArrays");
+    ok &= load(lookup, g.drawElements, "glDrawElements");
     ok &= load(lookup, g.createShader, "glCreateShader");
     ok &= load(lookup, g.shaderSource, "glShaderSource");
     ok &= load(lookup, g.compileShader, "glCompileShader");
@@ -604,9 +733,12 @@ void resetState() {
     st.modelview.limit = kModelviewDepth;
     st.textures.reserve(64);
     block.clear();
-    block.reserve(1u << 16);
+    block.reserve(1u << 14);
     batch.clear();
     batch.reserve(kBatchVertices + 1024);
+    indices.clear();
+    indices.reserve(2 * kBatchVertices);
+    batchUses = 0;
 }
 
 }  // namespace
@@ -614,33 +746,19 @@ void resetState() {
 bool init(ProcLookup lookup) {
     if (!loadAll(lookup)) return false;
     resetState();
-    const GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
-    const GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (vs == 0 || fs == 0) return false;
-    program = gles.createProgram();
-    gles.attachShader(program, vs);
-    gles.attachShader(program, fs);
-    gles.linkProgram(program);
-    gles.deleteShader(vs);
-    gles.deleteShader(fs);
-    GLint linked = 0;
-    gles.getProgramiv(program, GL_LINK_STATUS, &linked);
-    if (linked == 0) {
-        char log[1024] = "";
-        gles.getProgramInfoLog(program, sizeof log, nullptr, log);
-        std::fprintf(stderr, "gl1: the layer's shader does not link: %s\n", log);
-        return false;
-    }
-    gles.useProgram(program);
-    const char* const samplers[kTextureUnits] = {"texture0", "texture1", "texture2", "texture3"};
-    for (int u = 0; u < kTextureUnits; ++u) gles.uniform1i(gles.getUniformLocation(program, samplers[u]), u);
+    vertexShader = compile(GL_VERTEX_SHADER, kVertexShader);
+    // The variant with everything, which any batch can fall back on, is built now
+    // so that a GLES that cannot build the shader is known at once.
+    if (vertexShader == 0 || programFor(kVariants - 1) == 0) return false;
     GLint alphaBits = 0;
     gles.getIntegerv(GL_ALPHA_BITS, &alphaBits);
-    st.opaqueByBlend = alphaBits == 0;
+    st.shareBlending = alphaBits == 0;
     gles.genVertexArrays(1, &vertexArray);
     gles.bindVertexArray(vertexArray);
     gles.genBuffers(1, &vertexBuffer);
     gles.bindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    gles.genBuffers(1, &indexBuffer);
+    gles.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);  // part of the vertex array's state
     const auto stride = static_cast<GLsizei>(sizeof(Vertex));
     const GLint sizes[] = {4, 4, 2, 4, 4};
     std::size_t offset = 0;
@@ -656,21 +774,40 @@ bool init(ProcLookup lookup) {
 }
 
 void shutdown() {
-    if (program != 0) gles.deleteProgram(program);
+    for (GLuint& p : programs) {
+        if (p != 0) gles.deleteProgram(p);
+        p = 0;
+    }
+    if (vertexShader != 0) gles.deleteShader(vertexShader);
     if (vertexBuffer != 0) gles.deleteBuffers(1, &vertexBuffer);
+    if (indexBuffer != 0) gles.deleteBuffers(1, &indexBuffer);
     if (vertexArray != 0) gles.deleteVertexArrays(1, &vertexArray);
-    program = vertexBuffer = vertexArray = 0;
+    vertexShader = vertexBuffer = indexBuffer = vertexArray = 0;
+    programInUse = kVariants;
     resetState();
 }
 
 void flush() {
-    if (batch.empty()) return;
+    if (indices.empty()) {
+        batch.clear();
+        return;
+    }
+    unsigned key = st.unitsInBatch | batchUses;
+    if (programFor(key) == 0) key = kVariants - 1;
+    if (key != programInUse) {
+        gles.useProgram(programs[key]);
+        programInUse = key;
+    }
     gles.bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.size() * sizeof(Vertex)), batch.data(),
                     GL_STREAM_DRAW);
-    gles.drawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(batch.size()));
+    gles.bufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)), indices.data(),
+                    GL_STREAM_DRAW);
+    gles.drawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, nullptr);
     ++counts.drawCalls;
     batch.clear();
+    indices.clear();
     st.unitsInBatch = 0;
+    batchUses = 0;
 }
 
 Stats stats() { return counts; }
@@ -723,7 +860,7 @@ void glEnd() {
     // With rasterizing off nothing a block makes is ever seen.
     if (!st.discard) emitBlock();
     block.clear();
-    if (batch.size() >= kBatchVertices) flush();
+    if (batch.size() >= kBatchVertices || indices.size() >= 2 * kBatchVertices) flush();
 }
 
 void glVertex3f(GLfloat x, GLfloat y, GLfloat z) { addVertex(x, y, z); }
@@ -744,16 +881,11 @@ GLboolean glIsEnabled(GLenum cap) {
     return *flag ? GL_TRUE : GL_FALSE;
 }
 
+// GLES gets the function when it blends as the caller asked (at once, or when blending goes on).
 void glBlendFunc(GLenum src, GLenum dst) {
     if (!outsideBegin()) return;
-    if (src != st.blendSrc || dst != st.blendDst) flush();
     st.blendSrc = src, st.blendDst = dst;
-    gles.blendFunc(src, dst);
-    // Blending kept on for an opaque caller needs a function that gives it.
-    if (!st.blend && st.glesBlend && !opaqueUnder(src, dst)) {
-        st.glesBlend = false;
-        gles.disable(GL_BLEND);
-    }
+    applyBlend();
 }
 
 void glDepthMask(GLboolean flag) {

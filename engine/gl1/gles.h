@@ -31,7 +31,7 @@ struct Gles {
     decltype(&::glGetIntegerv) getIntegerv = nullptr;
     decltype(&::glGetError) getError = nullptr;
     decltype(&::glFinish) finish = nullptr;
-    decltype(&::glDrawArrays) drawArrays = nullptr;
+    decltype(&::glDrawElements) drawElements = nullptr;
     PFNGLCREATESHADERPROC createShader = nullptr;
     PFNGLSHADERSOURCEPROC shaderSource = nullptr;
     PFNGLCOMPILESHADERPROC compileShader = nullptr;

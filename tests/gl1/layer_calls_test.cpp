@@ -24,7 +24,7 @@ struct Drawn {
     float r, g, b, a;
     float s, t;
     float shape[4];
-    float kind, halfWidth, texture, opaque;
+    float kind, halfWidth, texture, blend;
 };
 static_assert(sizeof(Drawn) == 18 * sizeof(float), "layout of the layer's vertices");
 
@@ -133,7 +133,7 @@ TEST_F(Gl1Layer, PointsAreDiscsOrSquaresInWindowPixelsAndGoWholeByTheirCentre) {
         float radiusSquared;  // smoothed: the disc, of diameter max(size, 2)
         float half;           // the square's half side in pixels
     };
-    for (const Case& c : {Case{true, 5, 6.25f, 3.5f}, Case{true, 1, 1, 2}, Case{false, 3, 0, 1.5f}, Case{false, 0.4f, 0, 0.5f}}) {
+    for (const Case& c : {Case{true, 5, 6.25f, 2.51f}, Case{true, 1, 1, 1.01f}, Case{false, 3, 0, 1.5f}, Case{false, 0.4f, 0, 0.5f}}) {
         SCOPED_TRACE(c.size);
         if (c.smooth) glEnable(GL_POINT_SMOOTH);
         else glDisable(GL_POINT_SMOOTH);
@@ -178,10 +178,10 @@ TEST_F(Gl1Layer, LinesAreQuadsAlongThemAndStopAtTheNearPlane) {
         EXPECT_GT(d.w, 0);
         EXPECT_GE(d.z, -d.w * 1.0001f);
     }
-    // The first segment runs along the centre row; the quad reaches a pixel beyond the half width.
+    // The first segment runs along the centre row; the quad reaches just beyond half a pixel past the half width.
     EXPECT_FLOAT_EQ(v[0].shape[0], 320);
     EXPECT_FLOAT_EQ(v[0].shape[1], 240);
-    for (int i = 0; i < 6; ++i) EXPECT_NEAR(std::abs((v[static_cast<std::size_t>(i)].y / v[static_cast<std::size_t>(i)].w + 1) * 240 - 240), 2.5f, 1e-3);
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(std::abs((v[static_cast<std::size_t>(i)].y / v[static_cast<std::size_t>(i)].w + 1) * 240 - 240), 2.01f, 1e-3);
     // The loop closes; the separate lines pair their vertices.
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -197,7 +197,7 @@ TEST_F(Gl1Layer, LinesAreQuadsAlongThemAndStopAtTheNearPlane) {
 
 // ------------------------------------------------------------------ batching
 
-TEST_F(Gl1Layer, MatricesColoursSizesSmoothingTexturesAndOpaqueBlendingShareOneDraw) {
+TEST_F(Gl1Layer, MatricesColoursSizesSmoothingTexturesAndTheDemosBlendingShareOneDraw) {
     GLuint names[2];
     glGenTextures(2, names);
     glEnable(GL_BLEND);
@@ -222,20 +222,28 @@ TEST_F(Gl1Layer, MatricesColoursSizesSmoothingTexturesAndOpaqueBlendingShareOneD
     triangle();
     glDisable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    triangle();
+    glBlendFunc(GL_ONE, GL_ONE);
+    triangle();
+    glBlendFunc(GL_ONE_MINUS_DST_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     triangle();
     EXPECT_EQ(rgles::find("glDrawArrays"), -1) << "drawn before the frame asked";
     const std::vector<Drawn> v = flushed();
-    ASSERT_EQ(v.size(), 18u);
+    ASSERT_EQ(v.size(), 24u);
     EXPECT_EQ(rgles::draws().size(), 1u);
-    // Each triangle names its texture unit (1 + unit; 0 none) and whether it is drawn opaque.
-    const float texture[6] = {0, 0, 1, 2, 1, 0};
-    const float opaque[6] = {0, 0, 0, 0, 1, 0};
-    for (std::size_t k = 0; k < 6; ++k) {
+    // Each triangle names its texture unit (1 + unit; 0 none) and how it blends:
+    // 1 over, 5 opaque, 2 added light, 3 added, 4 darkened.
+    const float texture[8] = {0, 0, 1, 2, 1, 0, 0, 0};
+    const float blend[8] = {1, 1, 1, 1, 5, 2, 3, 4};
+    for (std::size_t k = 0; k < 8; ++k) {
         EXPECT_EQ(v[3 * k].texture, texture[k]) << k;
-        EXPECT_EQ(v[3 * k].opaque, opaque[k]) << k;
+        EXPECT_EQ(v[3 * k].blend, blend[k]) << k;
     }
     EXPECT_NE(v[3].x, v[0].x) << "the translation applies on the CPU";
-    EXPECT_EQ(rgles::findWith("glDisable", GL_BLEND), -1) << "blending stays on under SRC_ALPHA, ONE_MINUS_SRC_ALPHA";
+    // GLES blends one way for all of them.
+    EXPECT_EQ(rgles::findWith("glDisable", GL_BLEND), -1);
+    EXPECT_EQ(rgles::find("glBlendFunc"), -1);
 }
 
 TEST_F(Gl1Layer, AStateChangeDrawsTheBatchBeforeItReachesGles) {
@@ -249,8 +257,13 @@ TEST_F(Gl1Layer, AStateChangeDrawsTheBatchBeforeItReachesGles) {
     const std::vector<Change> changes = {
         {"depth test", [] { glEnable(GL_DEPTH_TEST); }, "glEnable"},
         {"depth mask", [] { glDepthMask(GL_FALSE); }, "glDepthMask"},
-        {"blend function", [] { glBlendFunc(GL_ONE, GL_ONE); }, "glBlendFunc"},
         {"blending on", [] { glEnable(GL_BLEND); }, "glEnable"},
+        {"a blend function the vertices cannot carry",
+         [] {
+             glBlendFunc(GL_DST_COLOR, GL_ZERO);
+             glEnable(GL_BLEND);
+         },
+         "glBlendFunc"},
         {"viewport", [] { glViewport(0, 0, 320, 240); }, "glViewport"},
         {"scissor box", [] { glScissor(1, 2, 3, 4); }, "glScissor"},
         {"scissor test", [] { glEnable(GL_SCISSOR_TEST); }, "glEnable"},
@@ -276,10 +289,10 @@ TEST_F(Gl1Layer, AStateChangeDrawsTheBatchBeforeItReachesGles) {
     }
 }
 
-TEST_F(Gl1Layer, RepeatedStateIsForwardedWithoutADrawAndBlendingOffUnderAdditiveBlendingDraws) {
+TEST_F(Gl1Layer, RepeatedStateIsForwardedWithoutADrawAndBlendingAsAskedDrawsOnChange) {
     glEnable(GL_DEPTH_TEST);
+    glBlendFunc(GL_DST_COLOR, GL_ZERO);
     glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     rgles::clear();
     glBegin(GL_TRIANGLES);
     glVertex2f(0, 0), glVertex2f(1, 0), glVertex2f(0, 1);
@@ -289,11 +302,38 @@ TEST_F(Gl1Layer, RepeatedStateIsForwardedWithoutADrawAndBlendingOffUnderAdditive
     EXPECT_EQ(rgles::find("glDrawArrays"), -1);
     EXPECT_GE(rgles::findWith("glEnable", GL_DEPTH_TEST), 0);
     EXPECT_GE(rgles::find("glDepthMask"), 0);
-    // Added light cannot be made opaque by alpha: blending really goes off.
+    // GLES blends as asked here, so blending off really goes off, after the draw.
     glDisable(GL_BLEND);
     const long draw = rgles::find("glDrawArrays");
     ASSERT_GE(draw, 0);
     EXPECT_GT(rgles::findWith("glDisable", GL_BLEND), draw);
+}
+
+TEST_F(Gl1Layer, WithDestinationAlphaGlesBlendsAsAskedAndEachChangeDraws) {
+    // Destination alpha would come out differently from blending shared on the vertices.
+    gl1::shutdown();
+    rgles::setAlphaBits(8);
+    ASSERT_TRUE(gl1::init(rgles::lookup));
+    rgles::setAlphaBits(0);
+    rgles::clear();
+    auto triangle = [] {
+        glBegin(GL_TRIANGLES);
+        glVertex2f(0, 0), glVertex2f(1, 0), glVertex2f(0, 1);
+        glEnd();
+    };
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    triangle();
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    triangle();
+    glDisable(GL_BLEND);
+    triangle();
+    gl1::flush();
+    ASSERT_EQ(rgles::draws().size(), 3u);
+    const long second = rgles::findWith("glBlendFunc", GL_SRC_ALPHA, static_cast<std::size_t>(rgles::draws()[0].call));
+    EXPECT_GT(second, static_cast<long>(rgles::draws()[0].call));
+    EXPECT_GT(rgles::findWith("glDisable", GL_BLEND), static_cast<long>(rgles::draws()[1].call));
+    for (const rgles::Draw& d : rgles::draws()) EXPECT_EQ(verticesOf(d)[0].blend, 0.0f);
 }
 
 TEST_F(Gl1Layer, TexturesBeyondTheUnitsTheBatchSamplesDrawItFirst) {

@@ -12,11 +12,12 @@ std::vector<Call> log;
 std::vector<Draw> drawLog;
 std::vector<Upload> uploadLog;
 std::vector<float> bufferFloats;
+std::vector<GLuint> bufferIndices;
 std::vector<std::string> uniformNames;  // by location
-std::map<std::string, int> uniformValues;
 int fbWidth = 0, fbHeight = 0;
 std::vector<unsigned char> fbPixels;
 GLuint nextName = 1;
+int alphaBits = 0;
 
 void note(const char* name, std::initializer_list<double> args) { log.push_back({name, args}); }
 
@@ -55,12 +56,19 @@ void fGetIntegerv(GLenum p, GLint* v) {
     if (p == GL_VIEWPORT) v[0] = 0, v[1] = 0, v[2] = 640, v[3] = 480;
     if (p == GL_MAX_TEXTURE_SIZE) v[0] = 1024;
     if (p == GL_MAX_VIEWPORT_DIMS) v[0] = v[1] = 16384;
+    if (p == GL_ALPHA_BITS) v[0] = alphaBits;
 }
 GLenum fGetError() { return GL_NO_ERROR; }
 void fFinish() { note("glFinish", {}); }
-void fDrawArrays(GLenum mode, GLint first, GLsizei count) {
-    note("glDrawArrays", {double(mode), double(first), double(count)});
-    drawLog.push_back({log.size() - 1, bufferFloats, uniformValues["textureMode"]});
+// Logged as glDrawArrays of the triangles' vertices, each copied out by its index.
+void fDrawElements(GLenum mode, GLsizei count, GLenum, const void*) {
+    note("glDrawArrays", {double(mode), 0, double(count)});
+    Draw d{log.size() - 1, {}};
+    for (GLsizei i = 0; i < count; ++i) {
+        const std::size_t v = bufferIndices[std::size_t(i)];
+        d.floats.insert(d.floats.end(), bufferFloats.begin() + long(v * 18), bufferFloats.begin() + long(v * 18 + 18));
+    }
+    drawLog.push_back(std::move(d));
 }
 GLuint fCreateShader(GLenum) { return nextName++; }
 void fShaderSource(GLuint, GLsizei, const GLchar* const*, const GLint*) {}
@@ -79,19 +87,20 @@ GLint fGetUniformLocation(GLuint, const GLchar* name) {
     uniformNames.push_back(name);
     return GLint(uniformNames.size() - 1);
 }
-void fUniform1i(GLint location, GLint v) {
-    const std::string& name = location >= 0 && std::size_t(location) < uniformNames.size() ? uniformNames[std::size_t(location)] : "";
-    note("glUniform1i", {double(location), double(v)});
-    uniformValues[name] = v;
-}
+void fUniform1i(GLint location, GLint v) { note("glUniform1i", {double(location), double(v)}); }
 void fGenBuffers(GLsizei n, GLuint* names) {
     for (GLsizei i = 0; i < n; ++i) names[i] = nextName++;
 }
 void fDeleteBuffers(GLsizei, const GLuint*) {}
 void fBindBuffer(GLenum, GLuint) {}
-void fBufferData(GLenum, GLsizeiptr size, const void* data, GLenum) {
-    const auto* f = static_cast<const float*>(data);
-    bufferFloats.assign(f, f + std::size_t(size) / sizeof(float));
+void fBufferData(GLenum target, GLsizeiptr size, const void* data, GLenum) {
+    if (target == GL_ELEMENT_ARRAY_BUFFER) {
+        const auto* i = static_cast<const GLuint*>(data);
+        bufferIndices.assign(i, i + std::size_t(size) / sizeof(GLuint));
+    } else {
+        const auto* f = static_cast<const float*>(data);
+        bufferFloats.assign(f, f + std::size_t(size) / sizeof(float));
+    }
 }
 void fGenVertexArrays(GLsizei n, GLuint* names) { fGenBuffers(n, names); }
 void fDeleteVertexArrays(GLsizei, const GLuint*) {}
@@ -126,7 +135,7 @@ void* lookup(const char* name) {
         {"glGetIntegerv", entry(fGetIntegerv)},
         {"glGetError", entry(fGetError)},
         {"glFinish", entry(fFinish)},
-        {"glDrawArrays", entry(fDrawArrays)},
+        {"glDrawElements", entry(fDrawElements)},
         {"glCreateShader", entry(fCreateShader)},
         {"glShaderSource", entry(fShaderSource)},
         {"glCompileShader", entry(fCompileShader)},
@@ -179,6 +188,8 @@ long findWith(const char* name, double arg, std::size_t from) {
     }
     return -1;
 }
+
+void setAlphaBits(int bits) { alphaBits = bits; }
 
 void setFramebuffer(int width, int height, std::vector<unsigned char> rgba) {
     fbWidth = width, fbHeight = height;

@@ -1,7 +1,8 @@
 // Draws the moment in full view of every timeline window (or the times given)
 // at 640 x 480 and writes each frame as DIR/MS.ppm, with one line per frame:
-// time, window, draw time in ms (the median of --reps redraws) and, through the
-// layer, draw calls. Built twice from this source: on Mesa's GL 1.x (the
+// time, window, draw time in ms (the fastest of --reps redraws, the one least
+// disturbed by other work on the machine) and, through the layer, draw calls
+// and triangles. Built twice from this source: on Mesa's GL 1.x (the
 // reference) and through the GL 1.x layer on GLES 3 (NV_THROUGH_GL1).
 //
 //   view_frames DIR [--reps N] [MS]...
@@ -125,14 +126,20 @@ int main(int argc, char** argv) {
         if (reps > 0) {
             std::vector<double> runs;
             for (int k = 0; k < reps; ++k) runs.push_back(drawMs(t));
-            std::sort(runs.begin(), runs.end());
-            ms = runs[runs.size() / 2];
+            ms = *std::min_element(runs.begin(), runs.end());
         }
 #ifdef NV_THROUGH_GL1
-        std::printf("%d\t%s\t%.2f\t%llu\n", t, windowAt(t), ms, static_cast<unsigned long long>(s.drawCalls));
+        std::printf("%d\t%s\t%.2f\t%llu\t%llu\n", t, windowAt(t), ms, static_cast<unsigned long long>(s.drawCalls),
+                    static_cast<unsigned long long>(s.triangles));
 #else
         std::printf("%d\t%s\t%.2f\n", t, windowAt(t), ms);
 #endif
+    }
+    // The demo's calls are all valid GL 1.x; through the layer, its own GLES calls must be too.
+    const GLenum error = glGetError();
+    if (error != GL_NO_ERROR) {
+        std::fprintf(stderr, "the GL reported error 0x%x while drawing\n", static_cast<unsigned>(error));
+        ++failures;
     }
     stopDemo(platform, kDemoProgram);
 #ifdef NV_THROUGH_GL1
