@@ -15,10 +15,10 @@ from_man=$(sed 's/\\-/-/g' "$man" | awk '/^\.SH/ { in_options = ($2 == "OPTIONS"
 [ -n "$from_help" ] || fail "found no option lines in --help"
 [ -n "$from_man" ] || fail "found no options in the OPTIONS section of $man"
 for o in $(comm -23 <(echo "$from_help") <(echo "$from_man")); do
-    flag "$o is in --help but missing from the manual page (packaging/nimbus-vale.6.in, OPTIONS)"
+    flag "$o is in --help but missing from the manual page (its OPTIONS entries are written from the option table: see packaging/nimbus-vale.6.in)"
 done
 for o in $(comm -13 <(echo "$from_help") <(echo "$from_man")); do
-    flag "$o is in the manual page but missing from --help (usageText in runtime/options.cpp)"
+    flag "$o is in the manual page but missing from --help (the option table in runtime/options.cpp)"
 done
 [ $failures -eq 0 ] && echo "ok: --help and the manual page list the same $(wc -l <<<"$from_help") options"
 exit $failures
