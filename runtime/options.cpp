@@ -302,7 +302,13 @@ is one screenshot of the
 moment; a directory (an existing one, or a name ending in
 .BR / )
 receives PNG frames plus the soundtrack as
-.BR soundtrack.wav .)"},
+.BR soundtrack.wav .
+A name the result could never be moved to (such as
+.BR . ,
+.BR .. ,
+.BR / ,
+a mount point, or a name too long for the one the capture writes beside it)
+is refused before anything is drawn.)"},
 
     {"--end", nullptr, "MS", OptionValues::One, true, "the parts hold their frames and times",
      [](Options& o, FollowingArguments after) { return parseTime("--end", after.first(), o.endMs); },
