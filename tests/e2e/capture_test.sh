@@ -175,7 +175,7 @@ bad_options)
 --capture mnt/
 --capture "$long.mkv"
 --capture "$long/"
---capture $'two\nlines.mkv' --end 1000
+--capture $'two\nlines.mkv' --end 1000 --jobs 2
 --fps 30 --join "${join[@]}"
 --size 320x240 --join "${join[@]}"
 --jobs 4 --join "${join[@]}"
