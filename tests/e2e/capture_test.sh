@@ -141,8 +141,11 @@ bad_options)
             fail "part $k"
     done
     "$bin" --join "$work/parts/whole.mkv" "$work/parts/p1.mkv" "$work/parts/p2.mkv" 2>"$work/err" || fail "the parts' join"
+    # Used by the cases below, through eval.
+    # shellcheck disable=SC2034
     join=("$work/parts/j.mkv" "$work/parts/p1.mkv" "$work/parts/p2.mkv")
-    long=$(printf 'a%.0s' $(seq 240))  # fits, but the name a capture writes beside it does not
+    # shellcheck disable=SC2034  # fits, but the name a capture writes beside it does not
+    long=$(printf 'a%.0s' $(seq 240))
     # A mount point of our own, where we may mount one.
     if [ "$(id -u)" -eq 0 ] && mkdir mnt && mount -t tmpfs -o size=1m tmpfs mnt 2>/dev/null; then
         at_exit 'umount "$work/here/mnt"'
@@ -186,7 +189,7 @@ bad_options)
 --start 0 --join "${join[@]}"
 CASES
     # Nothing was written for any of them.
-    only_these_in "$work/here" plain $([ -d mnt ] && echo mnt)
+    if [ -d mnt ]; then only_these_in "$work/here" plain mnt; else only_these_in "$work/here" plain; fi
     only_these_in "$work/parts" p1.mkv p2.mkv whole.mkv
     "$bin" --help >"$work/out" || fail "--help"
     grep -q -- "--capture" "$work/out" || fail "--help lacks --capture"
