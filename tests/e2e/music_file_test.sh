@@ -2,20 +2,17 @@
 # The built program with a bad music.xm beside it: music_file_test.sh BINARY CASE
 # The program reads music.xm from its own directory, so each run uses a copy of
 # the binary in a scratch directory with the file under test next to it.
-set -u
+# shellcheck source=tests/e2e/lib.sh
+. "${BASH_SOURCE%/*}/lib.sh"
 bin=$1
 case_name=$2
 good=$(dirname "$bin")/music.xm
-export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
-export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 export NIMBUS_VALE_TRACE=1
-work=$(mktemp -d)
 chmod 755 "$work"
-trap 'chmod -R u+rwx "$work"; rm -rf "$work"' EXIT
+# The cases take permissions away; the scratch folder must still go.
+at_exit 'chmod -R u+rwx "$work"'
 cp "$bin" "$work/nimbus-vale"
 xm=$work/music.xm
-
-fail() { echo "FAIL: $*"; [ -f "$work/err" ] && { echo "--- output:"; cat "$work/err"; }; exit 1; }
 
 u16() { od -An -tu2 -j"$2" -N2 "$1" | tr -d ' '; }
 u32() { od -An -tu4 -j"$2" -N4 "$1" | tr -d ' '; }
@@ -37,7 +34,7 @@ size=$(stat -c %s "$good")
 
 # Runs the copy on a fixed step; the exit status must be 0 after a full shutdown.
 run() {
-    timeout 120 "$work/nimbus-vale" --fixed-step 5000 >"$work/err" 2>&1
+    timeout 120 "$work/nimbus-vale" --fixed-step 60000 >"$work/err" 2>&1
     local rc=$?
     [ $rc -ne 124 ] || fail "$1: hung"
     [ $rc -eq 0 ] || fail "$1: exit status $rc"
@@ -108,7 +105,7 @@ unreadable)
         lsan=$options
         LD_PRELOAD=$preload LSAN_OPTIONS=$lsan HOME=$work timeout 120 \
             setpriv --reuid=nobody --regid=nogroup --clear-groups \
-            "$work/nimbus-vale" --fixed-step 5000 >"$work/err" 2>&1
+            "$work/nimbus-vale" --fixed-step 60000 >"$work/err" 2>&1
         rc=$?
         [ $rc -eq 0 ] || fail "unreadable: exit status $rc"
         grep -q "music closed" "$work/err" || fail "unreadable: no clean shutdown"
@@ -125,9 +122,6 @@ capture)
     [ -s "$work/out/soundtrack.wav" ] || fail "no soundtrack.wav"
     [ "$(ls "$work/out" | grep -c '^frame_')" -eq 7 ] || fail "frames missing"
     ;;
-*)
-    echo "unknown case $case_name"
-    exit 2
-    ;;
+*) unknown_case ;;
 esac
 echo "ok: $case_name"
