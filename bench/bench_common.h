@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/timeline.h"
+#include "runtime/play/timeline.h"
 #include "scenes/timeline.h"
 
 namespace bench {

@@ -17,7 +17,7 @@
 #include "bench/bench_common.h"
 #include "engine/frame.h"
 #include "engine/gl.h"
-#include "runtime/driver.h"
+#include "runtime/play/driver.h"
 #include "tests/recording_gl/recording_gl.h"
 
 namespace {

@@ -29,10 +29,10 @@
 #include "bench/bench_common.h"
 #include "engine/frame.h"
 #include "engine/gl.h"
-#include "runtime/driver.h"
-#include "runtime/fast_forward.h"
-#include "runtime/gl_state.h"
-#include "runtime/sdl_platform.h"
+#include "runtime/play/driver.h"
+#include "runtime/play/fast_forward.h"
+#include "runtime/play/gl_state.h"
+#include "runtime/platform/sdl_platform.h"
 
 namespace {
 

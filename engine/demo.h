@@ -12,11 +12,15 @@ bool windowContains(std::int32_t t, const SceneWindow& w);
 // 0 at or before the start, 1 at or after the end, linear (float division) between.
 float windowProgress(std::int32_t t, const SceneWindow& w);
 
-// The scene trio: init builds the module's state, render(progress) draws, free releases.
+// A scene module: init builds its state, free releases what init took beyond
+// it (threads, variable-length arrays). The timeline's rows name the renders,
+// so one module may draw several windows.
+
+
 struct SceneModule {
     void (*init)();
-    void (*render)(float progress);
     void (*free)();
+
     const char* name = "";
 };
 

@@ -2,7 +2,6 @@
 
 #include <zlib.h>
 
-#include <cstring>
 #include <vector>
 
 #include "assets/assets.h"
@@ -82,13 +81,6 @@ void uploadTextImages() {
     }
 }
 
-TextImageId lookupTextImage(const char* text) {
-    for (TextImageId id = 0; id < kTextNameCount; ++id) {
-        if (std::strcmp(textImageNames[id], text) == 0) return id;
-    }
-    return kMissingTextImage;
-}
-
 void drawTextImageScreen(TextImageId id, float x, float y) {
     glPushMatrix();
     const TextImageEntry& e = entryFor(id);
@@ -123,9 +115,3 @@ void drawTextImage(TextImageId id) {
     glDisable(GL_BLEND);
     glPopMatrix();
 }
-
-void drawTextImageScreen(const char* text, float x, float y) {
-    drawTextImageScreen(lookupTextImage(text), x, y);
-}
-
-void drawTextImage(const char* text) { drawTextImage(lookupTextImage(text)); }

@@ -26,14 +26,10 @@ int textPictureScaleFor(float scale);
 // drawn textPictureScaleFor(frameGeometry.scale()) times larger; the table
 // keeps their 640 x 480 sizes either way.
 void uploadTextImages();
-// The id of the first text equal to `text`; 23 when none matches.
-TextImageId lookupTextImage(const char* text);
-// Draws the picture in screen space: (0, 0) puts its lower left corner at the
-// screen centre, -0.5 ... 0.5 spans the screen.
-void drawTextImageScreen(const char* text, float x, float y);
-// Draws the picture in the current modelview, one unit per pixel, lower left at the origin.
-void drawTextImage(const char* text);
-
-// The same two drawings addressed by id (ids outside 0 ... 23 draw id 23).
+// Draws picture `id` in screen space: (0, 0) puts its lower left corner at the
+// screen centre, -0.5 ... 0.5 spans the screen. Ids outside 0 ... 23 draw id 23.
 void drawTextImageScreen(TextImageId id, float x, float y);
+// Draws picture `id` in the current modelview, one unit per pixel, lower left
+// at the origin. Ids outside 0 ... 23 draw id 23.
 void drawTextImage(TextImageId id);
+

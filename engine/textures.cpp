@@ -1,5 +1,6 @@
 #include "engine/textures.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "engine/gl.h"
@@ -22,9 +23,6 @@ EmbeddedImage readEmbeddedImage(const unsigned char* blob) {
     return image;
 }
 
-void unpackNibbleImage(const unsigned char* source, std::uint32_t* target) {
-    unpackNibbles(source, kNibbleImageBytes, target);
-}
 
 void unpackNibbles(const unsigned char* source, int byteCount, std::uint32_t* target) {
     for (int i = 0; i < byteCount; ++i) {

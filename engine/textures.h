@@ -24,13 +24,10 @@ struct EmbeddedImage {
 // (little-endian 32-bit words) followed by the pixel bytes.
 EmbeddedImage readEmbeddedImage(const unsigned char* blob);
 
-// Size of a NibbleImage: 128 x 128 pixels, two per byte.
-constexpr int kNibbleImageBytes = 8192;
-
-// Expands 8192 nibble bytes (high nibble first) into 16384 opaque grey words.
-void unpackNibbleImage(const unsigned char* source, std::uint32_t* target);
-// The same for byteCount bytes of any nibble picture.
+// Expands byteCount bytes of a nibble picture (two pixels a byte, high nibble
+// first) into 2 byteCount opaque grey words.
 void unpackNibbles(const unsigned char* source, int byteCount, std::uint32_t* target);
+
 // A new texture holding a copy of width*height words.
 Texture* makeTexture(std::int32_t width, std::int32_t height, const std::uint32_t* words);
 // Creates and fills the GL texture (mipmapped) and stores its name; texturing

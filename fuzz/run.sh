@@ -17,7 +17,7 @@ flags="-std=c++17 -O1 -g -I. -Itools/music $(pkg-config --cflags sdl12_compat SD
 libs="$(pkg-config --libs sdl12_compat SDL_mixer)"
 clang++ $flags -o "$out/bin/make_seeds" fuzz/make_seeds.cpp tools/music/xm_writer.cpp
 clang++ $flags -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-    -o "$out/bin/xm_fuzz" fuzz/xm_fuzz.cpp runtime/music.cpp runtime/xm_module.cpp $libs
+    -o "$out/bin/xm_fuzz" fuzz/xm_fuzz.cpp runtime/audio/music.cpp runtime/audio/xm_module.cpp $libs
 seeds=$(mktemp -d)
 trap 'rm -rf "$seeds"' EXIT
 "$out/bin/make_seeds" "$seeds"

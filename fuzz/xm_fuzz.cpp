@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/music.h"
+#include "runtime/audio/music.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);

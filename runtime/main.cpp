@@ -1,11 +1,11 @@
 // Nimbus Vale: entry point.
 #include <cstdio>
 
-#include "runtime/capture.h"
-#include "runtime/capture_parts.h"
-#include "runtime/driver.h"
+#include "runtime/capture/capture.h"
+#include "runtime/capture/parts.h"
+#include "runtime/play/driver.h"
 #include "runtime/options.h"
-#include "runtime/sdl_platform.h"
+#include "runtime/platform/sdl_platform.h"
 
 int main(int argc, char** argv) {
     const ParseResult parsed = parseOptions(argc, argv);

@@ -1,6 +1,6 @@
 #include "runtime/options.h"
 
-#include "runtime/timeline.h"
+#include "runtime/play/timeline.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

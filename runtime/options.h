@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/frame.h"
-#include "runtime/capture_formats.h"
+#include "runtime/capture/formats.h"
 
 struct Options {
     bool smoothing = true;        // "--no-smooth" clears it

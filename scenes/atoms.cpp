@@ -3,6 +3,9 @@
 // tilted orbit rings and one electron sprite running along each ring.
 #include "scenes/atoms.h"
 
+#include <cstddef>
+#include <cstdint>
+
 #include "engine/curves.h"
 #include "engine/gl.h"
 #include "engine/math.h"
@@ -62,35 +65,27 @@ Atoms state;
 // -------------------------------------------------------------------- atoms
 void buildAtom(Atom& atom, std::uint32_t seed, std::int32_t orbits, std::int32_t nucleons, const Vector3& position,
                float scale) {
-    atom.orbitCount = orbits;
-    atom.nucleonCount = nucleons;
     atom.position = position;
-    const auto a = static_cast<std::size_t>(orbits);
-    const auto b = static_cast<std::size_t>(nucleons);
-    atom.orbitTilts = new Vector3[a];
-    atom.electronSpeeds = new float[a];
-    atom.electronPhases = new float[a];
-    atom.orbitRadii = new float[a];
-    // every nucleus offset starts at (0, 0, 0)
-    atom.nucleons = new Vector3[b];
+    atom.orbits.assign(static_cast<std::size_t>(orbits), Orbit{});
+    atom.nucleons.assign(static_cast<std::size_t>(nucleons), Vector3());
 
     seedRandom(seed);
-    for (std::size_t i = 0; i < a; ++i) {
+    for (Orbit& orbit : atom.orbits) {
         // three tilt angles, each (u + u) pi with a draw of its own
         float u = nextRandom();
-        atom.orbitTilts[i].x = (u + u) * kPi;
+        orbit.tilt.x = (u + u) * kPi;
         u = nextRandom();
-        atom.orbitTilts[i].y = (u + u) * kPi;
+        orbit.tilt.y = (u + u) * kPi;
         u = nextRandom();
-        atom.orbitTilts[i].z = (u + u) * kPi;
+        orbit.tilt.z = (u + u) * kPi;
         // speed 10 ... 40 radians per unit of time
-        atom.electronSpeeds[i] = nextRandom() * 30 + 10;
+        orbit.electronSpeed = nextRandom() * 30 + 10;
         u = nextRandom();
-        atom.electronPhases[i] = (u + u) * kPi;
+        orbit.electronPhase = (u + u) * kPi;
         // radius 1.3 ... 3.7 before scaling
-        atom.orbitRadii[i] = (nextRandom() * 2.4f + 1.3f) * scale;
+        orbit.radius = (nextRandom() * 2.4f + 1.3f) * scale;
     }
-    for (std::size_t j = 0; j < b; ++j) {
+    for (std::size_t j = 0; j < atom.nucleons.size(); ++j) {
         const float u1 = nextRandom();
         const float u2 = nextRandom();
         const float u3 = nextRandom();
@@ -103,13 +98,13 @@ namespace {
 
 // Dashed orbit rings: GL_LINES pairs the ring points into dashes.
 void drawOrbitRings(const Atom& atom, const Matrix3& spin) {
-    for (std::int32_t i = 0; i < atom.orbitCount; ++i) {
+    for (const Orbit& orbit : atom.orbits) {
         Matrix3 tilt;
-        tilt.setRotation(atom.orbitTilts[i].x, atom.orbitTilts[i].y, atom.orbitTilts[i].z);
+        tilt.setRotation(orbit.tilt.x, orbit.tilt.y, orbit.tilt.z);
         glBegin(GL_LINES);
         for (int k = 0; k < kRingVertices; ++k) {
             const float theta = static_cast<float>(k) * kTwoPi / static_cast<float>(kRingVertices - 1);
-            Vector3 v = Vector3(sine(theta), cosine(theta), 0) * atom.orbitRadii[i];
+            Vector3 v = Vector3(sine(theta), cosine(theta), 0) * orbit.radius;
             v = tilt * v;
             v = spin * v;
             vertex(atom.position + v);
@@ -120,11 +115,11 @@ void drawOrbitRings(const Atom& atom, const Matrix3& spin) {
 
 // One electron per orbit at angle phi = t speed + phase along its ring.
 void drawElectrons(const Atom& atom, const Matrix3& spin, float t, const Vector3& right, const Vector3& up) {
-    for (std::int32_t i = 0; i < atom.orbitCount; ++i) {
+    for (const Orbit& orbit : atom.orbits) {
         Matrix3 tilt;
-        tilt.setRotation(atom.orbitTilts[i].x, atom.orbitTilts[i].y, atom.orbitTilts[i].z);
-        const float phi = t * atom.electronSpeeds[i] + atom.electronPhases[i];
-        Vector3 v = Vector3(sine(phi), cosine(phi), 0) * atom.orbitRadii[i];
+        tilt.setRotation(orbit.tilt.x, orbit.tilt.y, orbit.tilt.z);
+        const float phi = t * orbit.electronSpeed + orbit.electronPhase;
+        Vector3 v = Vector3(sine(phi), cosine(phi), 0) * orbit.radius;
         v = tilt * v;
         v = spin * v;
         v = v + atom.position;
@@ -134,7 +129,7 @@ void drawElectrons(const Atom& atom, const Matrix3& spin, float t, const Vector3
 
 // Nucleus dots in planes parallel to XY: white with a black rim and dark red, alternately.
 void drawNucleus(const Atom& atom, const Matrix3& spin, float alpha) {
-    for (std::int32_t j = 0; j < atom.nucleonCount; ++j) {
+    for (std::size_t j = 0; j < atom.nucleons.size(); ++j) {
         const Vector3 c = spin * atom.nucleons[j] + atom.position;
         if (j % 2 == 0) {
             glColor4f(1, 1, 1, alpha);
@@ -180,15 +175,6 @@ void drawAtom(const Atom& atom, float t, float alpha) {
     drawNucleus(atom, spin, alpha);
 }
 
-void destroyAtom(Atom& atom) {
-    delete[] atom.orbitTilts;
-    delete[] atom.electronSpeeds;
-    delete[] atom.electronPhases;
-    delete[] atom.orbitRadii;
-    delete[] atom.nucleons;
-    atom = Atom();
-}
-
 // --------------------------------------------------------------------- init
 void atomsInit() {
     // Each atom reseeds the generator; the last atom's draws are left for the next init.
@@ -223,5 +209,7 @@ void atomsRender(float p) {
 
 // --------------------------------------------------------------------- free
 void atomsFree() {
-    for (Atom& atom : state.atoms) destroyAtom(atom);
+    // An empty atom holds no arrays.
+    for (Atom& atom : state.atoms) atom = Atom();
+
 }

@@ -5,8 +5,8 @@
 // while the grid slowly tilts and comes closer.
 #include "scenes/automaton.h"
 
+#include <array>
 #include <cstdint>
-#include <cstring>
 
 #include "engine/curves.h"
 #include "engine/frame.h"
@@ -28,10 +28,11 @@ constexpr int kSpiralDots = 20;
 
 // ------------------------------------------------------------- module state
 struct Automaton {
-    unsigned char* cellsA = nullptr;
-    unsigned char* cellsB = nullptr;
+    using Generation = std::array<unsigned char, kAutomatonCells>;
+    Generation cellsA;
+    Generation cellsB;
     // cellsA as init left it, for replaying the window from its start.
-    unsigned char* initialCellsA = nullptr;
+    Generation initialCellsA;
     // The buffer render draws.
     unsigned char* cellsShown = nullptr;
     // The next step computes cellsB from cellsA when true, the reverse when false.
@@ -48,10 +49,7 @@ Automaton state;
 // --------------------------------------------------------------------- init
 // The stepping state keeps its program-start values: init does not touch it.
 void automatonInit() {
-    state.cellsA = new unsigned char[kAutomatonCells];
-    state.cellsB = new unsigned char[kAutomatonCells];
-    state.initialCellsA = new unsigned char[kAutomatonCells];
-    state.cellsShown = state.cellsB;
+    state.cellsShown = state.cellsB.data();
     seedRandom(kSeed);
     for (int i = 0; i < kAutomatonCells; ++i) {
         state.cellsB[i] = 0;
@@ -59,13 +57,13 @@ void automatonInit() {
         const float u = nextRandom();
         state.cellsA[i] = static_cast<int>(u * 3) == 0 ? 1 : 0;
     }
-    std::memcpy(state.initialCellsA, state.cellsA, kAutomatonCells);
+    state.initialCellsA = state.cellsA;
 }
 
 void automatonReset() {
-    std::memcpy(state.cellsA, state.initialCellsA, kAutomatonCells);
-    std::memset(state.cellsB, 0, kAutomatonCells);
-    state.cellsShown = state.cellsB;
+    state.cellsA = state.initialCellsA;
+    state.cellsB.fill(0);
+    state.cellsShown = state.cellsB.data();
     state.stepIntoB = true;
     state.lastStepProgress = 0;
     state.stepPhase = 0;
@@ -109,11 +107,11 @@ void automatonAdvance(float p) {
         state.lastStepProgress = p;
         state.stepPhase = d - kStepLength;
         if (state.stepIntoB) {
-            stepCells(state.cellsA, state.cellsB);
-            state.cellsShown = state.cellsB;
+            stepCells(state.cellsA.data(), state.cellsB.data());
+            state.cellsShown = state.cellsB.data();
         } else {
-            stepCells(state.cellsB, state.cellsA);
-            state.cellsShown = state.cellsA;
+            stepCells(state.cellsB.data(), state.cellsA.data());
+            state.cellsShown = state.cellsA.data();
         }
         state.stepIntoB = !state.stepIntoB;
     }
@@ -209,12 +207,7 @@ void drawCell(int c, int r, Vector3& position, float cellFade, float p, float fa
 }
 
 // --------------------------------------------------------------------- free
-void automatonFree() {
-    delete[] state.cellsA;
-    delete[] state.cellsB;
-    delete[] state.initialCellsA;
-    state.cellsA = nullptr;
-    state.cellsB = nullptr;
-    state.initialCellsA = nullptr;
-    state.cellsShown = nullptr;
-}
+// Nothing to release: the generations are part of the state, and init and
+// reset rewrite them.
+void automatonFree() {}
+

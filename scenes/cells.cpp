@@ -3,6 +3,8 @@
 // cluster's anchor points, the cloud contracting while it fades in and out.
 #include "scenes/cells.h"
 
+#include <array>
+
 #include "engine/curves.h"
 #include "engine/demo.h"
 #include "engine/frame.h"
@@ -21,17 +23,19 @@ constexpr int kRimVertices = 64;
 constexpr int kNucleusVertices = 32;
 constexpr int kOrganelleCount = 3;
 constexpr int kSpeckVertices = 7;
+// The radius of every cell's body and outer membrane, and of its inner membrane.
+constexpr float kMembraneRadius = 0.09f;
+constexpr float kInnerMembraneRadius = 0.07f;
 // Rim angle step: the accumulator runs on through all three rim loops.
 constexpr float kRimStep = 0.09973308f;
 
 // ------------------------------------------------------------- module state
 struct Cells {
-    float* membraneRadius = nullptr;
-    float* innerMembraneRadius = nullptr;
-    float* membraneWave = nullptr;                      // rim factors, rewritten per cell and frame
-    Vector3* nucleusOffsets = nullptr;                  // nucleus centre relative to the cell, z = 0
-    float* nucleusWidths = nullptr;                     // horizontal stretch of the nucleus
-    Vector3 (*organelles)[kOrganelleCount] = nullptr;   // speck centres relative to the cell, z = 0
+    std::array<float, kRimVertices> membraneWave;    // rim factors, rewritten per cell and frame
+    std::array<Vector3, kCellCount> nucleusOffsets;  // nucleus centre relative to the cell, z = 0
+    std::array<float, kCellCount> nucleusWidths;     // horizontal stretch of the nucleus
+    // speck centres relative to the cell, z = 0
+    std::array<std::array<Vector3, kOrganelleCount>, kCellCount> organelles;
 };
 Cells state;
 
@@ -55,15 +59,7 @@ void nucleusVertices(const Vector3& offset, float width) {
 
 // --------------------------------------------------------------------- init
 void cellsInit() {
-    state.membraneRadius = new float[kCellCount];
-    state.innerMembraneRadius = new float[kCellCount];
-    state.membraneWave = new float[kRimVertices];
-    state.nucleusOffsets = new Vector3[kCellCount];
-    state.nucleusWidths = new float[kCellCount];
-    state.organelles = new Vector3[kCellCount][kOrganelleCount];
     for (int i = 0; i < kCellCount; ++i) {
-        state.membraneRadius[i] = 0.09f;
-        state.innerMembraneRadius[i] = 0.07f;
         // Nucleus centre within +-0.035 of the cell centre.
         const float u1 = nextRandom();
         const float u2 = nextRandom();
@@ -91,13 +87,13 @@ void fillMembraneWave(float q, float wobble) {
 }
 
 // Body, outer and inner membrane; the rim angle runs on through all three.
-void drawMembranes(int i, float fade, float f2) {
+void drawMembranes(float fade, float f2) {
     float theta = 0;
     // Body.
     glColor4f(1, 1, 1, fade);
     glBegin(GL_TRIANGLE_FAN);
     for (int m = 0; m < kRimVertices; ++m) {
-        rimVertex(theta, state.membraneRadius[i], state.membraneWave[m]);
+        rimVertex(theta, kMembraneRadius, state.membraneWave[m]);
         theta += kRimStep;
     }
     glEnd();
@@ -105,7 +101,7 @@ void drawMembranes(int i, float fade, float f2) {
     glColor4f(0, 0, 0, f2 * 0.8f);
     glBegin(GL_LINE_STRIP);
     for (int m = 0; m < kRimVertices; ++m) {
-        rimVertex(theta, state.membraneRadius[i], state.membraneWave[m]);
+        rimVertex(theta, kMembraneRadius, state.membraneWave[m]);
         theta += kRimStep;
     }
     glEnd();
@@ -113,7 +109,8 @@ void drawMembranes(int i, float fade, float f2) {
     glBegin(GL_LINE_STRIP);
     for (int m = 0; m < kRimVertices; ++m) {
         if (m > 0) theta += kRimStep;
-        rimVertex(theta, state.innerMembraneRadius[i], state.membraneWave[m]);
+        rimVertex(theta, kInnerMembraneRadius, state.membraneWave[m]);
+
     }
     glEnd();
 }
@@ -167,19 +164,13 @@ void cellsRender(float p) {
         const Vector3& anchor = clusterPositions()[i];
         glPushMatrix();
         glTranslatef(spread * anchor.x, spread * anchor.y, spread * anchor.z);
-        drawMembranes(i, fade, f2);
+        drawMembranes(fade, f2);
         drawNucleus(i, wobble, f2);
         glPopMatrix();
     }
 }
 
 // --------------------------------------------------------------------- free
-void cellsFree() {
-    delete[] state.membraneRadius;
-    delete[] state.innerMembraneRadius;
-    delete[] state.membraneWave;
-    delete[] state.nucleusOffsets;
-    delete[] state.nucleusWidths;
-    delete[] state.organelles;
-    state = Cells{};
-}
+// Nothing to release: the tables are part of the state and init rewrites them all.
+void cellsFree() {}
+

@@ -3,7 +3,10 @@
 // outward and the whole group turns.
 #include "scenes/chains.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "engine/curves.h"
 #include "engine/frame.h"
@@ -21,9 +24,9 @@ constexpr float kDotHalfSize = 0.05f;
 
 // ------------------------------------------------------------- module state
 struct Chains {
-    std::int32_t* chainLengths = nullptr;  // points per chain, 20 ... 61
-    Vector3** chainPoints = nullptr;       // per chain its walk, in walk order
-    Vector3* chainDrifts = nullptr;        // per chain its drift over the whole window
+    // Per chain its walk in walk order, of a random length of 20 ... 61 points.
+    std::array<std::vector<Vector3>, kChainCount> chainPoints;
+    std::array<Vector3, kChainCount> chainDrifts;  // per chain its drift over the whole window
 };
 Chains state;
 
@@ -32,9 +35,6 @@ Chains state;
 // --------------------------------------------------------------------- init
 // Continues the generator where the atoms' init left it.
 void chainsInit() {
-    state.chainLengths = new std::int32_t[kChainCount];
-    state.chainPoints = new Vector3*[kChainCount];
-    state.chainDrifts = new Vector3[kChainCount];
     for (int n = 0; n < kChainCount; ++n) {
         // drift: a random direction in the unit cube around 0, scaled by 0 ... 2.5
         const float d = nextRandom() * 2.5f;
@@ -44,9 +44,8 @@ void chainsInit() {
         state.chainDrifts[n] = Vector3(x - 0.5f, y - 0.5f, z - 0.5f) * d;
 
         const std::int32_t length = 20 + static_cast<std::int32_t>(nextRandom() * 41);
-        state.chainLengths[n] = length;
-        Vector3* points = new Vector3[static_cast<std::size_t>(length)];
-        state.chainPoints[n] = points;
+        std::vector<Vector3>& points = state.chainPoints[n];
+        points.resize(static_cast<std::size_t>(length));
 
         // the walker starts in the cube around 0 scaled by 1 ... 5
         const float s = nextRandom() * 4 + 1;
@@ -59,6 +58,7 @@ void chainsInit() {
             const float phi = 2 * (nextRandom() * kPi);
             const float r = nextRandom() * 0.05f + 0.2f;
             points[i] = w;
+
             // step 0.2 ... 0.25 in a random direction
             w += sphericalPoint(r, theta, phi);
         }
@@ -67,6 +67,10 @@ void chainsInit() {
 
 // ------------------------------------------------------------------- render
 namespace {
+
+// Points in chain n's walk.
+std::int32_t chainLength(int n) {
+ return static_cast<std::int32_t>(state.chainPoints[n].size()); }
 
 // How far chain n has grown at progress p: L = length p points, k = trunc(L)
 // of them reached, the next one f of the way in; the whole chain drifts by offset.
@@ -77,7 +81,7 @@ struct ChainReach {
 };
 
 ChainReach chainReach(int n, float p) {
-    const float l = static_cast<float>(state.chainLengths[n]) * p;
+    const float l = static_cast<float>(chainLength(n)) * p;
     const auto k = static_cast<std::int32_t>(l);
     return {k, l - static_cast<float>(k), state.chainDrifts[n] * p};
 }
@@ -92,10 +96,10 @@ void drawDots(float p, float fade) {
     glBindTexture(GL_TEXTURE_2D, dotRingTexture->glName);
 
     for (int n = 0; n < kChainCount; ++n) {
-        const Vector3* points = state.chainPoints[n];
+        const Vector3* points = state.chainPoints[n].data();
         const ChainReach r = chainReach(n, p);
         // no head dot once the whole chain is shown (p = 1)
-        if (r.reached < state.chainLengths[n]) {
+        if (r.reached < chainLength(n)) {
             glColor4f(0, 0, 0, fade * r.fraction);
             drawBillboardQuad(points[r.reached] + r.offset, right, up, kDotHalfSize);
         }
@@ -109,8 +113,8 @@ void drawDots(float p, float fade) {
 // the dots' black, or the red of the last strip that had a point.
 void drawLines(float p, float fade) {
     for (int n = 0; n < kChainCount; ++n) {
-        const std::int32_t length = state.chainLengths[n];
-        const Vector3* points = state.chainPoints[n];
+        const std::int32_t length = chainLength(n);
+        const Vector3* points = state.chainPoints[n].data();
         const ChainReach r = chainReach(n, p);
         const std::int32_t k = r.reached;
 
@@ -154,12 +158,8 @@ void chainsRender(float p) {
 }
 
 // --------------------------------------------------------------------- free
+// Releases the walks; the drifts are part of the state and init rewrites them.
 void chainsFree() {
-    if (state.chainPoints != nullptr) {
-        for (int n = 0; n < kChainCount; ++n) delete[] state.chainPoints[n];
-    }
-    delete[] state.chainPoints;
-    delete[] state.chainLengths;
-    delete[] state.chainDrifts;
-    state = Chains();
+    for (std::vector<Vector3>& points : state.chainPoints) std::vector<Vector3>().swap(points);
 }
+

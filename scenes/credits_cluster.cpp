@@ -3,6 +3,8 @@
 // grow, turn slowly and shiver once to the music.
 #include "scenes/credits_cluster.h"
 
+#include <array>
+
 #include "assets/timeline_table.h"
 #include "engine/curves.h"
 #include "engine/demo.h"
@@ -31,22 +33,19 @@ constexpr TextImageId kTitle = 4;
 
 // ------------------------------------------------------------- module state
 struct CreditsCluster {
-    Vector3 (*walks)[kWalkLength] = nullptr;  // trail i, point j
-    Vector3* clusterPositions = nullptr;      // anchor of trail i
-    Vector3* clusterAxes = nullptr;           // axis trail i turns about
+    std::array<std::array<Vector3, kWalkLength>, kClusterCount> walks;  // trail i, point j
+    std::array<Vector3, kClusterCount> clusterPositions;                // anchor of trail i
+    std::array<Vector3, kClusterCount> clusterAxes;                     // axis trail i turns about
     SceneWindow shiverWindow;                 // the beat the trails shiver to
 };
 CreditsCluster state;
 
 }  // namespace
 
-const Vector3* clusterPositions() { return state.clusterPositions; }
+const Vector3* clusterPositions() { return state.clusterPositions.data(); }
 
 // --------------------------------------------------------------------- init
 void creditsClusterInit() {
-    state.walks = new Vector3[kClusterCount][kWalkLength];
-    state.clusterPositions = new Vector3[kClusterCount];
-    state.clusterAxes = new Vector3[kClusterCount];
     state.shiverWindow = kShiverWindow;
     for (int i = 0; i < kClusterCount; ++i) {
         // A point on a shell of radius 1.5 ... 3.
@@ -161,11 +160,6 @@ void renderCluster(float p) {
 }
 
 // --------------------------------------------------------------------- free
-void creditsClusterFree() {
-    delete[] state.walks;
-    delete[] state.clusterPositions;
-    delete[] state.clusterAxes;
-    state.walks = nullptr;
-    state.clusterPositions = nullptr;
-    state.clusterAxes = nullptr;
-}
+// Nothing to release: the trails are part of the state and init rewrites them all.
+void creditsClusterFree() {}
+

@@ -2,6 +2,8 @@
 // of a point and shrinking back, while the camera circles the meadow.
 #include "scenes/flower_meadow.h"
 
+#include <cstddef>
+
 #include "engine/curves.h"
 #include "engine/frame.h"
 #include "engine/gl.h"

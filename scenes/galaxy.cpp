@@ -3,6 +3,7 @@
 // chosen dust points towards the end.
 #include "scenes/galaxy.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -30,9 +31,9 @@ constexpr TextImageId kFirstGreeting = 5;
 
 // ------------------------------------------------------------- module state
 struct Galaxy {
-    Vector3* galaxyDust = nullptr;
-    Vector3* galaxyStars = nullptr;
-    Vector3* starColours = nullptr;  // (r, g, b)
+    std::array<Vector3, kDustCount> galaxyDust;
+    std::array<Vector3, kStarCount> galaxyStars;
+    std::array<Vector3, kStarCount> starColours;  // (r, g, b)
 };
 Galaxy state;
 
@@ -40,9 +41,6 @@ Galaxy state;
 
 // --------------------------------------------------------------------- init
 void galaxyInit() {
-    state.galaxyDust = new Vector3[kDustCount];
-    state.galaxyStars = new Vector3[kStarCount];
-    state.starColours = new Vector3[kStarCount];
     seedRandom(kGalaxySeed);
     for (int i = 0; i < kDustCount; ++i) {
         const float g = nextRandom();
@@ -142,9 +140,6 @@ void galaxyRender(float p) {
 }
 
 // --------------------------------------------------------------------- free
-void galaxyFree() {
-    delete[] state.galaxyDust;
-    delete[] state.galaxyStars;
-    delete[] state.starColours;
-    state = Galaxy{};
-}
+// Nothing to release: the points are part of the state and init rewrites them all.
+void galaxyFree() {}
+

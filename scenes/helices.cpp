@@ -4,6 +4,8 @@
 // of small dot and ring sprites along the rung ends.
 #include "scenes/helices.h"
 
+#include <array>
+
 #include "engine/curves.h"
 #include "engine/frame.h"
 #include "engine/gl.h"
@@ -28,9 +30,9 @@ constexpr float kSpriteHalfSize = 0.1f;
 
 // ------------------------------------------------------------- module state
 struct Helices {
-    Vector3* rungEnds = nullptr;   // the two ends of each rung
-    Vector3* rightRail = nullptr;  // the two edges of the ribbon at the +x end
-    Vector3* leftRail = nullptr;   // the two edges of the ribbon at the -x end
+    std::array<Vector3, kEntryCount> rungEnds;   // the two ends of each rung
+    std::array<Vector3, kEntryCount> rightRail;  // the two edges of the ribbon at the +x end
+    std::array<Vector3, kEntryCount> leftRail;   // the two edges of the ribbon at the -x end
 };
 Helices state;
 
@@ -38,9 +40,6 @@ Helices state;
 
 // --------------------------------------------------------------------- init
 void helicesInit() {
-    state.rungEnds = new Vector3[kEntryCount];
-    state.rightRail = new Vector3[kEntryCount];
-    state.leftRail = new Vector3[kEntryCount];
     float angle = 0;
     float height = 0;
     for (int k = 0; k < kStepCount; ++k) {
@@ -174,16 +173,11 @@ void drawHelix(const Vector3& colour, float p, float fade) {
     // The ribbons themselves, opaque white whatever the fade.
     glColor4f(1, 1, 1, 1);
     glEnable(GL_DEPTH_TEST);
-    drawRibbon(state.rightRail, n);
-    drawRibbon(state.leftRail, n);
+    drawRibbon(state.rightRail.data(), n);
+    drawRibbon(state.leftRail.data(), n);
 }
 
 // --------------------------------------------------------------------- free
-void helicesFree() {
-    delete[] state.rungEnds;
-    delete[] state.rightRail;
-    delete[] state.leftRail;
-    state.rungEnds = nullptr;
-    state.rightRail = nullptr;
-    state.leftRail = nullptr;
-}
+// Nothing to release: the tables are part of the state and init rewrites them all.
+void helicesFree() {}
+

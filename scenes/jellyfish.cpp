@@ -4,6 +4,8 @@
 // thrown into the distance.
 #include "scenes/jellyfish.h"
 
+#include <array>
+
 #include "assets/timeline_table.h"
 #include "engine/curves.h"
 #include "engine/demo.h"
@@ -31,13 +33,13 @@ constexpr float kTwoElevenths = 0.18181818f;
 
 // ------------------------------------------------------------- module state
 struct Jellyfish {
-    Vector3** bellSlices = nullptr;       // 30 slices of 70 profile points, rebuilt per jellyfish
-    Vector3** tentacleStrands = nullptr;  // 11 strands of 30 points, rebuilt per jellyfish
-    Vector3* driftPointsLarge = nullptr;
-    Vector3* driftPointsSmall = nullptr;
-    Vector3* dashCentres = nullptr;
-    Vector3* dashAngles = nullptr;  // three rotation angles per dash, radians
-    SceneWindow* pulseWindows = nullptr;
+    // 30 slices of 70 profile points and 11 strands of 30 points, rebuilt per jellyfish
+    std::array<std::array<Vector3, kProfilePoints>, kSlices> bellSlices;
+    std::array<std::array<Vector3, kTentaclePoints>, kTentacles> tentacleStrands;
+    std::array<Vector3, kDriftPoints> driftPointsLarge;
+    std::array<Vector3, kDriftPoints> driftPointsSmall;
+    std::array<Vector3, kDashes> dashCentres;
+    std::array<Vector3, kDashes> dashAngles;  // three rotation angles per dash, radians
 };
 Jellyfish state;
 
@@ -51,7 +53,7 @@ Matrix3 verticalRotation(float phi) {
 float pulseFactor(int n) {
     float sum = 0;
     for (int w = 0; w < kPulsesPerJellyfish; ++w) {
-        sum += sine(kPi * windowProgress(demoTimeMs, state.pulseWindows[kPulsesPerJellyfish * n + w]));
+        sum += sine(kPi * windowProgress(demoTimeMs, kJellyfishPulses[kPulsesPerJellyfish * n + w]));
     }
     return 1 - 0.8f * sum;
 }
@@ -73,23 +75,11 @@ void drawDriftCloud(const Vector3* points, const Vector3& axis, float angle, flo
 
 }  // namespace
 
-const SceneWindow* jellyfishPulseWindows() { return state.pulseWindows; }
-const Vector3* jellyfishBellSlice(int j) { return state.bellSlices[j]; }
-const Vector3* jellyfishTentacle(int k) { return state.tentacleStrands[k]; }
+const Vector3* jellyfishBellSlice(int j) { return state.bellSlices[j].data(); }
+const Vector3* jellyfishTentacle(int k) { return state.tentacleStrands[k].data(); }
 
 // --------------------------------------------------------------------- init
 void jellyfishInit() {
-    state.bellSlices = new Vector3*[kSlices];
-    state.tentacleStrands = new Vector3*[kTentacles];
-    state.driftPointsLarge = new Vector3[kDriftPoints];
-    state.driftPointsSmall = new Vector3[kDriftPoints];
-    state.dashCentres = new Vector3[kDashes];
-    state.dashAngles = new Vector3[kDashes];
-    state.pulseWindows = new SceneWindow[kJellyfishPulseCount];
-    for (int i = 0; i < kJellyfishPulseCount; ++i) state.pulseWindows[i] = kJellyfishPulses[i];
-    for (int j = 0; j < kSlices; ++j) state.bellSlices[j] = new Vector3[kProfilePoints];
-    for (int k = 0; k < kTentacles; ++k) state.tentacleStrands[k] = new Vector3[kTentaclePoints];
-
     // Radius 5 (1 - r1 r2) favours the outer part of the ball.
     for (int i = 0; i < kDriftPoints; ++i) {
         const float r1 = nextRandom();
@@ -124,7 +114,7 @@ namespace {
 // Profile from the tip (0, -0.5) to the rim, pulsing with t, revolved into the
 // slices; slice 0 turns by 0 and keeps it.
 void buildBell(float t) {
-    Vector3** slices = state.bellSlices;
+    auto& slices = state.bellSlices;
     const float breadth = 0.8f + 0.1f * sine(37 * t);
     const float exponent = 0.4f + 0.1f * sine(17 * t);
     const float swell = 1 + 0.2f * cosine(24 * t);
@@ -146,7 +136,7 @@ void buildBell(float t) {
 // Tentacles rise from the bell's middle and wander sideways; each point is
 // stored before it moves.
 void buildTentacles(float t) {
-    Vector3** strands = state.tentacleStrands;
+    auto& strands = state.tentacleStrands;
     for (int k = 0; k < kTentacles; ++k) {
         const float v = static_cast<float>(k) / kTentacles;
         Vector3 pos(0.1f + 0.05f * sine(57 * v), 0, 0);
@@ -167,7 +157,7 @@ void buildTentacles(float t) {
 
 // Breathing: scale every bell point, with ripples along and around the bell.
 void breatheBell(float t) {
-    Vector3** slices = state.bellSlices;
+    auto& slices = state.bellSlices;
     const float beat = sine(17 * t);
     for (int m = 0; m < kSlices; ++m) {
         const float around = 0.25f * sine(8 * kPi * static_cast<float>(m) / kSlices + 48 * t);
@@ -180,7 +170,7 @@ void breatheBell(float t) {
 
 // Nine nested shells, scale q/9; the outer ones are fainter.
 void drawShells(const Vector3& colour, float t, float alpha) {
-    Vector3** slices = state.bellSlices;
+    const auto& slices = state.bellSlices;
     const float shimmer = 0.7f + 0.3f * sine(36 * t);
     for (int q = 0; q < kShells; ++q) {
         const float c = static_cast<float>(q) / kShells;
@@ -205,7 +195,7 @@ void drawShells(const Vector3& colour, float t, float alpha) {
 // Wireframe just outside the bell: every profile segment, and a ring segment
 // to the next slice at every seventh point.
 void drawWireframe(float alpha) {
-    Vector3** slices = state.bellSlices;
+    const auto& slices = state.bellSlices;
     glColor4f(0, 0, 0, 0.4f * alpha);
     glPushMatrix();
     glScalef(1.03f, 1.03f, 1.03f);
@@ -344,25 +334,13 @@ void jellyfishRender(float p) {
     const float ap = fade * 0.3f * dim;
     const float ad = fade * 0.45f * dim;
 
-    drawDriftCloud(state.driftPointsLarge, Vector3(1, 1, 1), 30 * p, p, 3, ap);
-    drawDriftCloud(state.driftPointsSmall, Vector3(0.4f, -0.7f, 0.6f), -20 * p, 0.8f * p, 2, ap);
+    drawDriftCloud(state.driftPointsLarge.data(), Vector3(1, 1, 1), 30 * p, p, 3, ap);
+    drawDriftCloud(state.driftPointsSmall.data(), Vector3(0.4f, -0.7f, 0.6f), -20 * p, 0.8f * p, 2, ap);
+
     drawDashes(p, ad);
 }
 
 // --------------------------------------------------------------------- free
-void jellyfishFree() {
-    if (state.bellSlices != nullptr) {
-        for (int j = 0; j < kSlices; ++j) delete[] state.bellSlices[j];
-    }
-    delete[] state.bellSlices;
-    if (state.tentacleStrands != nullptr) {
-        for (int k = 0; k < kTentacles; ++k) delete[] state.tentacleStrands[k];
-    }
-    delete[] state.tentacleStrands;
-    delete[] state.driftPointsLarge;
-    delete[] state.driftPointsSmall;
-    delete[] state.dashCentres;
-    delete[] state.dashAngles;
-    delete[] state.pulseWindows;
-    state = Jellyfish();
-}
+// Nothing to release: the bell, the tentacles and the points are part of the
+// state; init rewrites the points and every jellyfish drawn rebuilds the rest.
+void jellyfishFree() {}

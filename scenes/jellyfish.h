@@ -1,7 +1,6 @@
 // Jellyfish (window 9).
 #pragma once
 
-#include "engine/demo.h"
 #include "engine/math.h"
 
 void jellyfishInit();
@@ -12,8 +11,8 @@ void jellyfishFree();
 // origin of the current modelview matrix.
 void drawJellyfish(const Vector3& colour, float t, float alpha);
 
-// Module state for inspection: the nine pulse windows (three per jellyfish),
-// and the bell slice j / tentacle k as the last drawJellyfish left them.
-const SceneWindow* jellyfishPulseWindows();
+// Module state for inspection: the bell slice j / tentacle k as the last
+// drawJellyfish left them.
+
 const Vector3* jellyfishBellSlice(int j);
 const Vector3* jellyfishTentacle(int k);

@@ -3,7 +3,9 @@
 // green ground fills the cells and small blossoms spread outwards.
 #include "scenes/monolith_field.h"
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/curves.h"
 #include "engine/frame.h"
@@ -34,16 +36,16 @@ const Vector3 kBlossomPalette[3] = {
 
 // ------------------------------------------------------------- module state
 struct MonolithField {
-    Vector3* fieldGrid = nullptr;       // grid point of row i, column j at i * 40 + j
-    float* fieldWeights = nullptr;      // opacity weight per grid point, 0 outside the circle
-    Vector3* blossomPoints = nullptr;   // blossom m owns 6 m ... 6 m + 5
-    Vector3* blossomColours = nullptr;  // colour of each blossom point
-    float* blossomFade = nullptr;       // 1 - m / 2000 for every point of blossom m
-    WindStreak* windStreaks = nullptr;
+    std::array<Vector3, kGridPoints> fieldGrid;          // grid point of row i, column j at i * 40 + j
+    std::array<float, kGridPoints> fieldWeights;         // opacity weight per grid point, 0 outside the circle
+    std::array<Vector3, kBlossomPoints> blossomPoints;   // blossom m owns 6 m ... 6 m + 5
+    std::array<Vector3, kBlossomPoints> blossomColours;  // colour of each blossom point
+    std::array<float, kBlossomPoints> blossomFade;       // 1 - m / 2000 for every point of blossom m
+    std::array<WindStreak, kStreakCount> windStreaks;
     // This frame's streaks, worked out on several cores before they are drawn.
-    Vector3* streakFrom = nullptr;
-    Vector3* streakTo = nullptr;
-    float* streakAlpha = nullptr;
+    std::array<Vector3, kStreakCount> streakFrom;
+    std::array<Vector3, kStreakCount> streakTo;
+    std::array<float, kStreakCount> streakAlpha;
     SplitLoop* streakLoop = nullptr;
 };
 MonolithField state;
@@ -110,15 +112,6 @@ Vector3 drawBlossomColour() {
 
 // --------------------------------------------------------------------- init
 void monolithFieldInit() {
-    state.fieldGrid = new Vector3[kGridPoints];
-    state.fieldWeights = new float[kGridPoints]();
-    state.blossomPoints = new Vector3[kBlossomPoints];
-    state.blossomColours = new Vector3[kBlossomPoints];
-    state.blossomFade = new float[kBlossomPoints]();
-    state.windStreaks = new WindStreak[kStreakCount];
-    state.streakFrom = new Vector3[kStreakCount];
-    state.streakTo = new Vector3[kStreakCount];
-    state.streakAlpha = new float[kStreakCount]();
     // Up to three helpers: the rest of the machine draws.
     state.streakLoop = startSplitLoop(3);
 
@@ -316,15 +309,8 @@ void monolithFieldRender(float p) {
 
 // --------------------------------------------------------------------- free
 void monolithFieldFree() {
-    delete[] state.fieldGrid;
-    delete[] state.fieldWeights;
-    delete[] state.blossomPoints;
-    delete[] state.blossomColours;
-    delete[] state.blossomFade;
-    delete[] state.windStreaks;
-    delete[] state.streakFrom;
-    delete[] state.streakTo;
-    delete[] state.streakAlpha;
+    // The tables are part of the state and init rewrites them all; only the
+    // helper threads go.
     stopSplitLoop(state.streakLoop);
-    state = MonolithField();
+    state.streakLoop = nullptr;
 }

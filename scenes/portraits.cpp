@@ -3,6 +3,8 @@
 // pop up one after another, wobble, and at the end shrink and shoot off along +x.
 #include "scenes/portraits.h"
 
+#include <array>
+
 #include "engine/curves.h"
 #include "engine/frame.h"
 #include "engine/gl.h"
@@ -19,9 +21,9 @@ constexpr int kSparkCount = 200;
 
 // ------------------------------------------------------------- module state
 struct Portraits {
-    Vector3* tileCentres = nullptr;  // resting centre of each tile
-    float* tileSizes = nullptr;      // half the side of each tile, 0.2 ... 0.7
-    Vector3* sparkPoints = nullptr;  // the white points
+    std::array<Vector3, kTileCount> tileCentres;   // resting centre of each tile
+    std::array<float, kTileCount> tileSizes;       // half the side of each tile, 0.2 ... 0.7
+    std::array<Vector3, kSparkCount> sparkPoints;  // the white points
 };
 Portraits state;
 
@@ -37,9 +39,6 @@ Vector3 boxPoint() {
 
 // --------------------------------------------------------------------- init
 void portraitsInit() {
-    state.tileCentres = new Vector3[kTileCount];
-    state.tileSizes = new float[kTileCount];
-    state.sparkPoints = new Vector3[kSparkCount];
     // continues the generator where the previous init left it
     for (int i = 0; i < kTileCount; ++i) {
         state.tileCentres[i] = boxPoint();
@@ -142,9 +141,6 @@ void portraitsRender(float p) {
 }
 
 // --------------------------------------------------------------------- free
-void portraitsFree() {
-    delete[] state.tileSizes;
-    delete[] state.tileCentres;
-    delete[] state.sparkPoints;
-    state = Portraits();
-}
+// Nothing to release: the tiles and sparks are part of the state and init rewrites them all.
+void portraitsFree() {}
+

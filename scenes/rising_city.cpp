@@ -4,6 +4,7 @@
 // shoots upwards.
 #include "scenes/rising_city.h"
 
+#include <array>
 #include <cstdint>
 
 #include "engine/curves.h"
@@ -35,11 +36,11 @@ const Vector3 hillCentres[kHillCount] = {{0, 0, 0},  {5, 0, 4}, {2, 0, 3.4f}, {-
 
 // ------------------------------------------------------------- module state
 struct RisingCity {
-    Vector3* flatGrid = nullptr;  // kGridRows x kGridColumns, row-major
-    Vector3* hillGrid = nullptr;  // the flat grid raised by the hills
-    Tower* towers = nullptr;
-    FlyingCube* flyingCubes = nullptr;
-    SearchBeam* searchBeams = nullptr;
+    std::array<Vector3, kGridRows * kGridColumns> flatGrid;  // kGridRows x kGridColumns, row-major
+    std::array<Vector3, kGridRows * kGridColumns> hillGrid;  // the flat grid raised by the hills
+    std::array<Tower, kTowerCount> towers;
+    std::array<FlyingCube, kCubeCount> flyingCubes;
+    std::array<SearchBeam, kBeamCount> searchBeams;
 };
 RisingCity state;
 
@@ -49,8 +50,6 @@ int gridIndex(int row, int column) { return row * kGridColumns + column; }
 
 // --------------------------------------------------------------------- init
 void risingCityInit() {
-    state.flatGrid = new Vector3[kGridRows * kGridColumns];
-    state.hillGrid = new Vector3[kGridRows * kGridColumns];
     for (int i = 0; i < kGridRows; ++i) {
         for (int j = 0; j < kGridColumns; ++j) {
             // spans -6 ... 5.8 on x and z in steps of 0.2
@@ -68,7 +67,6 @@ void risingCityInit() {
         }
     }
 
-    state.towers = new Tower[kTowerCount];
     seedRandom(kTowerSeed);
     for (int k = 0; k < kTowerCount; ++k) {
         Tower& t = state.towers[k];
@@ -86,7 +84,6 @@ void risingCityInit() {
         t.bandInterval = 2 + static_cast<int>(4 * nextRandom());
     }
 
-    state.flyingCubes = new FlyingCube[kCubeCount];
     // the four far points the cubes come from, by l mod 4
     const Vector3 origins[4] = {{-10, 2.1f, 0}, {10, 2.1f, 0}, {0, 2.1f, 10}, {0, 2.1f, -10}};
     for (int l = 0; l < kCubeCount; ++l) {
@@ -103,7 +100,6 @@ void risingCityInit() {
         c.to = Vector3(0, 2.1f, 0) + cityCentre + jitter;
     }
 
-    state.searchBeams = new SearchBeam[kBeamCount];
     for (int m = 0; m < kBeamCount; ++m) {
         SearchBeam& s = state.searchBeams[m];
         const float u = static_cast<float>(m) / kBeamCount;
@@ -250,7 +246,7 @@ void placeCamera(float p) {
 void drawHills(float p, float fade) {
     const float p2 = p * p;
     const Vector3 tint = Vector3(0.85f, 0.95f, 0.85f) * (1 - p2) + Vector3(0.8f, 0.8f, 0.8f) * p2;
-    const Vector3* v = state.hillGrid;
+    const auto& v = state.hillGrid;
     glBegin(GL_QUADS);
     for (int i = 0; i < kGridRows - 1; ++i) {
         for (int j = 0; j < kGridColumns - 1; ++j) {
@@ -271,7 +267,7 @@ void drawHills(float p, float fade) {
 
 // Hill wireframe, stretched 3 % upwards so it shows above the surface.
 void drawHillWires(float p, float fade) {
-    const Vector3* v = state.hillGrid;
+    const auto& v = state.hillGrid;
     glPushMatrix();
     glScalef(1, 1.03f, 1);
     glColor4f(0.13f * p, 0.2f * p, 0.1f * p, 0.7f * fade);
@@ -293,7 +289,7 @@ void drawHillWires(float p, float fade) {
 
 // Flat ground grid over the whole area.
 void drawGroundGrid(float fade) {
-    const Vector3* f = state.flatGrid;
+    const auto& f = state.flatGrid;
     glColor4f(0.1f, 0.2f, 0.4f, 0.6f * fade);
     glBegin(GL_LINES);
     for (int i = 0; i < kGridRows - 1; ++i) {
@@ -340,11 +336,7 @@ void risingCityRender(float p) {
 }
 
 // --------------------------------------------------------------------- free
-void risingCityFree() {
-    delete[] state.flatGrid;
-    delete[] state.hillGrid;
-    delete[] state.towers;
-    delete[] state.flyingCubes;
-    delete[] state.searchBeams;
-    state = RisingCity();
-}
+// Nothing to release: the grids, towers, cubes and beams are part of the state
+// and init rewrites them all.
+void risingCityFree() {}
+

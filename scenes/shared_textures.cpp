@@ -1,6 +1,9 @@
 #include "scenes/shared_textures.h"
 
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include "assets/assets.h"
 #include "engine/frame.h"
@@ -24,19 +27,18 @@ const PortraitLevel& portraitLevelFor(float scale) {
 
 void buildSharedTextures() {
     constexpr int kTexels = kSpriteSize * kSpriteSize;
-    auto* dotRing = new std::uint32_t[kTexels];
-    auto* ring = new std::uint32_t[kTexels];
+    // Every texel starts transparent.
+    std::vector<std::uint32_t> dotRing(kTexels, 0);
+    std::vector<std::uint32_t> ring(kTexels, 0);
     // The portraits as painted for this frame's size: 128 x 128 at 640 x 480.
     const PortraitLevel& portraits = portraitLevelFor(frameGeometry.scale());
     const int portraitTexels = portraits.size * portraits.size;
-    auto* unpacked = new std::uint32_t[portraitTexels];
+    std::vector<std::uint32_t> unpacked(static_cast<std::size_t>(portraitTexels));
 
     for (int y = -64; y < 64; ++y) {
         for (int x = -64; x < 64; ++x) {
             const int index = (y + 64) * kSpriteSize + (x + 64);
             const auto d = static_cast<float>(std::sqrt(static_cast<double>(x * x + y * y)));
-            dotRing[index] = 0;
-            ring[index] = 0;
             if (d <= 25.0f) {
                 dotRing[index] = kOpaqueBlack;
             } else if (d >= 53.0f && d <= 62.0f) {
@@ -46,21 +48,18 @@ void buildSharedTextures() {
         }
     }
 
-    unpackNibbles(portraits.nibblesA, portraitTexels / 2, unpacked);
-    portraitTextureA = makeTexture(portraits.size, portraits.size, unpacked);
+    unpackNibbles(portraits.nibblesA, portraitTexels / 2, unpacked.data());
+    portraitTextureA = makeTexture(portraits.size, portraits.size, unpacked.data());
     uploadTexture(portraitTextureA);
-    unpackNibbles(portraits.nibblesB, portraitTexels / 2, unpacked);
-    portraitTextureB = makeTexture(portraits.size, portraits.size, unpacked);
+    unpackNibbles(portraits.nibblesB, portraitTexels / 2, unpacked.data());
+    portraitTextureB = makeTexture(portraits.size, portraits.size, unpacked.data());
     uploadTexture(portraitTextureB);
-    dotRingTexture = makeTexture(kSpriteSize, kSpriteSize, dotRing);
+    dotRingTexture = makeTexture(kSpriteSize, kSpriteSize, dotRing.data());
     uploadTexture(dotRingTexture);
-    ringTexture = makeTexture(kSpriteSize, kSpriteSize, ring);
+    ringTexture = makeTexture(kSpriteSize, kSpriteSize, ring.data());
     uploadTexture(ringTexture);
-
-    delete[] dotRing;
-    delete[] ring;
-    delete[] unpacked;
 }
+
 
 void releaseSharedTextures() {
     releaseTexture(dotRingTexture);

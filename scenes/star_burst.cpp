@@ -2,6 +2,8 @@
 // spherical shell while the camera flies towards one chosen point of it.
 #include "scenes/star_burst.h"
 
+#include <array>
+
 #include "engine/curves.h"
 #include "engine/frame.h"
 #include "engine/gl.h"
@@ -18,8 +20,8 @@ constexpr int kTargetPoint = 26012;
 
 // ------------------------------------------------------------- module state
 struct StarBurst {
-    Vector3* burstStart = nullptr;  // every point's start: the origin
-    Vector3* burstEnd = nullptr;    // every point's final place on the shell
+    std::array<Vector3, kPointCount> burstStart;  // every point's start: the origin
+    std::array<Vector3, kPointCount> burstEnd;    // every point's final place on the shell
 };
 StarBurst state;
 
@@ -27,8 +29,6 @@ StarBurst state;
 
 // --------------------------------------------------------------------- init
 void starBurstInit() {
-    state.burstStart = new Vector3[kPointCount];
-    state.burstEnd = new Vector3[kPointCount];
     for (int i = 0; i < kPointCount; ++i) {
         state.burstStart[i] = Vector3(0, 0, 0);
         const float u1 = nextRandom();
@@ -71,9 +71,6 @@ void starBurstRender(float p) {
 }
 
 // --------------------------------------------------------------------- free
-void starBurstFree() {
-    delete[] state.burstStart;
-    delete[] state.burstEnd;
-    state.burstStart = nullptr;
-    state.burstEnd = nullptr;
-}
+// Nothing to release: the points are part of the state and init rewrites them all.
+void starBurstFree() {}
+

@@ -27,19 +27,19 @@ inline constexpr TimelineEntry kTimeline[kTimelineLength] = {NV_TIMELINE_WINDOWS
 // The inits share one random generator and the cells read the cluster's
 // points, so this order decides every layout of the demo.
 inline constexpr SceneModule kSceneModules[] = {
-    {starBurstInit, starBurstRender, starBurstFree, "star burst"},
-    {atomsInit, atomsRender, atomsFree, "atoms"},
-    {chainsInit, chainsRender, chainsFree, "chains"},
-    {helicesInit, helicesRender, helicesFree, "helices"},
-    {creditsClusterInit, renderCredits, creditsClusterFree, "credits and cluster"},
-    {cellsInit, cellsRender, cellsFree, "cells"},
-    {automatonInit, automatonRender, automatonFree, "automaton"},
-    {webGrassInit, webGrassRender, webGrassFree, "web grass"},
-    {jellyfishInit, jellyfishRender, jellyfishFree, "jellyfish"},
-    {monolithFieldInit, monolithFieldRender, monolithFieldFree, "monolith field"},
-    {flowerMeadowInit, flowerMeadowRender, flowerMeadowFree, "flower meadow"},
-    {risingCityInit, risingCityRender, risingCityFree, "rising city"},
-    {portraitsInit, portraitsRender, portraitsFree, "portraits"},
-    {galaxyInit, galaxyRender, galaxyFree, "galaxy"},
+    {starBurstInit, starBurstFree, "star burst"},
+    {atomsInit, atomsFree, "atoms"},
+    {chainsInit, chainsFree, "chains"},
+    {helicesInit, helicesFree, "helices"},
+    {creditsClusterInit, creditsClusterFree, "credits and cluster"},
+    {cellsInit, cellsFree, "cells"},
+    {automatonInit, automatonFree, "automaton"},
+    {webGrassInit, webGrassFree, "web grass"},
+    {jellyfishInit, jellyfishFree, "jellyfish"},
+    {monolithFieldInit, monolithFieldFree, "monolith field"},
+    {flowerMeadowInit, flowerMeadowFree, "flower meadow"},
+    {risingCityInit, risingCityFree, "rising city"},
+    {portraitsInit, portraitsFree, "portraits"},
+    {galaxyInit, galaxyFree, "galaxy"},
 };
 inline constexpr int kSceneModuleCount = static_cast<int>(sizeof kSceneModules / sizeof kSceneModules[0]);

@@ -4,6 +4,8 @@
 // the very end the view turns over.
 #include "scenes/web_grass.h"
 
+#include <array>
+
 #include "engine/curves.h"
 #include "engine/frame.h"
 #include "engine/gl.h"
@@ -25,12 +27,12 @@ constexpr float kNoDistance = 1000000.0f;
 
 // ------------------------------------------------------------- module state
 struct WebGrass {
-    Vector3* groundPoints = nullptr;
-    WebLink* nearestLinks = nullptr;
-    Vector3* bladeRoots = nullptr;
-    Vector3* sporeRoots = nullptr;
-    float* sporeStarts = nullptr;
-    float* sporeEnds = nullptr;
+    std::array<Vector3, kGroundPointCount> groundPoints;
+    std::array<WebLink, kGroundPointCount> nearestLinks;
+    std::array<Vector3, kBladeCount> bladeRoots;
+    std::array<Vector3, kSporeCount> sporeRoots;
+    std::array<float, kSporeCount> sporeStarts;
+    std::array<float, kSporeCount> sporeEnds;
 };
 WebGrass state;
 
@@ -64,18 +66,11 @@ void findNearestLinks(const Vector3* points, WebLink* links, int count) {
     }
 }
 
-const Vector3* webGroundPoints() { return state.groundPoints; }
-const WebLink* webNearestLinks() { return state.nearestLinks; }
+const Vector3* webGroundPoints() { return state.groundPoints.data(); }
+const WebLink* webNearestLinks() { return state.nearestLinks.data(); }
 
 // --------------------------------------------------------------------- init
 void webGrassInit() {
-    state.groundPoints = new Vector3[kGroundPointCount];
-    state.nearestLinks = new WebLink[kGroundPointCount];
-    state.bladeRoots = new Vector3[kBladeCount];
-    state.sporeRoots = new Vector3[kSporeCount];
-    state.sporeStarts = new float[kSporeCount];
-    state.sporeEnds = new float[kSporeCount];
-
     // Web points lie a hair above the ground: height 0.05 u3.
     for (int j = 0; j < kGroundPointCount; ++j) {
         const float u1 = nextRandom();
@@ -96,7 +91,7 @@ void webGrassInit() {
         state.sporeStarts[i] = static_cast<float>(i) / kSporeCount + 0.5f;
         state.sporeEnds[i] = (static_cast<float>(i) / kSporeCount + 0.5f) + 0.2f;
     }
-    findNearestLinks(state.groundPoints, state.nearestLinks, kGroundPointCount);
+    findNearestLinks(state.groundPoints.data(), state.nearestLinks.data(), kGroundPointCount);
 }
 
 // ------------------------------------------------------------------- render
@@ -194,12 +189,6 @@ void webGrassRender(float p) {
 }
 
 // --------------------------------------------------------------------- free
-void webGrassFree() {
-    delete[] state.groundPoints;
-    delete[] state.nearestLinks;
-    delete[] state.bladeRoots;
-    delete[] state.sporeRoots;
-    delete[] state.sporeStarts;
-    delete[] state.sporeEnds;
-    state = WebGrass();
-}
+// Nothing to release: the points are part of the state and init rewrites them all.
+void webGrassFree() {}
+

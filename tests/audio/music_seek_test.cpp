@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "runtime/music.h"
-#include "runtime/soundtrack.h"
-#include "runtime/xm_module.h"
+#include "runtime/audio/music.h"
+#include "runtime/audio/soundtrack.h"
+#include "runtime/audio/xm_module.h"
 
 namespace {
 

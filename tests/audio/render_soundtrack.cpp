@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "runtime/soundtrack.h"
-#include "runtime/timeline.h"
+#include "runtime/audio/soundtrack.h"
+#include "runtime/play/timeline.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {

@@ -4,8 +4,8 @@
 
 #include <SDL/SDL.h>
 
-#include "runtime/overlay.h"
-#include "runtime/sdl_platform.h"
+#include "runtime/play/overlay.h"
+#include "runtime/platform/sdl_platform.h"
 #include "tests/gl/frame_util.h"
 
 namespace {

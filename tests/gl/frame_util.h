@@ -8,7 +8,7 @@
 #include "engine/demo.h"
 #include "engine/frame.h"
 #include "engine/gl.h"
-#include "runtime/timeline.h"
+#include "runtime/play/timeline.h"
 #include "scenes/timeline.h"
 
 struct Rgb {

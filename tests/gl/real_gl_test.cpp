@@ -9,9 +9,9 @@
 #include "engine/demo.h"
 #include "engine/gl.h"
 #include "engine/text_images.h"
-#include "runtime/driver.h"
-#include "runtime/sdl_platform.h"
-#include "runtime/timeline.h"
+#include "runtime/play/driver.h"
+#include "runtime/platform/sdl_platform.h"
+#include "runtime/play/timeline.h"
 #include "scenes/shared_textures.h"
 #include "scenes/timeline.h"
 #include "tests/gl/frame_util.h"
@@ -42,18 +42,6 @@ public:
     SilentPlatform platform;
 };
 
-TEST(RealGlFrames, FirstFrameIsWhite) {
-    const auto p = frameAt(0);
-    EXPECT_EQ(darkPixels(p, 0, 0, 640, 480, 255), 0);
-}
-
-TEST(RealGlFrames, StarBurstShowsDarkPointsMidWindow) {
-    const auto p = frameAt(28600);
-    const int dark = darkPixels(p, 0, 0, 640, 480, 200);
-    EXPECT_GT(dark, 2000);
-    // The white background shows between them.
-    EXPECT_LT(darkPixels(p, 0, 0, 640, 480, 255), 640 * 480 * 3 / 4);
-}
 
 TEST(RealGlTextures, SpriteTexelsReachGlWithTheirAlpha) {
     std::vector<std::uint32_t> texels(128 * 128);

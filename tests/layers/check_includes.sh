@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # The include layers hold: every project include runs down the layers
 #   runtime -> scenes -> geometry -> engine -> assets, and tools -> assets
-# (bench, tests and fuzz sit on top and may include anything), the runtime
+# (bench, tests and fuzz sit on top and may include anything); inside the
+# runtime, its folders run down too:
+#   runtime (entry point, options) -> capture -> platform -> play, audio -> sys
+# (play draws with GL and knows nothing of SDL, sound or files); the runtime
 # includes from scenes/ only the timeline table and the shared textures (it
 # names no scene), and no two modules (a .h with its .cpp) include each other
 # in a circle. Prints every breach and exits 1 when there is one.
@@ -28,6 +31,23 @@ edges=$(find assets engine geometry scenes runtime tools bench tests fuzz packag
 
 echo "$edges" | awk '
 function layer(path) { split(path, part, "/"); return part[1] }
+# The runtime folder a file sits in ("runtime" for the files at its top).
+function folder(path,    n) {
+    n = split(path, part, "/")
+    return n >= 3 ? part[1] "/" part[2] : part[1]
+}
+# What a runtime folder may include of the runtime.
+function runtimeAllowed(from, to,    f, t) {
+    f = folder(from); t = folder(to)
+    if (f == t || f == "runtime") return 1
+    if (f == "runtime/sys") return 0
+    if (f == "runtime/audio") return t == "runtime/sys"
+    if (f == "runtime/play") return 0
+    if (f == "runtime/platform") return t == "runtime/play" || t == "runtime/audio" || t == "runtime/sys"
+    if (f == "runtime/capture") return t == "runtime/platform" || t == "runtime/play" || t == "runtime/audio" ||
+                                       t == "runtime/sys" || to == "runtime/options.h"
+    return 0
+}
 # What a layer may include; bench, tests and fuzz may include anything.
 function allowed(from, to,    l, t) {
     l = layer(from); t = layer(to)
@@ -35,7 +55,8 @@ function allowed(from, to,    l, t) {
     if (l == "engine") return t == "engine" || t == "assets"
     if (l == "geometry") return t == "geometry" || t == "engine" || t == "assets"
     if (l == "scenes") return t == "scenes" || t == "geometry" || t == "engine" || t == "assets"
-    if (l == "runtime") return t == "runtime" || t == "geometry" || t == "engine" || t == "assets" ||
+    if (l == "runtime") return (t == "runtime" && runtimeAllowed(from, to)) ||
+                               t == "geometry" || t == "engine" || t == "assets" ||
                                to == "scenes/timeline.h" || to == "scenes/shared_textures.h"
     if (l == "tools") return t == "tools" || t == "assets"
     if (l == "packaging") return t == "packaging"

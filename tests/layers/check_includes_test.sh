@@ -12,7 +12,7 @@ fail=0
 
 # A tree of one file per layer, each including the one below.
 base() {
-    rm -rf "$work/t" && mkdir -p "$work/t"/{assets,engine,geometry,scenes,runtime,tools/gen,tests}
+    rm -rf "$work/t" && mkdir -p "$work/t"/{assets,engine,geometry,scenes,runtime/play,runtime/capture,runtime/sys,tools/gen,tests}
     cd "$work/t"
     echo '#pragma once' >assets/table.h
     printf '#include "assets/table.h"\n' >engine/math.h
@@ -20,11 +20,15 @@ base() {
     printf '#include "geometry/shape.h"\n#include "scenes/stars.h"\n' >scenes/timeline.h
     printf '#include "geometry/shape.h"\n' >scenes/stars.h
     printf '#include "scenes/stars.h"\n' >scenes/stars.cpp
-    printf '#include "scenes/timeline.h"\n#include "runtime/driver.h"\n' >runtime/driver.cpp
-    printf '#include "engine/math.h"\n' >runtime/driver.h
+    printf '#include "scenes/timeline.h"\n#include "runtime/play/driver.h"\n' >runtime/play/driver.cpp
+    printf '#include "engine/math.h"\n' >runtime/play/driver.h
+    echo '#pragma once' >runtime/sys/files.h
+    printf '#include "runtime/play/driver.h"\n#include "runtime/sys/files.h"\n' >runtime/capture/sink.cpp
+    printf '#include "runtime/capture/sink.h"\n' >runtime/main.cpp
+    echo '#pragma once' >runtime/capture/sink.h
     printf '#include "local.h"\n#include "assets/table.h"\n' >tools/gen/gen.cpp
     echo '#pragma once' >tools/gen/local.h
-    printf '#include "runtime/driver.h"\n#include "scenes/stars.h"\n' >tests/driver_test.cpp
+    printf '#include "runtime/play/driver.h"\n#include "scenes/stars.h"\n' >tests/driver_test.cpp
 }
 
 # name | change to the base tree | what the report must say ("" = passes)
@@ -42,11 +46,13 @@ while IFS='|' read -r name change expect; do
     fi
 done <<'CASES'
 layers kept|:|
-engine includes the runtime|echo '#include "runtime/driver.h"' >>engine/math.h|layer breach: engine/math.h includes runtime/driver.h
+engine includes the runtime|echo '#include "runtime/play/driver.h"' >>engine/math.h|layer breach: engine/math.h includes runtime/play/driver.h
 geometry includes a scene|echo '#include "scenes/stars.h"' >>geometry/shape.h|layer breach: geometry/shape.h includes scenes/stars.h
-runtime names a scene|echo '#include "scenes/stars.h"' >>runtime/driver.cpp|layer breach: runtime/driver.cpp includes scenes/stars.h
+runtime names a scene|echo '#include "scenes/stars.h"' >>runtime/play/driver.cpp|layer breach: runtime/play/driver.cpp includes scenes/stars.h
+play includes capture|echo '#include "runtime/capture/sink.h"' >>runtime/play/driver.cpp|layer breach: runtime/play/driver.cpp includes runtime/capture/sink.h
+sys includes play|echo '#include "runtime/play/driver.h"' >>runtime/sys/files.h|layer breach: runtime/sys/files.h includes runtime/play/driver.h
 a tool includes the engine|echo '#include "engine/math.h"' >>tools/gen/gen.cpp|layer breach: tools/gen/gen.cpp includes engine/math.h
-two modules in a circle|printf '#include "runtime/view.h"\n' >>runtime/driver.cpp; printf '#include "runtime/driver.h"\n' >runtime/view.cpp; echo '#pragma once' >runtime/view.h|include circle:
+two modules in a circle|printf '#include "runtime/play/view.h"\n' >>runtime/play/driver.cpp; printf '#include "runtime/play/driver.h"\n' >runtime/play/view.cpp; echo '#pragma once' >runtime/play/view.h|include circle:
 CASES
 
 [ $fail -eq 0 ] && echo "include check: all cases behave"

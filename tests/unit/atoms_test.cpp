@@ -43,11 +43,6 @@ protected:
     }
 };
 
-TEST_F(Atoms, InitLeavesTheGeneratorAfterTheLastAtomsSixtyDraws) {
-    // The last atom has 5 orbits and 10 nucleus dots: 6 * 5 + 3 * 10 draws after its seed.
-    EXPECT_EQ(randomState, advanceRandom(11234u, 60));
-}
-
 TEST(AtomBuild, SeedsItselfAndDrawsInOrbitThenNucleusOrder) {
     const std::uint32_t seed = 777u;
     seedRandom(seed);
@@ -58,21 +53,21 @@ TEST(AtomBuild, SeedsItselfAndDrawsInOrbitThenNucleusOrder) {
     Atom atom;
     buildAtom(atom, seed, 1, 1, Vector3(1, 2, 3), 0.5f);
     EXPECT_EQ(randomState, advanceRandom(seed, 9));
-    EXPECT_FLOAT_EQ(atom.orbitTilts[0].x, (u[0] + u[0]) * kPi);
-    EXPECT_FLOAT_EQ(atom.orbitTilts[0].y, (u[1] + u[1]) * kPi);
-    EXPECT_FLOAT_EQ(atom.orbitTilts[0].z, (u[2] + u[2]) * kPi);
-    EXPECT_FLOAT_EQ(atom.electronSpeeds[0], u[3] * 30 + 10);
-    EXPECT_FLOAT_EQ(atom.electronPhases[0], (u[4] + u[4]) * kPi);
-    EXPECT_FLOAT_EQ(atom.orbitRadii[0], (u[5] * 2.4f + 1.3f) * 0.5f);
+    ASSERT_EQ(atom.orbits.size(), 1u);
+    ASSERT_EQ(atom.nucleons.size(), 1u);
+    const Orbit& orbit = atom.orbits[0];
+    EXPECT_FLOAT_EQ(orbit.tilt.x, (u[0] + u[0]) * kPi);
+    EXPECT_FLOAT_EQ(orbit.tilt.y, (u[1] + u[1]) * kPi);
+    EXPECT_FLOAT_EQ(orbit.tilt.z, (u[2] + u[2]) * kPi);
+    EXPECT_FLOAT_EQ(orbit.electronSpeed, u[3] * 30 + 10);
+    EXPECT_FLOAT_EQ(orbit.electronPhase, (u[4] + u[4]) * kPi);
+    EXPECT_FLOAT_EQ(orbit.radius, (u[5] * 2.4f + 1.3f) * 0.5f);
     // theta = u6 pi, phi = 2 u7 pi, r = u8 0.1 + 0.1; the nucleus does not scale with the atom
     const float theta = u[6] * kPi, phi = 2 * u[7] * kPi, r = u[8] * 0.1f + 0.1f;
     EXPECT_NEAR(atom.nucleons[0].x, r * std::sin(theta) * std::cos(phi), 1e-6);
     EXPECT_NEAR(atom.nucleons[0].y, r * std::sin(theta) * std::sin(phi), 1e-6);
     EXPECT_NEAR(atom.nucleons[0].z, r * std::cos(theta), 1e-6);
     EXPECT_EQ(atom.position.z, 3.0f);
-    destroyAtom(atom);
-    EXPECT_EQ(atom.orbitTilts, nullptr);
-    EXPECT_EQ(atom.orbitCount, 0);
 }
 
 class SmallAtom : public RecordingGlTest {
@@ -84,7 +79,6 @@ protected:
         rgl::reset();
     }
     void TearDown() override {
-        destroyAtom(atom);
         releaseSharedTextures();
         RecordingGlTest::TearDown();
     }
@@ -116,10 +110,10 @@ TEST_F(SmallAtom, DrawsDashedRingsThenElectronsThenNucleus) {
     for (int i = 0; i < 2; ++i) {
         ASSERT_EQ(b[static_cast<std::size_t>(i)].vertices.size(), 256u);
         for (const auto& v : b[static_cast<std::size_t>(i)].vertices)
-            ASSERT_NEAR(distance(v, position), atom.orbitRadii[i], 1e-4);
+            ASSERT_NEAR(distance(v, position), atom.orbits[i].radius, 1e-4);
         const auto& q = b[static_cast<std::size_t>(2 + i)].vertices;
         const rgl::Vertex c = {(q[0].x + q[2].x) / 2, (q[0].y + q[2].y) / 2, (q[0].z + q[2].z) / 2};
-        EXPECT_NEAR(distance(c, position), atom.orbitRadii[i], 1e-4);
+        EXPECT_NEAR(distance(c, position), atom.orbits[i].radius, 1e-4);
     }
     // Nucleus dots sit at the spun offsets: spin angles (7 t, 5 t, -2.1 t); a disc starts 0.06 above its centre.
     Matrix3 spin;

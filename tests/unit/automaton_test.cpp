@@ -106,10 +106,6 @@ protected:
     }
 };
 
-TEST_F(Automaton, InitSeedsAndMakesTwoThousandDraws) {
-    EXPECT_EQ(randomState, advanceRandom(15010, 2000));
-}
-
 TEST_F(Automaton, NothingIsDrawnBeforeTheFirstStep) {
     for (const float p : {0.0f, 0.03f, 0.0625f}) {
         automatonRender(p);

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "assets/timeline_table.h"
-#include "runtime/capture_chapters.h"
+#include "runtime/capture/chapters.h"
 
 namespace {
 

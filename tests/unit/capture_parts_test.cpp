@@ -2,8 +2,8 @@
 // with the stretches, and the order a join puts them in.
 #include <gtest/gtest.h>
 
-#include "runtime/capture_parts.h"
-#include "runtime/stretch_plan.h"
+#include "runtime/capture/parts.h"
+#include "runtime/capture/plan.h"
 
 namespace {
 

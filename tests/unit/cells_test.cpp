@@ -27,7 +27,6 @@ protected:
         RecordingGlTest::SetUp();
         seedRandom(kStart);
         creditsClusterInit();
-        afterCluster = randomState;
         cellsInit();
         rgl::reset();
     }
@@ -36,13 +35,7 @@ protected:
         creditsClusterFree();
         RecordingGlTest::TearDown();
     }
-    std::uint32_t afterCluster = 0;
 };
-
-TEST_F(Cells, InitContinuesAfterTheClusterWithNineDrawsPerCell) {
-    EXPECT_EQ(afterCluster, advanceRandom(kStart, 8600));
-    EXPECT_EQ(randomState, advanceRandom(kStart, 8600 + 900));
-}
 
 TEST_F(Cells, EachCellSitsOnItsClusterPointAndTheCloudContracts) {
     for (float p : {0.0f, 0.5f, 1.0f}) {

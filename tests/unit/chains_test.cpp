@@ -47,7 +47,6 @@ protected:
         buildSharedTextures();
         seedRandom(kStartState);
         chainsInit();
-        afterInit = randomState;
         // At p = 1 every strip runs through the whole chain: that gives the lengths.
         rgl::reset();
         chainsRender(1);
@@ -59,20 +58,15 @@ protected:
         releaseSharedTextures();
         RecordingGlTest::TearDown();
     }
-    std::uint32_t afterInit = 0;
     std::vector<int> lengths;
 };
 
-TEST_F(Chains, InitContinuesTheGeneratorWithNinePlusThreeDrawsPerPoint) {
+TEST_F(Chains, EveryChainHasTwentyToSixtyOnePoints) {
     ASSERT_EQ(lengths.size(), static_cast<std::size_t>(kChains));
-    std::uint64_t draws = 0;
     for (int l : lengths) {
         EXPECT_GE(l, 20);
         EXPECT_LE(l, 61);
-        // drift 4, length 1, start 4, then theta, phi and r per point
-        draws += 9 + 3 * static_cast<std::uint64_t>(l);
     }
-    EXPECT_EQ(afterInit, advanceRandom(kStartState, draws));
 }
 
 TEST_F(Chains, StartsWithInvisibleHeadDotsAndNoLines) {

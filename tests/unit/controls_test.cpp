@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/controls.h"
-#include "runtime/overlay.h"
+#include "runtime/play/controls.h"
+#include "runtime/play/overlay.h"
 #include "scenes/timeline.h"
 #include "tests/unit/gl_fixture.h"
 

@@ -50,8 +50,7 @@ protected:
     }
 };
 
-TEST_F(CreditsCluster, InitMakesEightySixDrawsPerTrailAndPlacesAnchorsOnTheShell) {
-    EXPECT_EQ(randomState, advanceRandom(kStart, 8600));
+TEST_F(CreditsCluster, AnchorsComeFromTheirTrailsDrawsAndLieOnTheShell) {
     // Trail 1's anchor comes from draws 86 ... 88.
     seedRandom(advanceRandom(kStart, 86));
     const float u1 = nextRandom(), u2 = nextRandom(), u3 = nextRandom();

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/gl.h"
-#include "runtime/driver.h"
-#include "runtime/gl_state.h"
+#include "runtime/play/driver.h"
+#include "runtime/play/gl_state.h"
 #include "scenes/automaton.h"
 #include "scenes/timeline.h"
 #include "tests/unit/gl_fixture.h"
@@ -85,11 +85,10 @@ template <int... I>
 void fillSpyTimeline(std::integer_sequence<int, I...>) {
     ((spyTimeline[I] = TimelineEntry{kTimeline[I].window, spyRender<I>, kTimeline[I].name, kTimeline[I].history}), ...);
 }
-const SceneModule spyModules[3] = {{spyInit<0>, nullptr, spyFree<0>}, {spyInit<1>, nullptr, spyFree<1>},
-                                   {spyInit<2>, nullptr, spyFree<2>}};
+const SceneModule spyModules[3] = {{spyInit<0>, spyFree<0>}, {spyInit<1>, spyFree<1>}, {spyInit<2>, spyFree<2>}};
 // A jump replays the automaton's generations, so controlled runs build it too.
 const SceneModule controlledModules[4] = {spyModules[0], spyModules[1], spyModules[2],
-                                          {automatonInit, automatonRender, automatonFree}};
+                                          {automatonInit, automatonFree}};
 
 class Driver : public RecordingGlTest {
 protected:

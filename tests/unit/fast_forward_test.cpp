@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/gl.h"
-#include "runtime/fast_forward.h"
+#include "runtime/play/fast_forward.h"
 #include "tests/unit/gl_fixture.h"
 
 namespace {

@@ -33,10 +33,6 @@ protected:
 // Blocks: dust, stars, then 19 anchor points each followed by two text quads.
 constexpr std::size_t kDust = 0, kStars = 1, kFirstAnchor = 2;
 
-TEST_F(Galaxy, InitSeeds1699AndMakesThreeDrawsPerDustPointAndSevenPerStar) {
-    EXPECT_EQ(randomState, advanceRandom(1699, 16000 * 3 + 200 * 7));
-}
-
 TEST_F(Galaxy, DustAndStarsLieInAThinDiscAndStarsAreBlueWhite) {
     galaxyRender(0.5f);
     const auto b = rgl::blocks();

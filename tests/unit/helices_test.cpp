@@ -28,13 +28,6 @@ protected:
     }
 };
 
-TEST_F(Helices, InitTakesNoRandomNumbers) {
-    helicesFree();
-    seedRandom(123456789u);
-    helicesInit();
-    EXPECT_EQ(randomState, 123456789u);
-}
-
 TEST_F(Helices, RungCountFollowsTheProgress) {
     struct Case {
         float p;

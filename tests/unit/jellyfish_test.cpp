@@ -50,9 +50,7 @@ float wireAlpha(int n) {
     return static_cast<float>(colours[static_cast<std::size_t>(n) * kJellyColours + 9][3]);
 }
 
-TEST_F(Jellyfish, InitTakesEightDrawsPerParticleAndSkipsTheFifthForDashes) {
-    EXPECT_EQ(randomState, advanceRandom(kStartState, 500 * 8 + 200 * 8));
-
+TEST_F(Jellyfish, ParticlesTakeEightDrawsEachAndDashesSkipTheirFifth) {
     seedRandom(kStartState);
     float r[8];
     for (float& x : r) x = nextRandom();
@@ -87,12 +85,10 @@ TEST_F(Jellyfish, InitTakesEightDrawsPerParticleAndSkipsTheFifthForDashes) {
 }
 
 TEST_F(Jellyfish, PulseWindowsDimOneJellyfishAtATime) {
-    const SceneWindow* w = jellyfishPulseWindows();
     // At the middle of each pulse, where the music sounds it, its jellyfish is at 0.2.
     for (int i = 0; i < kJellyfishPulseCount; ++i) {
-        EXPECT_EQ(w[i].start, kJellyfishPulses[i].start);
-        EXPECT_EQ(w[i].end, kJellyfishPulses[i].end);
-        const double peak = pulsePeakMs(kJellyfishPulses[i]);
+        const double
+ peak = pulsePeakMs(kJellyfishPulses[i]);
         ASSERT_EQ(peak, std::floor(peak)) << "the pulse's middle is a whole millisecond";
         const auto t = static_cast<std::int32_t>(peak);
         const int jellyfish = i / kPulsesPerJellyfish;

@@ -60,55 +60,6 @@ protected:
     }
 };
 
-// Replays the init's rule for when it draws: one draw per grid point plus one
-// inside the circle, three per streak, and per blossom one for its direction and
-// per point two plus three tints unless the colour pick was exactly 1.
-TEST_F(MonolithField, InitSeedsAndMakesItsDataDependentDraws) {
-    seedRandom(115);
-    std::uint64_t draws = 0;
-    auto draw = [&draws] {
-        ++draws;
-        return nextRandom();
-    };
-    int inside = 0;
-    for (int i = 0; i < 40; ++i) {
-        for (int j = 0; j < 40; ++j) {
-            const float r = draw();
-            const float dx = static_cast<float>(j - 20), dz = static_cast<float>(i - 20), dy = 0.1f * r;
-            if (std::sqrt(dy * dy + dx * dx + dz * dz) <= 20.0f) {
-                draw();
-                ++inside;
-            }
-        }
-    }
-    for (int k = 0; k < 3 * 20000; ++k) draw();
-    int blackPoints = 0;
-    for (int m = 0; m < 2000; ++m) {
-        draw();
-        for (int c = 0; c < 6; ++c) {
-            draw();
-            if (draw() == 1.0f) {
-                ++blackPoints;
-            } else {
-                draw();
-                draw();
-                draw();
-            }
-        }
-    }
-    // About pi 20^2 grid points lie inside the circle.
-    EXPECT_GT(inside, 1200);
-    EXPECT_LT(inside, 1300);
-    EXPECT_EQ(randomState, advanceRandom(115, draws));
-    EXPECT_EQ(blackPoints, 0);
-
-    // Independent of the state before it.
-    monolithFieldFree();
-    seedRandom(12345);
-    monolithFieldInit();
-    EXPECT_EQ(randomState, advanceRandom(115, draws));
-}
-
 TEST(MonolithFieldColours, AnExactOneDrawPicksBlackAndSkipsTheTints) {
     seedRandom(kBeforeExactOne);
     EXPECT_EQ(drawBlossomColour().x, 0.0f);

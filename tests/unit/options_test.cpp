@@ -196,12 +196,15 @@ TEST(Options, UnwritableOutputIsRejected) {
     // Under a file, not a directory: nobody can write there.
     EXPECT_NE(parse({"--capture", "/etc/passwd/x.mkv"}).error, "");
     EXPECT_NE(parse({"--capture", "/etc/passwd/frames/"}).error, "");
-    // A device or a pipe is never replaced by a capture's file.
-    const std::string fifo = testing::TempDir() + "nimbus-vale-fifo.mkv";
-    unlink(fifo.c_str());
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // A device or a pipe is never replaced by a capture's file. The pipe lies in a
+    // directory of this run's own, so runs at the same time never share it.
+    std::string dir = testing::TempDir() + "nimbus-vale-XXXXXX";
+    ASSERT_NE(mkdtemp(dir.data()), nullptr) << dir;
+    const std::string fifo = dir + "/fifo.mkv";
+    EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_NE(parse({"--capture", fifo.c_str()}).error, "");
     unlink(fifo.c_str());
+    rmdir(dir.c_str());
     // A directory given as a video file.
     EXPECT_NE(parse({"--capture", "/tmp/"}).options.capture, CaptureKind::Video);
     if (geteuid() != 0) {

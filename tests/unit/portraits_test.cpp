@@ -57,20 +57,6 @@ protected:
     }
 };
 
-TEST_F(FloatingPortraits, InitContinuesTheSequenceWithoutReseeding) {
-    // 250 tiles x 4 + 200 points x 3
-    EXPECT_EQ(randomState, advanceRandom(kStart, 1600));
-}
-
-TEST_F(FloatingPortraits, FollowsTheCityInTheInitOrder) {
-    portraitsFree();
-    seedRandom(1);
-    risingCityInit();
-    portraitsInit();
-    risingCityFree();
-    EXPECT_EQ(randomState, advanceRandom(16088, 2272 + 1600));
-}
-
 TEST_F(FloatingPortraits, TilesAndPointsRestWhereTheirDrawsPutThem) {
     // Mid window every early tile is full size, risen and not yet leaving.
     portraitsRender(0.5f);

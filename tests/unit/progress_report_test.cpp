@@ -1,7 +1,7 @@
 // What a capture prints while it runs, on a terminal and into a log.
 #include <gtest/gtest.h>
 
-#include "runtime/progress_report.h"
+#include "runtime/capture/progress_report.h"
 
 namespace {
 

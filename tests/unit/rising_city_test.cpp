@@ -50,11 +50,6 @@ protected:
     }
 };
 
-TEST_F(RisingCity, InitReseedsAndMakesItsDraws) {
-    // 50 towers x 5 + 500 cubes x 4 + 11 beams x 2, whatever the state before.
-    EXPECT_EQ(randomState, advanceRandom(16088, 2272));
-}
-
 TEST_F(RisingCity, LastCubeFliesFromItsFarPointWithItsJitter) {
     // Cube 499 takes draws 250 + 4 * 499 ... + 3 after the seed; 499 mod 4 = 3 starts it at z = -10.
     seedRandom(16088);

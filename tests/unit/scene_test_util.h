@@ -7,6 +7,12 @@
 #include "tests/unit/alloc_counter.h"
 #include "tests/unit/gl_fixture.h"
 
+// Start states for the flower meadow's init at which flower 0's stamen draw
+// (the 121st) is exactly 1, and at which its colour pick (the 152nd, after 10
+// stamens) is exactly 1.
+constexpr std::uint32_t kMeadowStamenDrawIsOne = 1293970092u;
+constexpr std::uint32_t kMeadowColourDrawIsOne = 997736018u;
+
 // The generator state after n draws from state s, derived independently of any init.
 inline std::uint32_t advanceRandom(std::uint32_t s, std::uint64_t n) {
     const std::uint32_t saved = randomState;

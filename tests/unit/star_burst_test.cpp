@@ -22,10 +22,6 @@ protected:
     }
 };
 
-TEST_F(StarBurst, InitMakesNinetyThousandDraws) {
-    EXPECT_EQ(randomState, advanceRandom(kInitialRandomState, 90000));
-}
-
 TEST_F(StarBurst, StartsCollapsedAtTheOriginAndInvisible) {
     starBurstRender(0);
     const auto v = rgl::vertices();

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "runtime/fast_forward.h"
-#include "runtime/stretch_plan.h"
+#include "runtime/play/fast_forward.h"
+#include "runtime/capture/plan.h"
 
 namespace {
 

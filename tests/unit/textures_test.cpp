@@ -23,16 +23,18 @@ protected:
 std::uint32_t texel(const Texture* t, int x, int y) { return t->pixels[(y + 64) * 128 + (x + 64)]; }
 
 TEST(Nibbles, UnpackHighNibbleFirstToOpaqueGreys) {
-    unsigned char source[kNibbleImageBytes] = {};
-    source[0] = 0x0F;
-    source[1] = 0xF8;
-    std::uint32_t words[2 * kNibbleImageBytes];
-    unpackNibbleImage(source, words);
+    const unsigned char source[3] = {0x0F, 0xF8, 0x00};
+    // One word past the three bytes' six stays as it was.
+    std::uint32_t words[7] = {0, 0, 0, 0, 0, 0, 0x12345678u};
+    unpackNibbles(source, 3, words);
     EXPECT_EQ(words[0], 0xFFFFFFFFu);
     EXPECT_EQ(words[1], 0xFF0F0F0Fu);
     EXPECT_EQ(words[2], 0xFF0F0F0Fu);
     EXPECT_EQ(words[3], 0xFF7F7F7Fu);
     EXPECT_EQ(words[4], 0xFFFFFFFFu);
+    EXPECT_EQ(words[5], 0xFFFFFFFFu);
+    EXPECT_EQ(words[6], 0x12345678u);
+
 }
 
 TEST_F(Textures, SpriteMasksAndUploadOrder) {
@@ -103,17 +105,14 @@ TEST_F(Textures, TextImagesUploadInIdOrderAndLookUpByText) {
     EXPECT_EQ(uploads[0][4], GL_RGB);
     EXPECT_FALSE(rgl::state().isEnabled(GL_TEXTURE_2D));
     EXPECT_EQ(rgl::state().boundTexture, 0u);
-
-    for (int id = 0; id < kTextNameCount; ++id) EXPECT_EQ(lookupTextImage(textImageNames[id]), id);
-    EXPECT_EQ(lookupTextImage("no such line"), 23);
-    EXPECT_EQ(lookupTextImage(""), 23);
 }
 
 TEST_F(Textures, ScreenTextIsTwoPassesInA1024By768Overlay) {
     textImages[4] = TextImageEntry{7, 304, 50};
     glColor4f(0.5f, 0.5f, 0.5f, 0.5f);
     rgl::reset();
-    drawTextImageScreen(textImageNames[4], 0, 0);
+    drawTextImageScreen(TextImageId{4}, 0, 0);
+
     const auto ortho = rgl::callsNamed("glOrtho");
     ASSERT_EQ(ortho.size(), 1u);
     EXPECT_EQ(ortho[0][1], 1024);

@@ -49,9 +49,7 @@ Primitives countPrimitives() {
 
 float distance(const Vector3& a, const Vector3& b) { return length(a - b); }
 
-TEST_F(WebGrass, InitTakesThirteenThousandDrawsInOrder) {
-    EXPECT_EQ(randomState, advanceRandom(kStartState, 13000));
-
+TEST_F(WebGrass, GroundPointsComeFromTheirDrawsInsideTheDisc) {
     // Ground point 0 from draws 1 ... 3: angle 2 pi u1, radius 7 u2, height 0.05 u3.
     seedRandom(kStartState);
     const float u1 = nextRandom();

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "runtime/xm_module.h"
+#include "runtime/audio/xm_module.h"
 #include "song.h"
 #include "xm_writer.h"
 

@@ -1,7 +1,7 @@
 // The module reader: header fields and the timing of the song's orders.
 #include <gtest/gtest.h>
 
-#include "runtime/xm_module.h"
+#include "runtime/audio/xm_module.h"
 #include "song.h"
 #include "xm_writer.h"
 

@@ -1,11 +1,14 @@
 // Measures a rendered 16-bit PCM WAV: its peak level and, for each given time, where
-// the nearest onset (a sharp rise of short-term energy) lies.
+// the nearest onset (a sharp rise of short-term energy) lies and how it ranks among
+// the onsets of the second around it.
 //
 //   measure_onsets FILE.wav TIME_MS...
 //
-// Prints "peak_dbfs <value>" and one "onset <target> <found> <error>" line per time
-// ("none" when no rise is found within 40 ms). An onset is the first millisecond from
-// which the high-passed energy stays 6 dB above its level just before. Exit status 1 on unreadable input.
+// Prints "peak_dbfs <value>", then per time one "onset <target> <found> <error>" line
+// ("none" when no rise is found within 40 ms) and one "rank <target> <rank> <frames>
+// <rise dB>" line. An onset is the first millisecond from which the high-passed energy
+// stays 6 dB above its level just before; the rank is that of onsets.h, on the signal
+// as it is. Exit status 1 on unreadable input.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +16,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "onsets.h"
 
 namespace {
 
@@ -110,6 +115,12 @@ int main(int argc, char** argv) {
     } else {
       std::printf("onset %.1f %ld %+ld\n", target, found, found - t);
     }
+  }
+  const std::vector<double> strengths = music::onsetStrengths(wav.mono, wav.rate);
+  for (int a = 2; a < argc; ++a) {
+    const double target = std::atof(argv[a]);
+    const music::OnsetRank r = music::rankOnset(strengths, target);
+    std::printf("rank %.1f %d %d %.1f\n", target, r.rank, r.frames, r.riseDb);
   }
   return 0;
 }

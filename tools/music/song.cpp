@@ -419,10 +419,17 @@ void placeAccents(std::vector<Row>& rows, std::vector<AccentTiming>& report) {
       c.effect = 0x0E;
       c.param = static_cast<std::uint8_t>(0xD0 | tick);
     }
-    int channel = kAccentA;
-    if (row.cells[kAccentA].note != 0) channel = kAccentB;
-    if (row.cells[static_cast<std::size_t>(channel)].note != 0) throw std::logic_error("two accents in one row");
-    row.cells[static_cast<std::size_t>(channel)] = c;
+    // A pulse sounds on both accent channels at once, in phase: twice the amplitude
+    // of the loudest sample one channel can play, so that it rises out of the
+    // jellyfish's pads, which swell and fade as their voices beat. An impact takes
+    // whichever accent channel is free.
+    std::vector<int> channels = {row.cells[kAccentA].note == 0 ? kAccentA : kAccentB};
+    if (a.kind == AccentKind::Pulse) channels = {kAccentA, kAccentB};
+    for (int ch : channels) {
+      xm::Cell& cell = row.cells[static_cast<std::size_t>(ch)];
+      if (cell.note != 0) throw std::logic_error("two accents in one row");
+      cell = c;
+    }
 
     // Keep the moments just before the accent free of other attacks, so that it is the
     // onset a listener hears.

@@ -247,16 +247,21 @@ xm::Sample makePulse(double leadInSeconds) {
     const std::size_t j = i - leadIn;
     const double t = static_cast<double>(j) / rate;
     const double tail = 1.0 - static_cast<double>(j) / static_cast<double>(x.size() - leadIn);
-    phase += kTwoPi * (d * 0.5 + 60.0 * std::exp(-t / 0.02)) / rate;
-    const double thump = 0.7 * std::sin(phase) * std::exp(-t / 0.12);
+    // The thump falls from about 190 Hz to D-2 and is gone within a tenth of a
+    // second: its weight lies in the first milliseconds, so the pulse rises out of
+    // the pads around it, and a pulse 150 ms after another rises out of that one.
+    phase += kTwoPi * (d * 0.5 + 120.0 * std::exp(-t / 0.02)) / rate;
+    const double thump = 1.5 * std::sin(phase) * std::exp(-t / 0.05);
     // A glassy strike on D: bright partials that die quickly over a longer ring.
-    const double glass = 0.6 * std::sin(kTwoPi * d * 4.0 * t) * std::exp(-t / 0.45) +
-                         0.45 * std::sin(kTwoPi * d * 8.0 * t) * std::exp(-t / 0.2) +
-                         0.35 * std::sin(kTwoPi * d * 11.05 * t) * std::exp(-t / 0.08) +
-                         0.3 * std::sin(kTwoPi * d * 16.6 * t) * std::exp(-t / 0.04);
+    const double glass = 0.24 * std::sin(kTwoPi * d * 4.0 * t) * std::exp(-t / 0.45) +
+                         0.18 * std::sin(kTwoPi * d * 8.0 * t) * std::exp(-t / 0.2) +
+                         0.14 * std::sin(kTwoPi * d * 11.05 * t) * std::exp(-t / 0.08) +
+                         0.12 * std::sin(kTwoPi * d * 16.6 * t) * std::exp(-t / 0.04);
     const double noise = j < click.size() ? 3.0 * click[j] * std::exp(-t / 0.004) : 0.0;
     x[i] = attack(t, 0.0005) * tail * (thump + glass + noise);
   }
+  // Saturated like the drums: a denser strike under the same peak.
+  saturate(x, 2.0);
   return finish(leadIn ? "pulse (late)" : "pulse", x, true, 12, 64);
 }
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -35,8 +36,13 @@ void postMix(void*, Uint8* stream, int len) {
 
 class Playback : public ::testing::Test {
  protected:
+  // The disk driver writes what it plays to a file: each test has a directory of
+  // its own for it, so runs at the same time never share one, and none is left.
   void SetUp() override {
-    const std::string out = ::testing::TempDir() + "nv_music_disk.raw";
+    std::string pattern = ::testing::TempDir() + "nv_music_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr) << pattern;
+    dir_ = pattern;
+    const std::string out = dir_ + "/disk.raw";
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
     setenv("SDL_DISKAUDIODELAY", "0", 1);
@@ -46,7 +52,10 @@ class Playback : public ::testing::Test {
   void TearDown() override {
     Mix_CloseAudio();
     SDL_Quit();
+    if (!dir_.empty()) std::filesystem::remove_all(dir_);
   }
+
+  std::string dir_;
 };
 
 // Plays about `seconds` of the song from the given order and returns what was heard.
@@ -97,7 +106,7 @@ TEST_F(Playback, SoundsNeitherSilentNorClipped) {
 }
 
 TEST_F(Playback, MissingFileLoadsNothing) {
-  EXPECT_EQ(Mix_LoadMUS((::testing::TempDir() + "no-such-music.xm").c_str()), nullptr);
+  EXPECT_EQ(Mix_LoadMUS((dir_ + "/no-such-music.xm").c_str()), nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,26 @@
+// The soundtrack rendered offline, through the same mixer that plays it live.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "runtime/audio/music.h"
+
+struct RenderedAudio {
+    int rate = 0;                      // sample frames per second
+    std::vector<std::int16_t> frames;  // interleaved stereo, host byte order
+};
+
+// Mixes the module at `path` from its start, as the demo plays it, at `rate`
+// (the rate the mixer gives for it is out.rate), and keeps the stereo frames
+// from startMs to endMs. Needs SDL's audio not yet started: it opens the disk
+// driver writing to /dev/null, and mixes the frames itself as fast as it can.
+// Returns false with a reason when the module cannot be played.
+bool renderSoundtrack(const std::string& path, std::int32_t startMs, std::int32_t endMs, RenderedAudio& out,
+                      std::string& error, int rate = kCaptureAudioRate);
+
+// Writes 16-bit stereo PCM as a WAV file.
+bool writeWav(const std::string& path, const RenderedAudio& audio, std::string& error);
+// The same WAV, as bytes (for a pipe).
+std::vector<unsigned char> wavBytes(const RenderedAudio& audio);

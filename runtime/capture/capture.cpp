@@ -1,0 +1,254 @@
+#include "runtime/capture/capture.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/frame.h"
+#include "engine/gl.h"
+#include "runtime/capture/chapters.h"
+#include "runtime/capture/output.h"
+#include "runtime/capture/parts.h"
+#include "runtime/capture/progress.h"
+#include "runtime/sys/signals.h"
+#include "runtime/capture/sinks.h"
+#include "runtime/capture/stretches.h"
+#include "runtime/play/driver.h"
+#include "runtime/play/fast_forward.h"
+#include "runtime/platform/frame_image.h"
+#include "runtime/audio/music.h"
+#include "runtime/platform/sdl_platform.h"
+#include "runtime/audio/soundtrack.h"
+
+namespace {
+
+// Frames k0 ... k1 of the grid round(k * 1000 / fps).
+class GridClock : public Clock {
+public:
+    GridClock(std::int64_t first, std::int64_t last, int fps) : next_(first), last_(last), fps_(fps) {}
+    std::uint32_t start() override { return 0; }
+    std::uint32_t frame() override {
+        current_ = next_++;
+        return static_cast<std::uint32_t>(gridFrameTime(current_, fps_));
+    }
+    bool finished() const override { return current_ >= last_; }
+
+private:
+    std::int64_t next_, last_, current_ = -1;
+    int fps_;
+};
+
+// A clock that shows one moment, once.
+class ShotClock : public Clock {
+public:
+    explicit ShotClock(std::int32_t t) : t_(t) {}
+    std::uint32_t start() override { return 0; }
+    std::uint32_t frame() override { return static_cast<std::uint32_t>(t_); }
+    bool finished() const override { return true; }
+
+private:
+    std::int32_t t_;
+};
+
+// The SDL platform in a hidden window, with every frame read back before the
+// swap. After a stop request no frame is taken: the loop ends with the next one.
+class CapturePlatform : public SdlPlatform {
+public:
+    CapturePlatform(FrameSink& sink, Progress& progress, const Options& o) : sink_(sink), progress_(progress) {
+        fullscreen = false;
+        width = o.width;
+        height = o.height;
+        msaa = o.msaa;
+        quitSignals = false;
+    }
+    void openMusic() override {}
+    void cueMusic(std::int32_t) override {}
+    void startMusic() override {}
+    void closeMusic() override {}
+    void swapBuffers() override {
+        if (!failed_ && !stopped()) {
+            readFrameImage(frame_);
+            if (sink_.write(frame_)) {
+                ++kept_;
+                progress_.frameDone();
+            } else if (!sink_.stopped) {
+                failed_ = true;
+            }
+        } else {
+            // The frame is not read back, which would have drawn it: draw it
+            // now, so no GL work (and no shader compile) is left for the exit.
+            glFinish();
+        }
+        SdlPlatform::swapBuffers();
+    }
+    InputEvent pollEvent() override {
+        // With no window, a quit event comes only from a signal.
+        if (SdlPlatform::pollEvent() == InputEvent::Quit) quit_ = true;
+        return failed_ || stopped() ? InputEvent::Quit : InputEvent::None;
+    }
+    bool failed() const { return failed_; }
+    bool stopped() const { return quit_ || captureStopRequested(); }
+    std::int64_t kept() const { return kept_; }
+
+private:
+    FrameSink& sink_;
+    Progress& progress_;
+    FrameImage frame_;
+    std::int64_t kept_ = 0;
+    bool failed_ = false;
+    bool quit_ = false;
+};
+
+}  // namespace
+
+int runCapture(const Options& o) {
+    // A stop is seen from the very start, before anything else can take the signals.
+    installCaptureSignals();
+    setenv("SDL_NO_SIGNAL_HANDLERS", "1", 1);
+    // Headless, at exactly the frame size, never heard. The sinks are told
+    // the size before the display opens.
+    frameGeometry = fitFrame(o.width, o.height);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL12COMPAT_OPENGL_SCALING", "0", 1);
+    // A pipe whose reader has gone reports an error instead of ending the program.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    const std::int32_t endMs = o.capture == CaptureKind::Shot ? o.startMs : (o.endMs < 0 ? kRunEndMs : o.endMs);
+    std::int64_t first = firstGridFrameAtOrAfter(o.startMs, o.fps);
+    std::int64_t last = firstGridFrameAtOrAfter(endMs, o.fps);
+    if (gridFrameTime(last, o.fps) > endMs) --last;
+    std::int64_t total = o.capture == CaptureKind::Shot ? 1 : std::max<std::int64_t>(last - first + 1, 0);
+    if (total == 0) {
+        std::fprintf(stderr, "nimbus-vale: no frame of the %d fps grid lies between --start and --end\n", o.fps);
+        return 2;
+    }
+    if (o.capture == CaptureKind::Shot) last = first;
+
+    // A stretch of a parallel capture writes where its parent says, with no
+    // soundtrack of its own, frames numbered from its place in the whole.
+    int firstFrame = 0;
+    const bool stretch = takeStretchRole(firstFrame);
+    // One part of the capture: its frames alone, numbered from their place
+    // in the whole, and (in a video) a tag that says which they are.
+    std::string partTag;
+    if (o.partCount > 0 && !stretch) {
+        PartRange part;
+        if (!partOfCapture(first, last, o.fps, o.partIndex, o.partCount, part)) {
+            std::fprintf(stderr, "nimbus-vale: --part %d/%d: the capture has only %lld frames, fewer than its parts\n",
+                         o.partIndex, o.partCount, static_cast<long long>(total));
+            return 2;
+        }
+        firstFrame = static_cast<int>(part.first - first);
+        first = part.first;
+        last = part.last;
+        total = last - first + 1;
+        if (o.capture == CaptureKind::Video) partTag = partTagText(part);
+    }
+    // The soundtrack of exactly the captured frames, from the first one on.
+    const std::int32_t audioStart = gridFrameTime(first, o.fps);
+    const std::int32_t audioEnd = gridFrameTime(last + 1, o.fps);
+
+    std::string ffmpeg;
+    if (o.capture == CaptureKind::Video) {
+        ffmpeg = findOnPath("ffmpeg");
+        if (ffmpeg.empty()) {
+            std::fprintf(stderr, "nimbus-vale: ffmpeg not found on PATH; install it (Debian: apt install ffmpeg) "
+                                 "or capture to a directory of PNG frames\n");
+            return 2;
+        }
+    }
+    CaptureOutput output;
+    std::string error;
+    if (!stretch && !output.claim(o.captureOut, o.capture, error)) {
+        std::fprintf(stderr, "nimbus-vale: %s\n", error.c_str());
+        return 1;
+    }
+    const std::string target = stretch ? o.captureOut : output.work();
+    if (o.capture != CaptureKind::Shot && !stretch) {
+        const StretchShape shape = chooseStretches(o, first, last);
+        if (shape.stretches > 1) return runStretches(o, first, last, shape, firstFrame, partTag, ffmpeg, output);
+        // One process: its raster threads still follow the cores it may use.
+        if (std::getenv("LP_NUM_THREADS") == nullptr) setenv("LP_NUM_THREADS", std::to_string(shape.glThreads).c_str(), 1);
+        const std::string glThreads = std::getenv("LP_NUM_THREADS");
+        std::fprintf(stderr, "nimbus-vale: rendering %lld frames in one process, %s GL thread%s\n",
+                     static_cast<long long>(total), glThreads.c_str(), glThreads == "1" ? "" : "s");
+    }
+
+    RenderedAudio audio;
+    std::vector<unsigned char> wav;
+    if (o.capture != CaptureKind::Shot && !stretch) audio = captureSoundtrack(audioStart, audioEnd);
+    std::unique_ptr<FrameSink> sink;
+    if (o.capture == CaptureKind::Shot) {
+        sink = std::make_unique<PngShotSink>(target);
+    } else if (o.capture == CaptureKind::Directory) {
+        sink = std::make_unique<PngDirectorySink>(target, firstFrame);
+    } else {
+        auto video = std::make_unique<FfmpegSink>();
+        if (!stretch) {
+            wav = wavBytes(audio);
+            video->chapters = chapterMetadata(captureChapters(audioStart, audioEnd));
+            video->partTag = partTag;
+        }
+        if (!video->start(ffmpeg, *captureFormatFor(o.captureOut), target, captureFrameSize(), o.fps,
+                          stretch ? nullptr : &wav)) {
+            std::fprintf(stderr, "nimbus-vale: %s\n", video->error.c_str());
+            return 1;
+        }
+        sink = std::move(video);
+    }
+
+    Progress progress(total, o.captureOut, stretch);
+    CapturePlatform platform(*sink, progress, o);
+    RunStart start;
+    start.historyFps = o.fps;
+    start.startMs = gridFrameTime(first, o.fps);
+    start.stopRequested = captureStopRequested;
+    int status = 0;
+    // A stop during the mix: no frame is drawn.
+    if (!captureStopRequested()) {
+        if (o.capture == CaptureKind::Shot) {
+            ShotClock clock(o.startMs);
+            start.startMs = o.startMs;
+            // A shot is what a live jump to the same time shows, as fast.
+            start.history = Replay::Quick;
+            status = runDemo(platform, clock, kDemoProgram, start);
+        } else {
+            GridClock clock(first, last, o.fps);
+            status = runDemo(platform, clock, kDemoProgram, start);
+        }
+    }
+    // A size the GL cannot draw was said on stderr already; nothing was captured.
+    if (status == 1 && platform.displayFailureStatus() == 2) return 2;
+    const std::int64_t kept = platform.kept();
+    const bool stopped = platform.stopped() && !platform.failed() && status == 0 && kept < total;
+    if (stopped && kept == 0) {
+        sink->finish();
+        progress.finish(CaptureEnd::Stopped, 0, o.captureOut, output.existed());
+        return 130;
+    }
+    bool ok = sink->finish() && !platform.failed() && status == 0;
+    if (ok && o.capture == CaptureKind::Directory && !stretch) {
+        keepSoundtrackOf(audio, first, kept, total, o.fps);
+        ok = writeWholeFile(target + "soundtrack.wav", wavBytes(audio), error);
+        if (!ok) sink->error = "cannot write the soundtrack: " + error;
+    }
+    // A stopped capture does not replace what the name held: it goes beside.
+    const bool beside = stopped && output.existed();
+    if (ok && !stretch) {
+        ok = output.commit(beside ? output.partialName() : output.finalName(), error);
+        if (!ok) sink->error = error;
+    }
+    if (!ok) {
+        if (status == 0) std::fprintf(stderr, "nimbus-vale: %s\n", sink->error.empty() ? "capture failed" : sink->error.c_str());
+        progress.finish(CaptureEnd::Failed, kept, o.captureOut, output.existed());
+        return 1;
+    }
+    progress.finish(stopped ? CaptureEnd::Stopped : CaptureEnd::Complete, kept,
+                    beside ? output.partialName() : o.captureOut, output.existed());
+    return stopped ? 130 : 0;
+}

@@ -1,0 +1,36 @@
+#include "runtime/capture/chapters.h"
+
+#include <algorithm>
+
+#include "assets/timeline_table.h"
+
+std::vector<Chapter> captureChapters(std::int32_t firstMs, std::int32_t endMs) {
+    std::vector<const WindowTimes*> windows;
+    for (const WindowTimes& w : kWindowTimes) windows.push_back(&w);
+    std::stable_sort(windows.begin(), windows.end(),
+                     [](const WindowTimes* a, const WindowTimes* b) { return a->window.start < b->window.start; });
+    std::vector<Chapter> chapters;
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        const std::int32_t next = i + 1 < windows.size() ? windows[i + 1]->window.start : endMs;
+        const std::int32_t from = std::max(windows[i]->window.start, firstMs);
+        const std::int32_t to = std::min(next, endMs);
+        if (from < to) chapters.push_back({from - firstMs, to - firstMs, windows[i]->name});
+    }
+    // The first chapter also holds what comes before its window.
+    if (!chapters.empty()) chapters.front().startMs = 0;
+    return chapters;
+}
+
+std::string chapterMetadata(const std::vector<Chapter>& chapters) {
+    std::string text = ";FFMETADATA1\n";
+    for (const Chapter& c : chapters) {
+        text += "[CHAPTER]\nTIMEBASE=1/1000\nSTART=" + std::to_string(c.startMs) + "\nEND=" + std::to_string(c.endMs) +
+                "\ntitle=";
+        for (char ch : c.title) {
+            if (ch == '=' || ch == ';' || ch == '#' || ch == '\\' || ch == '\n') text += '\\';
+            text += ch;
+        }
+        text += '\n';
+    }
+    return text;
+}

@@ -1,0 +1,84 @@
+#include "runtime/capture/formats.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr const char* kX264 = "-c:v libx264 -preset veryfast -crf 18 -pix_fmt yuv420p";
+constexpr const char* kAac = "-c:a aac -b:a 192k";
+
+}  // namespace
+
+const CaptureFormat kCaptureFormats[] = {
+    {".mp4", CaptureKind::Video, "mp4", kX264, kAac},
+    {".mkv", CaptureKind::Video, "matroska", kX264, kAac},
+    {".webm", CaptureKind::Video, "webm",
+     "-c:v libvpx-vp9 -crf 30 -b:v 0 -deadline realtime -cpu-used 8 -row-mt 1 -pix_fmt yuv420p",
+     "-c:a libopus -b:a 128k"},
+    {".png", CaptureKind::Shot, "", "", ""},
+};
+const int kCaptureFormatCount = static_cast<int>(sizeof(kCaptureFormats) / sizeof(kCaptureFormats[0]));
+
+bool endsWithIgnoringCase(const std::string& s, const char* suffix) {
+    const std::size_t n = std::strlen(suffix);
+    if (s.size() < n) return false;
+    for (std::size_t i = 0; i < n; ++i) {
+        const char a = s[s.size() - n + i];
+        const char lower = (a >= 'A' && a <= 'Z') ? static_cast<char>(a - 'A' + 'a') : a;
+        if (lower != suffix[i]) return false;
+    }
+    return true;
+}
+
+const CaptureFormat* captureFormatFor(const std::string& out) {
+    for (const CaptureFormat& f : kCaptureFormats) {
+        if (endsWithIgnoringCase(out, f.suffix)) return &f;
+    }
+    return nullptr;
+}
+
+std::string captureSuffixList(CaptureKind kind) {
+    std::vector<const char*> suffixes;
+    for (const CaptureFormat& f : kCaptureFormats) {
+        if (kind == CaptureKind::None || f.kind == kind) suffixes.push_back(f.suffix);
+    }
+    std::string list;
+    for (std::size_t i = 0; i < suffixes.size(); ++i) {
+        if (i > 0) list += i + 1 == suffixes.size() ? " or " : ", ";
+        list += suffixes[i];
+    }
+    return list;
+}
+
+std::vector<std::string> splitArguments(const char* text) {
+    std::vector<std::string> args;
+    std::string current;
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (*p == ' ') {
+            if (!current.empty()) args.push_back(current);
+            current.clear();
+        } else {
+            current += *p;
+        }
+    }
+    if (!current.empty()) args.push_back(current);
+    return args;
+}
+
+std::string frameFileName(std::int64_t n) {
+    char name[32];
+    std::snprintf(name, sizeof(name), "frame_%06lld.png", static_cast<long long>(n));
+    return name;
+}
+
+bool frameFileNumber(const std::string& name, std::int64_t& n) {
+    if (name.size() != 16 || name.compare(0, 6, "frame_") != 0 || name.compare(12, 4, ".png") != 0) return false;
+    std::int64_t value = 0;
+    for (std::size_t i = 6; i < 12; ++i) {
+        if (name[i] < '0' || name[i] > '9') return false;
+        value = value * 10 + (name[i] - '0');
+    }
+    n = value;
+    return true;
+}

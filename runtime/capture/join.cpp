@@ -1,0 +1,247 @@
+#include "runtime/capture/parts.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sndfile.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+#include "runtime/capture/chapters.h"
+#include "runtime/capture/output.h"
+#include "runtime/sys/signals.h"
+#include "runtime/capture/sinks.h"
+#include "runtime/play/fast_forward.h"
+#include "runtime/platform/frame_image.h"
+#include "runtime/audio/soundtrack.h"
+
+namespace {
+
+// The part tag of a video, read by ffprobe; the reason when there is none.
+std::string readPartTag(const std::string& ffprobe, const std::string& path, PartRange& range) {
+    std::string text, why;
+    if (!readCommandOutput({ffprobe, "-v", "error", "-show_entries", "format_tags", "-of", "default=nw=1", "file:" + path},
+                           text, why)) {
+        return path + ": not a video ffprobe can read (" + why + ")";
+    }
+    // Lines of TAG:NAME=VALUE; containers differ in the name's letter case.
+    const std::string key = std::string("TAG:") + kPartTagName + "=";
+    for (const std::string& line : outputLines(text)) {
+        if (line.size() < key.size()) continue;
+        bool same = true;
+        for (std::size_t i = 0; i < key.size() && same; ++i) {
+            same = std::toupper(static_cast<unsigned char>(line[i])) == key[i];
+        }
+        if (same && parsePartTag(line.substr(key.size()), range)) return "";
+    }
+    return path + ": not a part of a capture (make parts with --capture OUT --part K/N)";
+}
+
+std::string withSlash(std::string dir) {
+    if (dir.back() != '/') dir += '/';
+    return dir;
+}
+
+// The numbers of the frame_NNNNNN.png files in a directory, in order.
+std::vector<std::int64_t> frameNumbers(const std::string& dir) {
+    std::vector<std::int64_t> numbers;
+    DIR* d = opendir(dir.c_str());
+    if (d == nullptr) return numbers;
+    while (const dirent* e = readdir(d)) {
+        std::int64_t n = 0;
+        if (frameFileNumber(e->d_name, n)) numbers.push_back(n);
+    }
+    closedir(d);
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
+bool readWav(const std::string& path, RenderedAudio& audio, std::string& error) {
+    SF_INFO info = {};
+    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+    if (f == nullptr) {
+        error = path + ": " + sf_strerror(nullptr);
+        return false;
+    }
+    audio.rate = info.samplerate;
+    audio.frames.resize(static_cast<std::size_t>(info.frames) * 2);
+    const bool ok = info.channels == 2 && sf_readf_short(f, audio.frames.data(), info.frames) == info.frames;
+    sf_close(f);
+    if (!ok) error = path + ": not the stereo soundtrack of a capture";
+    return ok;
+}
+
+// A hard link where the file system allows one, a copy otherwise.
+bool linkOrCopy(const std::string& from, const std::string& to) {
+    if (link(from.c_str(), to.c_str()) == 0) return true;
+    if (errno != EXDEV && errno != EPERM && errno != EMLINK) return false;
+    const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    bool ok = in >= 0 && out >= 0;
+    char buffer[1 << 16];
+    while (ok) {
+        const ssize_t n = read(in, buffer, sizeof(buffer));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        ok = write(out, buffer, static_cast<std::size_t>(n)) == n;
+    }
+    if (in >= 0) close(in);
+    if (out >= 0 && close(out) != 0) ok = false;
+    return ok;
+}
+
+// Directory parts: their frames, numbered from their place in the whole,
+// gathered into one directory, and their soundtracks one after the other
+// (each holds exactly the samples of its frames, so together they are the
+// soundtrack of the whole range).
+int joinDirectories(const Options& o) {
+    std::vector<PartRange> parts(o.joinParts.size());
+    std::vector<std::string> paths = o.joinParts;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        const std::vector<std::int64_t> numbers = frameNumbers(paths[i]);
+        if (numbers.empty() || numbers.back() - numbers.front() + 1 != static_cast<std::int64_t>(numbers.size())) {
+            std::fprintf(stderr, "nimbus-vale: --join %s: not a part of a capture (no unbroken run of frames)\n",
+                         paths[i].c_str());
+            return 2;
+        }
+        parts[i] = {numbers.front(), numbers.back(), 1};
+    }
+    const std::string error = orderParts(parts, paths);
+    if (!error.empty()) {
+        std::fprintf(stderr, "nimbus-vale: --join: %s\n", error.c_str());
+        return 2;
+    }
+    RenderedAudio whole;
+    for (const std::string& part : paths) {
+        RenderedAudio audio;
+        std::string wavError;
+        if (!readWav(withSlash(part) + "soundtrack.wav", audio, wavError)) {
+            std::fprintf(stderr, "nimbus-vale: --join %s\n", wavError.c_str());
+            return 2;
+        }
+        if (whole.rate != 0 && audio.rate != whole.rate) {
+            std::fprintf(stderr, "nimbus-vale: --join %s: its soundtrack has another sample rate\n", part.c_str());
+            return 2;
+        }
+        whole.rate = audio.rate;
+        whole.frames.insert(whole.frames.end(), audio.frames.begin(), audio.frames.end());
+    }
+    CaptureOutput output;
+    std::string claimError;
+    if (!output.claim(o.joinOut, CaptureKind::Directory, claimError)) {
+        std::fprintf(stderr, "nimbus-vale: %s\n", claimError.c_str());
+        return 1;
+    }
+    const std::string out = withSlash(output.work());
+    std::string wavError;
+    if (!writeWav(out + "soundtrack.wav", whole, wavError)) {
+        std::fprintf(stderr, "nimbus-vale: %s\n", wavError.c_str());
+        return 1;
+    }
+    for (const PartRange& p : parts) {
+        const std::string& dir = paths[static_cast<std::size_t>(&p - parts.data())];
+        for (std::int64_t n = p.first; n <= p.last; ++n) {
+            const std::string name = frameFileName(n);
+            if (captureStopRequested()) {
+                std::fprintf(stderr, "nimbus-vale: join stopped; %s is left as it was\n", o.joinOut.c_str());
+                return 130;
+            }
+            if (!linkOrCopy(withSlash(dir) + name, out + name)) {
+                std::fprintf(stderr, "nimbus-vale: %s%s: %s\n", withSlash(dir).c_str(), name.c_str(), std::strerror(errno));
+                return 1;
+            }
+        }
+    }
+    std::string commitError;
+    if (!output.commit(output.finalName(), commitError)) {
+        std::fprintf(stderr, "nimbus-vale: %s\n", commitError.c_str());
+        return 1;
+    }
+    std::fprintf(stderr, "nimbus-vale: joined %zu parts, frames %lld to %lld, to %s\n", paths.size(),
+                 static_cast<long long>(parts.front().first), static_cast<long long>(parts.back().last),
+                 o.joinOut.c_str());
+    return 0;
+}
+
+}  // namespace
+
+int runJoin(const Options& o) {
+    installCaptureSignals();
+    std::signal(SIGPIPE, SIG_IGN);
+    if (captureFormatFor(o.joinOut) == nullptr) return joinDirectories(o);
+    const std::string ffmpeg = findOnPath("ffmpeg");
+    const std::string ffprobe = findOnPath("ffprobe");
+    if (ffmpeg.empty() || ffprobe.empty()) {
+        std::fprintf(stderr, "nimbus-vale: ffmpeg and ffprobe are needed on PATH to join parts "
+                             "(Debian: apt install ffmpeg)\n");
+        return 2;
+    }
+    std::vector<PartRange> parts(o.joinParts.size());
+    std::vector<std::string> paths = o.joinParts;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (paths[i] == o.joinOut) {
+            std::fprintf(stderr, "nimbus-vale: --join %s: the output is also a part\n", paths[i].c_str());
+            return 2;
+        }
+        const std::string error = readPartTag(ffprobe, paths[i], parts[i]);
+        if (!error.empty()) {
+            std::fprintf(stderr, "nimbus-vale: --join %s\n", error.c_str());
+            return 2;
+        }
+    }
+    const std::string order = orderParts(parts, paths);
+    if (!order.empty()) {
+        std::fprintf(stderr, "nimbus-vale: --join: %s\n", order.c_str());
+        return 2;
+    }
+    const PartRange whole = {parts.front().first, parts.back().last, parts.front().fps};
+    const std::int32_t startMs = gridFrameTime(whole.first, whole.fps);
+    const std::int32_t endMs = gridFrameTime(whole.last + 1, whole.fps);
+
+    // The soundtrack and chapters of the whole range, as one capture of it has.
+    CaptureOutput output;
+    std::string error, scratch;
+    if (!output.claim(o.joinOut, CaptureKind::Video, error) || !output.makeScratchDirectory(scratch, error)) {
+        std::fprintf(stderr, "nimbus-vale: %s\n", error.c_str());
+        return 1;
+    }
+    const std::string list = concatList(paths);
+    const std::string listFile = scratch + "/parts.txt";
+    if (!writeWholeFile(listFile, std::vector<unsigned char>(list.begin(), list.end()), error)) {
+        std::fprintf(stderr, "nimbus-vale: cannot write the list of parts to join: %s\n", error.c_str());
+        return 1;
+    }
+    const std::vector<unsigned char> wav = wavBytes(captureSoundtrack(startMs, endMs));
+    if (captureStopRequested()) {
+        std::fprintf(stderr, "nimbus-vale: join stopped; nothing was written\n");
+        return 130;
+    }
+    FfmpegSink sink;
+    sink.chapters = chapterMetadata(captureChapters(startMs, endMs));
+    sink.partTag = partTagText(whole);
+    bool ok = sink.join(ffmpeg, *captureFormatFor(o.joinOut), listFile, output.work(), whole.last - whole.first + 1,
+                        &wav) &&
+              sink.finish();
+    if (ok) {
+        ok = output.commit(output.finalName(), error);
+        if (!ok) sink.error = error;
+    }
+    if (!ok) {
+        std::fprintf(stderr, "nimbus-vale: %s\n", sink.error.empty() ? "cannot join the parts" : sink.error.c_str());
+        return 1;
+    }
+    std::fprintf(stderr, "nimbus-vale: joined %zu parts, frames %lld to %lld at %d fps (%d to %d ms), to %s\n",
+                 paths.size(), static_cast<long long>(whole.first), static_cast<long long>(whole.last), whole.fps,
+                 startMs, endMs, o.joinOut.c_str());
+    return 0;
+}

@@ -1,0 +1,133 @@
+#include "runtime/capture/plan.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "runtime/play/fast_forward.h"
+
+namespace {
+
+// A frame outside every window: the clear and the readback, in the units of
+// the timeline table's capture costs.
+constexpr double kBackgroundMs = 10;
+
+// Every stretch first replays each grid frame before its own first frame
+// (from 0, whatever the capture's start) with rasterizing off: about a ninth
+// of drawing it.
+constexpr double kReplayShare = 1.0 / 9;
+
+// Cores one stretch keeps busy: its frame loop, its llvmpipe raster thread
+// and its encoder, which take turns more than they overlap, since every
+// frame is read back before the next one starts (per frame of the jellyfish,
+// with one raster thread: 25 ms raster, 19 ms frame loop, 9.5 ms x264). On
+// two cores two stretches render 1.45 times as fast as one and three hardly
+// faster than two; on 15 cores ten to twelve beat eight.
+constexpr double kCoresPerStretch = 1.25;
+// A stretch pays its start-up (process, scene inits, history replay, encoder)
+// before its first frame; one with less work than this many start-ups costs
+// more than it saves.
+constexpr double kStretchStartMs = 1500;
+constexpr double kMinStartUpsPerStretch = 4;
+
+}  // namespace
+
+double captureFrameCost(std::int32_t t) {
+    double cost = 0;
+    for (int i = 0; i < kTimelineLength; ++i) {
+        if (windowContains(t, kWindowTimes[i].window)) cost += kWindowTimes[i].captureCostMs;
+    }
+    return cost > 0 ? cost : kBackgroundMs;
+}
+
+double estimatedWorkMs(std::int64_t first, std::int64_t last, int fps) {
+    double work = 0;
+    for (std::int64_t k = first; k <= last; ++k) work += captureFrameCost(gridFrameTime(k, fps));
+    return work;
+}
+
+namespace {
+
+// The estimated cost of frames 0 ... last of the fps grid, summed: cost[k] is
+// the cost of frames before k.
+std::vector<double> costBefore(std::int64_t last, int fps) {
+    std::vector<double> before(static_cast<std::size_t>(last) + 2, 0.0);
+    for (std::int64_t k = 0; k <= last; ++k) {
+        before[static_cast<std::size_t>(k) + 1] = before[static_cast<std::size_t>(k)] + captureFrameCost(gridFrameTime(k, fps));
+    }
+    return before;
+}
+
+// A stretch of frames a ... b: the replay of the frames before it, then its own.
+double stretchWork(const std::vector<double>& before, std::int64_t a, std::int64_t b) {
+    const auto at = [&](std::int64_t k) { return before[static_cast<std::size_t>(k)]; };
+    return kReplayShare * at(a) + (at(b + 1) - at(a));
+}
+
+// The starts of the fewest stretches from `first` on, none above `target`
+// (a single frame may be), at most `count` of them; empty when more are needed.
+std::vector<std::int64_t> greedyStarts(const std::vector<double>& before, std::int64_t first, std::int64_t last,
+                                       int count, double target) {
+    std::vector<std::int64_t> starts = {first};
+    std::int64_t a = first;
+    for (std::int64_t k = first + 1; k <= last; ++k) {
+        if (stretchWork(before, a, k) <= target) continue;
+        if (static_cast<int>(starts.size()) == count) return {};
+        starts.push_back(k);
+        a = k;
+    }
+    return starts;
+}
+
+}  // namespace
+
+double estimatedStretchWorkMs(std::int64_t first, std::int64_t last, int fps) {
+    return stretchWork(costBefore(last, fps), first, last);
+}
+
+std::vector<std::int64_t> splitByCost(std::int64_t first, std::int64_t last, int fps, int count) {
+    const std::int64_t frames = last - first + 1;
+    if (frames <= 0) return {};
+    count = static_cast<int>(std::clamp<std::int64_t>(count, 1, frames));
+    const std::vector<double> before = costBefore(last, fps);
+    // The smallest largest stretch that `count` stretches can have.
+    double low = 0, high = stretchWork(before, first, last);
+    for (int i = 0; i < 60 && high - low > 1e-6 * high; ++i) {
+        const double mid = (low + high) / 2;
+        (greedyStarts(before, first, last, count, mid).empty() ? low : high) = mid;
+    }
+    std::vector<std::int64_t> starts = greedyStarts(before, first, last, count, high);
+    // Fewer suffice: the largest stretches are halved (by their own frames'
+    // work) until there are `count`, so each process has less to do.
+    while (static_cast<int>(starts.size()) < count) {
+        std::size_t widest = 0;
+        double most = -1;
+        for (std::size_t i = 0; i < starts.size(); ++i) {
+            const std::int64_t end = i + 1 < starts.size() ? starts[i + 1] - 1 : last;
+            const double w = end > starts[i] ? stretchWork(before, starts[i], end) : -1;
+            if (w > most) most = w, widest = i;
+        }
+        const std::int64_t a = starts[widest];
+        const std::int64_t b = widest + 1 < starts.size() ? starts[widest + 1] - 1 : last;
+        std::int64_t cut = a + 1;
+        const double half = (before[static_cast<std::size_t>(a)] + before[static_cast<std::size_t>(b) + 1]) / 2;
+        while (cut < b && before[static_cast<std::size_t>(cut)] < half) ++cut;
+        starts.insert(starts.begin() + static_cast<std::ptrdiff_t>(widest) + 1, cut);
+    }
+    return starts;
+}
+
+StretchShape chooseStretchShape(int cores, double workMs, std::int64_t frames, int jobs) {
+    cores = std::max(cores, 1);
+    StretchShape shape;
+    if (jobs > 0) {
+        shape.stretches = jobs;
+    } else {
+        const int fed = static_cast<int>(std::lround(cores / kCoresPerStretch));
+        const int worthIt = static_cast<int>(workMs / (kMinStartUpsPerStretch * kStretchStartMs));
+        shape.stretches = std::max(1, std::min(fed, worthIt));
+    }
+    shape.stretches = static_cast<int>(std::clamp<std::int64_t>(shape.stretches, 1, std::max<std::int64_t>(frames, 1)));
+    // Each frame loop holds one core; the rest are shared out as raster threads.
+    shape.glThreads = std::max(1, cores / shape.stretches - 1);
+    return shape;
+}

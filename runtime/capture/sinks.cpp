@@ -1,0 +1,387 @@
+#include "runtime/capture/sinks.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "runtime/capture/parts.h"
+#include "runtime/sys/signals.h"
+#include "runtime/play/fast_forward.h"
+#include "runtime/audio/music.h"
+#include "runtime/audio/soundtrack.h"
+
+namespace {
+
+// The last line of a program's messages that says something.
+std::string lastLine(const std::string& text) {
+    std::size_t end = text.find_last_not_of(" \r\n\t");
+    if (end == std::string::npos) return "";
+    const std::size_t begin = text.rfind('\n', end);
+    return text.substr(begin == std::string::npos ? 0 : begin + 1, end - (begin == std::string::npos ? 0 : begin + 1) + 1);
+}
+
+// Reads a descriptor to its end.
+void readAll(int fd, std::string& into) {
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof(buffer));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        into.append(buffer, static_cast<std::size_t>(n));
+        // Only the end explains a failure.
+        if (into.size() > 65536) into.erase(0, into.size() - 32768);
+    }
+    close(fd);
+}
+
+void append(std::vector<std::string>& args, const std::vector<std::string>& more) {
+    args.insert(args.end(), more.begin(), more.end());
+}
+
+std::vector<std::string> ffmpegCommand(const std::string& ffmpeg) {
+    return {ffmpeg, "-hide_banner", "-loglevel", "error", "-nostdin", "-y"};
+}
+
+// Linux's default ceiling for an unprivileged pipe (/proc/sys/fs/pipe-max-size).
+constexpr int kFramePipeBytes = 1 << 20;
+
+void appendOutput(std::vector<std::string>& args, const CaptureFormat& format, const std::string& out, bool audio,
+                  const std::string& partTag) {
+    if (!partTag.empty()) {
+        // mp4 keeps a tag of its own name only when asked to.
+        if (std::string(format.muxer) == "mp4") append(args, {"-movflags", "+use_metadata_tags"});
+        append(args, {"-metadata", std::string(kPartTagName) + "=" + partTag});
+    }
+    if (audio) {
+        append(args, splitArguments(format.audioCodec));
+        args.push_back("-shortest");
+    }
+    // The file: prefix makes ffmpeg take OUT as a plain file name, never as
+    // an option or another protocol, whatever it starts with; the container
+    // is named, as the working file's name says nothing of it.
+    append(args, {"-f", format.muxer, "file:" + out});
+}
+
+}  // namespace
+
+bool PngShotSink::write(const FrameImage& frame) {
+    if (writePng(path_, frame, error)) return true;
+    error = "cannot write the picture: " + error;
+    return false;
+}
+
+PngDirectorySink::PngDirectorySink(std::string dir, int firstFrame) : dir_(std::move(dir)), next_(firstFrame) {
+    if (dir_.back() != '/') dir_ += '/';
+}
+
+bool PngDirectorySink::write(const FrameImage& frame) {
+    const std::string name = frameFileName(next_);
+    if (!writePng(dir_ + name, frame, error)) {
+        unlink((dir_ + name).c_str());
+        error = "cannot write the picture: " + name + error.substr(error.rfind(':'));
+        return false;
+    }
+    ++next_;
+    return true;
+}
+
+std::string concatList(const std::vector<std::string>& paths) {
+    std::string list;
+    for (const std::string& path : paths) {
+        list += "file 'file:";
+        for (char c : path) list += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        list += "'\n";
+    }
+    return list;
+}
+
+std::vector<std::string> outputLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t from = 0;
+    while (from < text.size()) {
+        std::size_t to = text.find('\n', from);
+        if (to == std::string::npos) to = text.size();
+        lines.push_back(text.substr(from, to - from));
+        from = to + 1;
+    }
+    return lines;
+}
+
+std::string findOnPath(const char* program) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
+    std::size_t from = 0;
+    while (from <= dirs.size()) {
+        std::size_t to = dirs.find(':', from);
+        if (to == std::string::npos) to = dirs.size();
+        std::string dir = dirs.substr(from, to - from);
+        if (dir.empty()) dir = ".";
+        const std::string candidate = dir + "/" + program;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+        from = to + 1;
+    }
+    return "";
+}
+
+bool readCommandOutput(const std::vector<std::string>& args, std::string& output, std::string& why) {
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) {
+        why = std::string("no pipe: ") + std::strerror(errno);
+        return false;
+    }
+    const pid_t pid = spawnCaptureChild(args, {{out[1], 1}, {out[1], 2}}, {}, why);
+    close(out[1]);
+    if (pid < 0) {
+        close(out[0]);
+        return false;
+    }
+    readAll(out[0], output);
+    bool killed = false;
+    const int status = waitCaptureChild(pid, false, killed);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+    why = args[0] + " failed (" + describeWaitStatus(status) + ")";
+    const std::string line = lastLine(output);
+    if (!line.empty()) why += ": " + line;
+    return false;
+}
+
+bool FfmpegSink::start(const std::string& ffmpeg, const CaptureFormat& format, const std::string& out,
+                       FrameSize size, int fps, const std::vector<unsigned char>* wav) {
+    std::vector<std::string> args = ffmpegCommand(ffmpeg);
+    append(args, {"-f", "rawvideo", "-pix_fmt", "rgb24", "-video_size",
+                  std::to_string(size.width) + "x" + std::to_string(size.height), "-framerate", std::to_string(fps),
+                  "-i", "pipe:0"});
+    appendSideInputs(args, wav != nullptr);
+    // GL reads the rows bottom-up.
+    append(args, {"-vf", "vflip"});
+    append(args, splitArguments(format.videoCodec));
+    appendOutput(args, format, out, wav != nullptr, partTag);
+    out_ = out;
+    return spawn(ffmpeg, args, true, wav);
+}
+
+bool FfmpegSink::join(const std::string& ffmpeg, const CaptureFormat& format, const std::string& list,
+                      const std::string& out, std::int64_t frames, const std::vector<unsigned char>* wav) {
+    std::vector<std::string> args = ffmpegCommand(ffmpeg);
+    append(args, {"-f", "concat", "-safe", "0", "-i", "file:" + list});
+    appendSideInputs(args, wav != nullptr);
+    append(args, {"-c:v", "copy"});
+    appendOutput(args, format, out, wav != nullptr, partTag);
+    out_ = out;
+    frames_ = frames;
+    return spawn(ffmpeg, args, false, wav);
+}
+
+void FfmpegSink::appendSideInputs(std::vector<std::string>& args, bool audio) const {
+    int input = 1;
+    std::vector<std::string> maps = {"-map", "0:v"};
+    if (audio) {
+        append(args, {"-f", "wav", "-i", "pipe:3"});
+        append(maps, {"-map", std::to_string(input++) + ":a"});
+    }
+    if (!chapters.empty()) {
+        append(args, {"-f", "ffmetadata", "-i", "pipe:4"});
+        append(maps, {"-map_chapters", std::to_string(input++)});
+    } else {
+        append(maps, {"-map_chapters", "-1"});
+    }
+    // The mapping is an output option: it follows every input.
+    append(args, maps);
+}
+
+bool FfmpegSink::write(const FrameImage& frame) {
+    std::size_t done = 0;
+    StopGrace grace(kChildGraceMs);
+    while (done < frame.rgb.size()) {
+        const ssize_t n = ::write(videoFd_, frame.rgb.data() + done, frame.rgb.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+            // A frame is given whole or not at all; an encoder that takes
+            // nothing for the grace time after a stop request is given up.
+            grace.stopSeen();
+            if (grace.expired()) {
+                kill(pid_, SIGKILL);
+                error = "ffmpeg took no frame for " + std::to_string(kChildGraceMs / 1000) +
+                        " s after the stop and was ended";
+                writeFailed_ = true;
+                return false;
+            }
+            pollfd p = {videoFd_, POLLOUT, 0};
+            poll(&p, 1, 100);
+            continue;
+        }
+        error = std::string("ffmpeg stopped taking frames (") + std::strerror(n < 0 ? errno : EPIPE) + ")";
+        writeFailed_ = true;
+        return false;
+    }
+    ++frames_;
+    return true;
+}
+
+bool FfmpegSink::finish() {
+    if (videoFd_ >= 0) close(videoFd_);
+    videoFd_ = -1;
+    if (pid_ <= 0) return false;
+    bool killed = false;
+    // An encoder is told to end by the close of its input; a join is not told.
+    const int status = waitCaptureChild(pid_, encodes_, killed);
+    pid_ = -1;
+    if (writer_.joinable()) writer_.join();
+    if (chapterWriter_.joinable()) chapterWriter_.join();
+    if (messages_.joinable()) messages_.join();
+    const std::string line = lastLine(messageText_);
+    const bool exitedWell = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!exitedWell || writeFailed_) {
+        if (error.empty()) error = "ffmpeg failed (" + describeWaitStatus(status) + ")";
+        if (killed) error += "; it did not end within " + std::to_string(kChildGraceMs / 1000) + " s of the stop";
+        if (!line.empty()) error += ": " + line;
+        return false;
+    }
+    if (!line.empty()) {
+        error = "ffmpeg reported an error: " + line;
+        return false;
+    }
+    std::string why;
+    if (!checkFile(why)) {
+        error = why;
+        return false;
+    }
+    return true;
+}
+
+bool FfmpegSink::checkFile(std::string& why) const {
+    std::string ffprobe = ffmpeg_.substr(0, ffmpeg_.rfind('/') + 1) + "ffprobe";
+    if (access(ffprobe.c_str(), X_OK) != 0) ffprobe = findOnPath("ffprobe");
+    if (ffprobe.empty()) {
+        // No ffprobe to count with: the file must at least hold something.
+        struct stat st = {};
+        if (stat(out_.c_str(), &st) == 0 && st.st_size > 0) return true;
+        why = "ffmpeg wrote an empty video";
+        return false;
+    }
+    std::string output;
+    if (!readCommandOutput({ffprobe, "-v", "error", "-count_packets", "-show_entries", "stream=codec_type,nb_read_packets",
+                            "-of", "csv=p=0", "file:" + out_},
+                           output, why)) {
+        why = "the video ffmpeg wrote cannot be read: " + why;
+        return false;
+    }
+    long long videoFrames = -1;
+    bool audio = false;
+    for (const std::string& row : outputLines(output)) {
+        if (row.compare(0, 6, "video,") == 0) videoFrames = std::atoll(row.c_str() + 6);
+        if (row.compare(0, 5, "audio") == 0) audio = true;
+    }
+    if (videoFrames != frames_) {
+        why = "the video ffmpeg wrote holds " + std::to_string(videoFrames < 0 ? 0 : videoFrames) + " of the " +
+              std::to_string(frames_) + " frames it was given";
+        const std::string line = lastLine(output);
+        if (videoFrames < 0 && !line.empty()) why += ": " + line;
+        return false;
+    }
+    if (audio_ && !audio) {
+        why = "the video ffmpeg wrote has no soundtrack";
+        return false;
+    }
+    return true;
+}
+
+FfmpegSink::~FfmpegSink() {
+    if (videoFd_ >= 0 || pid_ > 0) finish();
+}
+
+bool FfmpegSink::spawn(const std::string& ffmpeg, const std::vector<std::string>& args, bool encodeFrames,
+                       const std::vector<unsigned char>* wav) {
+    ffmpeg_ = ffmpeg;
+    audio_ = wav != nullptr;
+    encodes_ = encodeFrames;
+    int frames[2] = {-1, -1}, audio[2] = {-1, -1}, marks[2] = {-1, -1}, messages[2] = {-1, -1};
+    if ((encodeFrames && pipe2(frames, O_CLOEXEC) != 0) || (wav != nullptr && pipe2(audio, O_CLOEXEC) != 0) ||
+        (!chapters.empty() && pipe2(marks, O_CLOEXEC) != 0) || pipe2(messages, O_CLOEXEC) != 0) {
+        error = std::string("cannot start ffmpeg: no pipe: ") + std::strerror(errno);
+        for (int fd : {frames[0], frames[1], audio[0], audio[1], marks[0], marks[1], messages[0], messages[1]}) {
+            if (fd >= 0) close(fd);
+        }
+        return false;
+    }
+    std::vector<std::pair<int, int>> moves = {{messages[1], 2}};
+    if (encodeFrames) moves.push_back({frames[0], 0});
+    if (wav != nullptr) moves.push_back({audio[0], 3});
+    if (!chapters.empty()) moves.push_back({marks[0], 4});
+    pid_ = spawnCaptureChild(args, moves, {}, error);
+    for (int fd : {frames[0], audio[0], marks[0], messages[1]}) {
+        if (fd >= 0) close(fd);
+    }
+    if (pid_ < 0) {
+        for (int fd : {frames[1], audio[1], marks[1], messages[0]}) {
+            if (fd >= 0) close(fd);
+        }
+        return false;
+    }
+    if (!chapters.empty()) {
+        const int marksFd = marks[1];
+        chapterWriter_ = std::thread([this, marksFd] {
+            std::size_t done = 0;
+            while (done < chapters.size()) {
+                const ssize_t n = ::write(marksFd, chapters.data() + done, chapters.size() - done);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) break;
+                done += static_cast<std::size_t>(n);
+            }
+            close(marksFd);
+        });
+    }
+    const int messageFd = messages[0];
+    messages_ = std::thread([this, messageFd] { readAll(messageFd, messageText_); });
+    if (encodeFrames) {
+        videoFd_ = frames[1];
+        fcntl(videoFd_, F_SETFL, fcntl(videoFd_, F_GETFL) | O_NONBLOCK);
+        // Room for a whole frame or more in the pipe (the system's limit allowing),
+        // so the next frame draws while ffmpeg takes this one.
+        fcntl(videoFd_, F_SETPIPE_SZ, kFramePipeBytes);
+    }
+    if (wav != nullptr) {
+        const int audioFd = audio[1];
+        writer_ = std::thread([audioFd, wav] {
+            std::size_t done = 0;
+            while (done < wav->size()) {
+                const ssize_t n = ::write(audioFd, wav->data() + done, wav->size() - done);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) break;
+                done += static_cast<std::size_t>(n);
+            }
+            close(audioFd);
+        });
+    }
+    return true;
+}
+
+RenderedAudio captureSoundtrack(std::int32_t startMs, std::int32_t endMs) {
+    RenderedAudio audio;
+    std::string error;
+    if (!renderSoundtrack(executableDirectory() + "music.xm", startMs, endMs, audio, error)) {
+        std::fprintf(stderr, "nimbus-vale: %s; the capture's soundtrack is silent\n", error.c_str());
+        audio.rate = kCaptureAudioRate;
+        const std::int64_t frames = static_cast<std::int64_t>(endMs - startMs) * kCaptureAudioRate / 1000;
+        audio.frames.assign(static_cast<std::size_t>(frames) * kAudioChannels, 0);
+    }
+    return audio;
+}
+
+void keepSoundtrackOf(RenderedAudio& audio, std::int64_t first, std::int64_t kept, std::int64_t total, int fps) {
+    if (kept >= total) return;
+    const std::int64_t ms = gridFrameTime(first + kept, fps) - gridFrameTime(first, fps);
+    const std::size_t samples = static_cast<std::size_t>(ms * audio.rate / 1000) * kAudioChannels;
+    if (samples < audio.frames.size()) audio.frames.resize(samples);
+}

@@ -1,0 +1,117 @@
+// Where a capture's frames go: one PNG, a directory of numbered PNGs, or
+// ffmpeg encoding a video (the format's arguments from the formats table).
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "runtime/capture/formats.h"
+#include "runtime/platform/frame_image.h"
+
+class FrameSink {
+public:
+    virtual ~FrameSink() = default;
+    // False when the frame was not taken: `error` says why, unless a stop
+    // was asked for and the sink gave up waiting (`stopped`).
+    virtual bool write(const FrameImage& frame) = 0;
+    // Completes the output; false (with `error`) when it is not whole and
+    // as long as the frames taken.
+    virtual bool finish() = 0;
+    std::string error;
+    bool stopped = false;
+};
+
+// The one picture of a screenshot.
+class PngShotSink : public FrameSink {
+public:
+    explicit PngShotSink(std::string path) : path_(std::move(path)) {}
+    bool write(const FrameImage& frame) override;
+    bool finish() override { return true; }
+
+private:
+    std::string path_;
+};
+
+// frame_NNNNNN.png in a directory, numbered from `firstFrame`.
+class PngDirectorySink : public FrameSink {
+public:
+    PngDirectorySink(std::string dir, int firstFrame);
+    bool write(const FrameImage& frame) override;
+    bool finish() override { return true; }
+
+private:
+    std::string dir_;
+    int next_;
+};
+
+// Frames go to ffmpeg's standard input as raw RGB; the soundtrack, when there
+// is one, goes to its descriptor 3 as a WAV stream and the chapters to 4, each
+// written by a thread of its own. ffmpeg's messages are collected: the last
+// one explains a failure.
+class FfmpegSink : public FrameSink {
+public:
+    // Set before start or join: the chapters as an ffmpeg metadata file (to
+    // descriptor 4), and the frames of the whole capture a part holds (a tag,
+    // see parts.h).
+    std::string chapters;
+    std::string partTag;
+
+    // Encodes raw frames of `size` (and the soundtrack, when given) into `out`.
+    bool start(const std::string& ffmpeg, const CaptureFormat& format, const std::string& out, FrameSize size,
+               int fps, const std::vector<unsigned char>* wav);
+    // Joins `frames` frames of videos, named in a concat list (concatList),
+    // and adds the soundtrack.
+    bool join(const std::string& ffmpeg, const CaptureFormat& format, const std::string& list,
+              const std::string& out, std::int64_t frames, const std::vector<unsigned char>* wav);
+    bool write(const FrameImage& frame) override;
+    // Counts as written when ffmpeg ends with status 0, reports no error, and
+    // the file holds the frames (and the soundtrack) it was given.
+    bool finish() override;
+    ~FfmpegSink() override;
+
+private:
+    bool spawn(const std::string& ffmpeg, const std::vector<std::string>& args, bool encodeFrames,
+               const std::vector<unsigned char>* wav);
+    bool checkFile(std::string& why) const;
+    // The inputs after the first (soundtrack, chapters) and what the output takes.
+    void appendSideInputs(std::vector<std::string>& args, bool audio) const;
+
+    std::string ffmpeg_, out_;
+    pid_t pid_ = -1;
+    int videoFd_ = -1;
+    bool audio_ = false;
+    bool encodes_ = false;  // frames through the pipe, not a join
+    bool writeFailed_ = false;
+    std::int64_t frames_ = 0;  // frames the file must hold
+    std::thread writer_, chapterWriter_, messages_;
+    std::string messageText_;
+};
+
+// ffmpeg's concat list of the videos at `paths`, one after the other. Each is
+// named with the file: protocol and quoted, so it is read as a plain file
+// whatever its name holds.
+std::string concatList(const std::vector<std::string>& paths);
+
+// The lines of a program's output, without their newlines.
+std::vector<std::string> outputLines(const std::string& text);
+
+// Searches PATH for an executable, as execvp would; empty when there is none.
+std::string findOnPath(const char* program);
+
+// The captured soundtrack from startMs to endMs; silent, with the reason on
+// stderr, when music.xm cannot be played (as the demo itself then runs).
+struct RenderedAudio;
+RenderedAudio captureSoundtrack(std::int32_t startMs, std::int32_t endMs);
+
+// Cuts the soundtrack of grid frames from `first` on to the first `kept` of
+// its `total` frames.
+void keepSoundtrackOf(RenderedAudio& audio, std::int64_t first, std::int64_t kept, std::int64_t total, int fps);
+
+// Runs `args` with its standard output read back; false with a reason when it
+// cannot start or does not end with status 0.
+bool readCommandOutput(const std::vector<std::string>& args, std::string& output, std::string& why);

@@ -1,0 +1,293 @@
+#include "runtime/capture/stretches.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "engine/split_loop.h"
+#include "runtime/capture/chapters.h"
+#include "runtime/capture/progress.h"
+#include "runtime/sys/signals.h"
+#include "runtime/capture/sinks.h"
+#include "runtime/play/fast_forward.h"
+#include "runtime/audio/music.h"
+#include "runtime/audio/soundtrack.h"
+
+namespace {
+
+// Set by a parallel capture in the environment of each stretch: the index,
+// within the whole capture, of the stretch's first frame, and the parent's
+// process id. A value that some other process left is not taken: the parent
+// must be that process and this same program.
+constexpr const char* kStretchVariable = "NIMBUS_VALE_STRETCH";
+
+struct Stretch {
+    std::int64_t first = 0, last = 0;  // grid frames
+    std::string out;                   // what this stretch writes
+    pid_t pid = -1;
+    int errFd = -1;                    // the stretch's stderr
+    std::string pending;               // a partial line read from it
+    std::int64_t done = 0;             // frames it has drawn
+    std::int64_t kept = -1;            // frames its output holds, as it reported at its end
+    int status = -1;                   // its wait status
+    std::int64_t size() const { return last - first + 1; }
+};
+
+// Starts this program again on one stretch, its stderr piped back to us.
+bool startStretch(const Options& o, std::int64_t offset, Stretch& s, int lpThreads, std::string& error) {
+    int err[2];
+    if (pipe2(err, O_CLOEXEC) != 0) {
+        error = std::string("cannot start a stretch: no pipe: ") + std::strerror(errno);
+        return false;
+    }
+    Options own = o;
+    own.captureOut = s.out;
+    own.startMs = gridFrameTime(s.first, o.fps);
+    own.endMs = gridFrameTime(s.last, o.fps);
+    own.jobs = 1;
+    own.partIndex = own.partCount = 0;  // the stretch is already this process's share
+    std::vector<std::string> args = optionArguments(own);
+    args.insert(args.begin(), "/proc/self/exe");
+    std::vector<std::string> env = {std::string(kStretchVariable) + "=" + std::to_string(offset) + ":" +
+                                    std::to_string(getpid())};
+    if (std::getenv("LP_NUM_THREADS") == nullptr) env.push_back("LP_NUM_THREADS=" + std::to_string(lpThreads));
+    s.pid = spawnCaptureChild(args, {{err[1], 2}}, env, error);
+    close(err[1]);
+    if (s.pid < 0) {
+        close(err[0]);
+        return false;
+    }
+    s.errFd = err[0];
+    return true;
+}
+
+// Reads what a stretch wrote on stderr: progress lines count its frames, the
+// last one says what it kept, the rest is passed on. False at its end.
+bool readStretch(Stretch& s, Progress& progress) {
+    char buffer[4096];
+    const ssize_t n = read(s.errFd, buffer, sizeof(buffer));
+    if (n < 0 && errno == EINTR) return true;
+    if (n <= 0) {
+        close(s.errFd);
+        s.errFd = -1;
+        return false;
+    }
+    s.pending.append(buffer, static_cast<std::size_t>(n));
+    std::size_t end;
+    while ((end = s.pending.find('\n')) != std::string::npos) {
+        const std::string line = s.pending.substr(0, end);
+        s.pending.erase(0, end + 1);
+        if (line.rfind(kStretchProgress, 0) == 0) {
+            const std::int64_t done = std::atoll(line.c_str() + std::strlen(kStretchProgress));
+            progress.framesDone(done - s.done);
+            s.done = done;
+        } else if (line.rfind(kStretchKept, 0) == 0) {
+            s.kept = std::atoll(line.c_str() + std::strlen(kStretchKept));
+        } else {
+            std::fprintf(stderr, "%s\n", line.c_str());
+        }
+    }
+    return true;
+}
+
+bool exitedWith(int status, int code) { return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == code; }
+
+// Removes the frames numbered `from` on from a directory of frames.
+void dropFramesFrom(const std::string& dir, std::int64_t from) {
+    DIR* d = opendir(dir.c_str());
+    if (d == nullptr) return;
+    std::vector<std::string> drop;
+    while (const dirent* e = readdir(d)) {
+        std::int64_t index = -1;
+        if (frameFileNumber(e->d_name, index) && index >= from) drop.push_back(e->d_name);
+    }
+    closedir(d);
+    for (const std::string& name : drop) unlink((dir + name).c_str());
+}
+
+// Writes the concat list of the stretch videos to join.
+bool writeJoinList(const std::string& list, const std::vector<std::string>& paths, std::string& error) {
+    const std::string text = concatList(paths);
+    if (writeWholeFile(list, std::vector<unsigned char>(text.begin(), text.end()), error)) return true;
+    error = "cannot write the list of stretches to join: " + error;
+    return false;
+}
+
+}  // namespace
+
+bool takeStretchRole(int& firstFrame) {
+    const char* v = std::getenv(kStretchVariable);
+    if (v == nullptr) return false;
+    long long offset = -1, parent = -1;
+    const bool parsed = std::sscanf(v, "%lld:%lld", &offset, &parent) == 2;
+    unsetenv(kStretchVariable);
+    if (!parsed || offset < 0 || parent != static_cast<long long>(getppid())) return false;
+    // The parent is this same program, not a shell that happened to set the variable.
+    struct stat self = {}, started = {};
+    const std::string parentExe = "/proc/" + std::to_string(parent) + "/exe";
+    if (stat("/proc/self/exe", &self) != 0 || stat(parentExe.c_str(), &started) != 0 || self.st_ino != started.st_ino ||
+        self.st_dev != started.st_dev) {
+        return false;
+    }
+    firstFrame = static_cast<int>(offset);
+    return true;
+}
+
+StretchShape chooseStretches(const Options& o, std::int64_t first, std::int64_t last) {
+    const std::int64_t total = last - first + 1;
+    const StretchShape shape = chooseStretchShape(usableCores(), estimatedWorkMs(first, last, o.fps), total, o.jobs);
+    if (o.jobs > shape.stretches) {
+        std::fprintf(stderr, "nimbus-vale: %d of the %d stretches asked for: the capture has %lld frames\n",
+                     shape.stretches, o.jobs, static_cast<long long>(total));
+    }
+    return shape;
+}
+
+int runStretches(const Options& o, std::int64_t first, std::int64_t last, const StretchShape& shape,
+                 std::int64_t frameBase, const std::string& partTag, const std::string& ffmpeg,
+                 CaptureOutput& output) {
+    const std::int64_t total = last - first + 1;
+    const bool video = o.capture == CaptureKind::Video;
+    const CaptureFormat* format = captureFormatFor(o.captureOut);
+    Progress progress(total, o.captureOut);
+    std::string error;
+    std::string stretchDir;
+    if (video && !output.makeScratchDirectory(stretchDir, error)) {
+        std::fprintf(stderr, "nimbus-vale: %s\n", error.c_str());
+        progress.finish(CaptureEnd::Failed, 0, o.captureOut, output.existed());
+        return 1;
+    }
+
+    const std::vector<std::int64_t> starts = splitByCost(first, last, o.fps, shape.stretches);
+    const int count = static_cast<int>(starts.size());
+    std::vector<Stretch> stretches(starts.size());
+    const char* userThreads = std::getenv("LP_NUM_THREADS");
+    const std::string glThreads = userThreads != nullptr ? userThreads : std::to_string(shape.glThreads);
+    std::fprintf(stderr, "nimbus-vale: rendering %lld frames as %d stretches side by side, %s GL thread%s each\n",
+                 static_cast<long long>(total), count, glThreads.c_str(), glThreads == "1" ? "" : "s");
+    bool ok = true;
+    for (int i = 0; i < count && ok; ++i) {
+        Stretch& s = stretches[static_cast<std::size_t>(i)];
+        s.first = starts[static_cast<std::size_t>(i)];
+        s.last = i + 1 < count ? starts[static_cast<std::size_t>(i) + 1] - 1 : last;
+        s.out = video ? stretchDir + "/stretch" + std::to_string(i) + format->suffix : output.work();
+        ok = startStretch(o, frameBase + s.first - first, s, shape.glThreads, error);
+        if (!ok) std::fprintf(stderr, "nimbus-vale: %s\n", error.c_str());
+    }
+    // The soundtrack of the whole range, mixed while the stretches draw.
+    RenderedAudio audio;
+    if (ok) audio = captureSoundtrack(gridFrameTime(first, o.fps), gridFrameTime(last + 1, o.fps));
+
+    // Until every stretch has ended: a stop is passed on to them, and those
+    // that do not end within the grace time are killed, as are the others
+    // once one fails.
+    StopGrace grace(kStretchGraceMs);
+    bool told = false;
+    bool killedAll = false;
+    auto killAll = [&] {
+        for (const Stretch& s : stretches) {
+            if (s.pid > 0 && s.status == -1) kill(s.pid, SIGKILL);
+        }
+        killedAll = true;
+    };
+    if (!ok) killAll();
+    for (;;) {
+        if (!told && grace.stopSeen()) {
+            for (const Stretch& s : stretches) {
+                if (s.pid > 0 && s.status == -1) kill(s.pid, SIGINT);
+            }
+            told = true;
+        }
+        if (!killedAll && grace.expired()) killAll();
+        std::vector<pollfd> fds;
+        for (const Stretch& s : stretches) {
+            if (s.errFd >= 0) fds.push_back({s.errFd, POLLIN, 0});
+        }
+        if (fds.empty()) break;
+        if (poll(fds.data(), fds.size(), 200) <= 0) continue;
+        for (Stretch& s : stretches) {
+            for (const pollfd& p : fds) {
+                if (p.fd != s.errFd || (p.revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
+                if (readStretch(s, progress)) continue;
+                bool killed = false;
+                s.status = waitCaptureChild(s.pid, true, killed);
+                const bool fine = exitedWith(s.status, 0) || exitedWith(s.status, 130);
+                if (!fine && !captureStopRequested() && !killedAll) {
+                    ok = false;
+                    killAll();
+                }
+            }
+        }
+    }
+    for (Stretch& s : stretches) {
+        bool killed = false;
+        if (s.pid > 0 && s.status == -1) s.status = waitCaptureChild(s.pid, true, killed);
+    }
+    const bool stopped = captureStopRequested() ||
+                         std::any_of(stretches.begin(), stretches.end(), [](const Stretch& s) { return exitedWith(s.status, 130); });
+
+    // What the output can hold: every stretch that ended well, up to the first gap.
+    std::int64_t kept = 0;
+    std::vector<std::string> joined;
+    for (const Stretch& s : stretches) {
+        const bool ended = exitedWith(s.status, 0) || exitedWith(s.status, 130);
+        const std::int64_t k = ended ? std::clamp<std::int64_t>(s.kept, 0, s.size()) : 0;
+        if (k > 0) joined.push_back(s.out);
+        kept += k;
+        if (k < s.size()) break;
+    }
+    if (ok && !stopped && kept != total) {
+        std::fprintf(stderr, "nimbus-vale: the stretches hold %lld of the %lld frames\n", static_cast<long long>(kept),
+                     static_cast<long long>(total));
+        ok = false;
+    }
+    if (!ok) {
+        progress.finish(CaptureEnd::Failed, 0, o.captureOut, output.existed());
+        return 1;
+    }
+    if (kept == 0) {
+        progress.finish(CaptureEnd::Stopped, 0, o.captureOut, output.existed());
+        return 130;
+    }
+
+    if (video) {
+        const std::string list = stretchDir + "/stretches.txt";
+        const std::vector<unsigned char> wav = wavBytes(audio);
+        FfmpegSink sink;
+        sink.partTag = partTag;
+        sink.chapters =
+            chapterMetadata(captureChapters(gridFrameTime(first, o.fps), gridFrameTime(first + kept, o.fps)));
+        ok = writeJoinList(list, joined, error);
+        if (ok) {
+            ok = sink.join(ffmpeg, *format, list, output.work(), kept, &wav) && sink.finish();
+            error = sink.error;
+        }
+    } else {
+        dropFramesFrom(output.work(), frameBase + kept);
+        keepSoundtrackOf(audio, first, kept, total, o.fps);
+        ok = writeWholeFile(output.work() + "soundtrack.wav", wavBytes(audio), error);
+        if (!ok) error = "cannot write the soundtrack: " + error;
+    }
+    const bool partial = stopped && kept < total && output.existed();
+    if (ok) ok = output.commit(partial ? output.partialName() : output.finalName(), error);
+    if (!ok) {
+        std::fprintf(stderr, "nimbus-vale: %s\n", error.c_str());
+        progress.finish(CaptureEnd::Failed, 0, o.captureOut, output.existed());
+        return 1;
+    }
+    const bool complete = kept == total;
+    progress.finish(complete ? CaptureEnd::Complete : CaptureEnd::Stopped, kept,
+                    partial ? output.partialName() : o.captureOut, output.existed());
+    return complete ? 0 : 130;
+}

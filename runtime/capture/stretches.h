@@ -1,0 +1,32 @@
+// A capture rendered as stretches of the timeline side by side: each stretch
+// is this program again, run on its part of the frame grid with the parent's
+// options; the parent joins what they made.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "runtime/capture/output.h"
+#include "runtime/options.h"
+#include "runtime/capture/plan.h"
+
+// How grid frames [first, last] render: the frame loop spends most of its
+// time on one thread (Mesa draws smoothed points and lines there), so
+// separate stretches use more of the machine. Their number and GL threads
+// follow the cores this process may use and the frames' estimated work,
+// unless --jobs gives the number.
+StretchShape chooseStretches(const Options& options, std::int64_t first, std::int64_t last);
+
+// Renders grid frames [first, last] in the stretches of `shape`, their
+// boundaries placed by estimated work, into the output's working name, joins
+// them and moves the result into place; returns the exit status. After a stop
+// the output holds every frame up to the first gap. A directory's frames are
+// numbered from frameBase; a video gets partTag when it is one part of a capture.
+int runStretches(const Options& options, std::int64_t first, std::int64_t last, const StretchShape& shape,
+                 std::int64_t frameBase, const std::string& partTag, const std::string& ffmpeg,
+                 CaptureOutput& output);
+
+// True in a process started by runStretches (and only there: the role is
+// given by the parent that started it), with the index, within the whole
+// capture, of the stretch's first frame.
+bool takeStretchRole(int& firstFrame);

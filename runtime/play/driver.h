@@ -1,0 +1,123 @@
+// The demo driver: start-up, the frame loop and shutdown, written against a
+// small platform interface so the same loop runs on SDL, in capture and in tests.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/play/controls.h"
+#include "runtime/play/fast_forward.h"
+#include "runtime/play/timeline.h"
+
+enum class InputEvent {
+    None,   // no event was pending
+    Quit,   // Escape pressed, window closed, or a termination signal
+    Other,  // any other event: ignored
+};
+
+// The outside world as the driver sees it: display, music, input and buffer swaps.
+class Platform {
+public:
+    virtual ~Platform() = default;
+    // Opens the display; on failure says why on stderr and returns false.
+    virtual bool openDisplay() = 0;
+    virtual void openMusic() = 0;
+    // Arranges for the windowing library's shutdown at program exit.
+    virtual void registerShutdown() = 0;
+    // Silences the music and makes it ready at exactly demo time ms; it may
+    // get ready while the caller goes on (a jump's replay).
+    virtual void cueMusic(std::int32_t ms) = 0;
+    // Plays the music from its cue, or with none from its beginning.
+    virtual void startMusic() = 0;
+    virtual void closeMusic() = 0;
+    // Takes exactly one event from the queue.
+    virtual InputEvent pollEvent() = 0;
+    virtual void swapBuffers() = 0;
+    virtual void warpMouse(int x, int y) = 0;
+    // With the controls on, in place of pollEvent: takes exactly one event and
+    // sets `key` to the control it asks for (None for any other event).
+    virtual InputEvent pollControlEvent(ControlKey& key) {
+        key = ControlKey::None;
+        return pollEvent();
+    }
+    // Saves the frame just drawn, before its swap; timeMs names the picture.
+    virtual void saveScreenshot(std::int32_t /*timeMs*/) {}
+    // A note on the run's progress through start-up and shutdown.
+    virtual void trace(const char* /*what*/) {}
+};
+
+// No display, sound or input: the platform of the benchmarks and the GL tests,
+// where every GL call goes to whatever GL the program is linked with.
+class NullPlatform : public Platform {
+public:
+    bool openDisplay() override { return true; }
+    void openMusic() override {}
+    void registerShutdown() override {}
+    void cueMusic(std::int32_t) override {}
+    void startMusic() override {}
+    void closeMusic() override {}
+    InputEvent pollEvent() override { return InputEvent::None; }
+    void swapBuffers() override {}
+    void warpMouse(int, int) override {}
+};
+
+// Where the frame times come from: the millisecond tick in play, a fixed step
+// in tests and capture.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    // Tick count when the loop starts.
+    virtual std::uint32_t start() = 0;
+    // Tick count for the next frame.
+    virtual std::uint32_t frame() = 0;
+    // True once the frame last returned is the final one (a capture's end).
+    virtual bool finished() const { return false; }
+    // The tick count at this moment, between two frames; a clock that moves by
+    // whole frames gives the reading of the frame being drawn, lastFrame.
+    virtual std::uint32_t now(std::uint32_t lastFrame) { return lastFrame; }
+};
+
+// Advances by a fixed number of milliseconds per frame; the first frame is at startMs.
+class FixedStepClock : public Clock {
+public:
+    explicit FixedStepClock(std::uint32_t stepMs, std::int32_t startMs = 0)
+        : stepMs_(stepMs), next_(static_cast<std::uint32_t>(startMs)) {}
+    std::uint32_t start() override { return 0; }
+    std::uint32_t frame() override {
+        const std::uint32_t t = next_;
+        next_ += stepMs_;
+        return t;
+    }
+
+private:
+    std::uint32_t stepMs_;
+    std::uint32_t next_ = 0;
+};
+
+// Where a run begins: at startMs, with the history of the frames before it
+// played on a grid of historyFps frames per second.
+struct RunStart {
+    std::int32_t startMs = 0;
+    int historyFps = 60;
+    // Every history frame, so the frames equal a run's from 0 bit for bit
+    // (captures), or the quick replay a viewer waits for (play).
+    Replay history = Replay::Exact;
+    // Asked between history frames (when given): a yes ends the run before its first frame.
+    bool (*stopRequested)() = nullptr;
+    // The live controls (--controls): keys pause, step, jump and loop, and the
+    // run holds at its end until Escape.
+    bool controls = false;
+};
+
+// The demo's start-up, as every run, benchmark and GL test does it: opens the
+// display and the music, registers the windowing library's shutdown, clears to
+// white with the fixed GL state, builds the shared textures and the text
+// images, and runs the scene inits in order, noting each step through
+// platform.trace. False, with nothing more done, when the display does not open.
+bool startDemo(Platform& platform, const DemoProgram& program);
+// The demo's shutdown: moves the pointer away, runs the scene frees in the
+// same order, releases the shared textures and closes the music.
+void stopDemo(Platform& platform, const DemoProgram& program);
+
+// Runs the demo from start-up to shutdown. Returns the exit status: 0 after a
+// normal run, 1 when the display could not be opened.
+int runDemo(Platform& platform, Clock& clock, const DemoProgram& program, const RunStart& start = RunStart());

@@ -1,0 +1,59 @@
+// The controls overlay: demo time, the windows drawing and the frame rate in a
+// corner, lettered from the compiled-in glyph atlas. Also the save and restore
+// of the GL state the scenes hand on from frame to frame.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/play/timeline.h"
+
+// The GL state a frame's scenes inherit from the frame before (the matrix
+// stacks aside, which every frame resets or pushes and pops).
+struct GlStateSnapshot {
+    static constexpr int kCapCount = 5;
+    bool enabled[kCapCount] = {};  // in the order of kSnapshotCaps
+    int blendSrc = 0, blendDst = 0;
+    bool depthMask = true;
+    int boundTexture = 0;
+    int matrixMode = 0;
+    float color[4] = {};
+    float texCoord[4] = {};
+    float pointSize = 1, lineWidth = 1;
+};
+
+GlStateSnapshot readGlState();
+void restoreGlState(const GlStateSnapshot& s);
+
+// Uploads the glyph atlas as a texture; the GL state is left as it was.
+void uploadOverlayGlyphs();
+
+// Frames per second over the last half second or more of clock readings.
+class FpsMeter {
+public:
+    void frame(std::uint32_t ticks);
+    float fps() const { return fps_; }
+
+private:
+    bool started_ = false;
+    std::uint32_t since_ = 0;
+    int frames_ = 0;
+    float fps_ = 0;
+};
+
+struct OverlayInfo {
+    std::int32_t timeMs = 0;
+    float fps = 0;
+    bool paused = false;
+    int loopWindow = -1;  // -1: no loop
+    const TimelineEntry* timeline = nullptr;
+    int length = 0;
+};
+
+constexpr int kOverlayMaxLines = 1 + kTimelineLength;
+constexpr int kOverlayLineLength = 48;
+// The overlay's text: the time, rate and mode, then one line per window drawing.
+int overlayLines(const OverlayInfo& info, char (&lines)[kOverlayMaxLines][kOverlayLineLength]);
+
+// Draws the overlay in the top left corner, over whatever the frame holds,
+// and leaves the GL state as it found it.
+void drawOverlay(const OverlayInfo& info);
