@@ -16,9 +16,9 @@
 
 #include "engine/frame.h"
 #include "engine/gl.h"
-#include "runtime/driver.h"
-#include "runtime/fast_forward.h"
-#include "runtime/timeline.h"
+#include "runtime/play/driver.h"
+#include "runtime/play/fast_forward.h"
+#include "runtime/play/timeline.h"
 #include "scenes/timeline.h"
 
 #ifdef NV_THROUGH_GL1
@@ -27,7 +27,7 @@
 #else
 #include <SDL/SDL.h>
 
-#include "runtime/sdl_platform.h"
+#include "runtime/platform/sdl_platform.h"
 #endif
 
 namespace {
