@@ -160,7 +160,7 @@ constexpr unsigned kVariants = kUsesBlendModes << 1;
 std::array<GLuint, kVariants> programs{};
 unsigned programInUse = kVariants;
 unsigned batchUses = 0;  // the key bits above the texture units
-GLuint vertexShader = 0, vertexArray = 0, vertexBuffer = 0, indexBuffer = 0;
+GLuint vertexArray = 0, vertexBuffer = 0, indexBuffer = 0;
 
 // A batch is drawn early once it holds this many vertices (4.7 MB of them):
 // the busiest frame (the jellyfish, 130 000 triangles) then takes a few more
@@ -526,22 +526,43 @@ void setCap(GLenum cap, bool on) {
     }
 }
 
-const char* const kVertexShader = R"(#version 300 es
+// Both stages come in the variants below; each passes on only what its variant
+// uses, as every attribute and interpolated value costs a software GL per vertex
+// and per triangle.
+const char* const kVariantDefines = R"(
+#define TEXTURES (UNIT0 + UNIT1 + UNIT2 + UNIT3 > 0)
+#define SHAPES (DISC + LINE > 0)
+#define KINDS (TEXTURES || SHAPES || BLEND_MODES)
+)";
+
+const char* const kVertexShader = R"(
 layout(location = 0) in vec4 position;
 layout(location = 1) in vec4 color;
-layout(location = 2) in vec2 texCoord;
-layout(location = 3) in vec4 shape;
-layout(location = 4) in vec4 kindWidth;
 out vec4 vColor;
+#if TEXTURES
+layout(location = 2) in vec2 texCoord;
 out vec2 vTexCoord;
+#endif
+#if SHAPES
+layout(location = 3) in vec4 shape;
 flat out vec4 vShape;
+#endif
+#if KINDS
+layout(location = 4) in vec4 kindWidth;
 flat out vec4 vKindWidth;
+#endif
 void main() {
     gl_Position = position;
     vColor = color;
+#if TEXTURES
     vTexCoord = texCoord;
+#endif
+#if SHAPES
     vShape = shape;
+#endif
+#if KINDS
     vKindWidth = kindWidth;
+#endif
 }
 )";
 
@@ -551,12 +572,17 @@ void main() {
 // derivatives are taken before the branches that pick the unit. Each variant
 // defines UNIT0 ... UNIT3, DISC, LINE and BLEND_MODES to 0 or 1 in front of this.
 const char* const kFragmentShader = R"(
-#define TEXTURES (UNIT0 + UNIT1 + UNIT2 + UNIT3 > 0)
 precision highp float;
 in vec4 vColor;
+#if TEXTURES
 in vec2 vTexCoord;
+#endif
+#if SHAPES
 flat in vec4 vShape;
+#endif
+#if KINDS
 flat in vec4 vKindWidth;
+#endif
 uniform sampler2D texture0;
 uniform sampler2D texture1;
 uniform sampler2D texture2;
@@ -647,12 +673,19 @@ GLuint programFor(unsigned key) {
                   "#define DISC %d\n#define LINE %d\n#define BLEND_MODES %d\n",
                   (key & 1u) != 0, (key & 2u) != 0, (key & 4u) != 0, (key & 8u) != 0, (key & kUsesDisc) != 0,
                   (key & kUsesLine) != 0, (key & kUsesBlendModes) != 0);
-    const GLuint fs = compile(GL_FRAGMENT_SHADER, (std::string(defines) + kFragmentShader).c_str());
-    if (fs == 0) return 0;
+    const std::string head = std::string(defines) + kVariantDefines;
+    const GLuint vs = compile(GL_VERTEX_SHADER, (head + kVertexShader).c_str());
+    const GLuint fs = compile(GL_FRAGMENT_SHADER, (head + kFragmentShader).c_str());
+    if (vs == 0 || fs == 0) {
+        if (vs != 0) gles.deleteShader(vs);
+        if (fs != 0) gles.deleteShader(fs);
+        return 0;
+    }
     const GLuint program = gles.createProgram();
-    gles.attachShader(program, vertexShader);
+    gles.attachShader(program, vs);
     gles.attachShader(program, fs);
     gles.linkProgram(program);
+    gles.deleteShader(vs);
     gles.deleteShader(fs);
     GLint linked = 0;
     gles.getProgramiv(program, GL_LINK_STATUS, &linked);
@@ -746,10 +779,9 @@ void resetState() {
 bool init(ProcLookup lookup) {
     if (!loadAll(lookup)) return false;
     resetState();
-    vertexShader = compile(GL_VERTEX_SHADER, kVertexShader);
     // The variant with everything, which any batch can fall back on, is built now
     // so that a GLES that cannot build the shader is known at once.
-    if (vertexShader == 0 || programFor(kVariants - 1) == 0) return false;
+    if (programFor(kVariants - 1) == 0) return false;
     GLint alphaBits = 0;
     gles.getIntegerv(GL_ALPHA_BITS, &alphaBits);
     st.shareBlending = alphaBits == 0;
@@ -778,11 +810,10 @@ void shutdown() {
         if (p != 0) gles.deleteProgram(p);
         p = 0;
     }
-    if (vertexShader != 0) gles.deleteShader(vertexShader);
     if (vertexBuffer != 0) gles.deleteBuffers(1, &vertexBuffer);
     if (indexBuffer != 0) gles.deleteBuffers(1, &indexBuffer);
     if (vertexArray != 0) gles.deleteVertexArrays(1, &vertexArray);
-    vertexShader = vertexBuffer = indexBuffer = vertexArray = 0;
+    vertexBuffer = indexBuffer = vertexArray = 0;
     programInUse = kVariants;
     resetState();
 }
