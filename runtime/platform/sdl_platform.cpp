@@ -76,6 +76,16 @@ void dropQueuedRepeats(SDLKey sym) {
     if (keptCount > 0) SDL_PeepEvents(kept, keptCount, SDL_ADDEVENT, 0);
 }
 
+// The GL attributes asked of the next mode: samples per pixel (0: none), and a
+// 24-bit depth buffer wherever the demo runs: drivers differ in what they give
+// by default (16 bits headless, often 24 on a desktop), and the scenes
+// depth-test over a range of 0.5 to 14 000.
+void setGlAttributes(int samples) {
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+}
+
 }  // namespace
 
 void installQuitSignals() {
@@ -97,10 +107,6 @@ bool SdlPlatform::openDisplay() {
     // signal is seen in the very next frame, whatever is queued.
     if (quitSignals) installQuitSignals();
     SDL_ShowCursor(SDL_DISABLE);
-    // A 24-bit depth buffer wherever the demo runs: drivers differ in what they
-    // give by default (16 bits headless, often 24 on a desktop), and the scenes
-    // depth-test over a range of 0.5 to 14 000.
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     std::int32_t w = width, h = height;
     if (nativeSize) {
         // Before the first mode is set, the current mode is the desktop's.
@@ -110,17 +116,28 @@ bool SdlPlatform::openDisplay() {
             h = info->current_h;
         }
     }
-    if (msaa > 0) {
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, msaa);
-    }
     const Uint32 flags = fullscreen ? SDL_OPENGL | SDL_FULLSCREEN : SDL_OPENGL;
+    setGlAttributes(msaa);
     SDL_Surface* screen = SDL_SetVideoMode(w, h, 0, flags);
     if (screen == nullptr && msaa > 0) {
-        std::fprintf(stderr, "nimbus-vale: no %d-sample display here; playing without multisampling\n", msaa);
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
-        screen = SDL_SetVideoMode(w, h, 0, flags);
+        // Fewer samples, down to none. A failed mode leaves the video
+        // subsystem unable to open another (the GL config it chose sticks),
+        // so each try starts it afresh.
+        int samples = msaa / 2;
+        for (; screen == nullptr && samples >= 0; samples = samples > 2 ? samples / 2 : samples - 2) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) break;
+            SDL_ShowCursor(SDL_DISABLE);
+            setGlAttributes(samples);
+            screen = SDL_SetVideoMode(w, h, 0, flags);
+            if (screen != nullptr) break;
+        }
+        if (screen != nullptr && samples > 0) {
+            std::fprintf(stderr, "nimbus-vale: no %d-sample display here; playing with %d samples per pixel\n", msaa,
+                         samples);
+        } else if (screen != nullptr) {
+            std::fprintf(stderr, "nimbus-vale: no %d-sample display here; playing without multisampling\n", msaa);
+        }
     }
     if (screen == nullptr) {
         std::fprintf(stderr, "nimbus-vale: cannot open the display: %s\n", SDL_GetError());

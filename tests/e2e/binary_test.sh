@@ -70,6 +70,18 @@ no_audio)
     grep -q "^Unable to initialize audio: " "$out" || fail "no audio message"
     grep -q "music closed" "$out" || fail "no clean shutdown"
     ;;
+msaa_fallback)
+    # More samples than the GL offers: the run goes on with fewer, or none,
+    # and says which in one line.
+    for n in 8 16; do
+        timeout 120 "$bin" --msaa $n --start 295000 --fixed-step 5000 >"$out" 2>&1
+        rc=$?
+        [ $rc -eq 0 ] || fail "--msaa $n: exit status $rc"
+        grep -Eq "^nimbus-vale: no $n-sample display here; playing (with [0-9]+ samples per pixel|without multisampling)$" \
+            "$out" || fail "--msaa $n: no line saying what it plays with"
+        grep -q "music closed" "$out" || fail "--msaa $n: no clean shutdown"
+    done
+    ;;
 other_arguments)
     # Unknown arguments never stop the demo.
     timeout 120 "$bin" --no-smooth hello --fast -x --fixed-step 5000 >"$out" 2>&1
