@@ -99,7 +99,12 @@ void installQuitSignals() {
 bool SdlPlatform::openDisplay() {
     // Without a usable audio device SDL refuses the combined start; the
     // display alone is enough, and the music then reports the audio failure.
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) != 0 && SDL_Init(SDL_INIT_VIDEO) != 0) {
+    bool started;
+    {
+        const QuietAlsa quiet;
+        started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) == 0 || SDL_Init(SDL_INIT_VIDEO) == 0;
+    }
+    if (!started) {
         std::fprintf(stderr, "nimbus-vale: cannot open the display: %s\n", SDL_GetError());
         return false;
     }

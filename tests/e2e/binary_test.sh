@@ -7,7 +7,7 @@ export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 export NIMBUS_VALE_TRACE=1
 out=$(mktemp)
-trap 'rm -f "$out"' EXIT
+trap 'rm -f "$out" "$out".*' EXIT
 
 fail() { echo "FAIL: $*"; echo "--- output:"; cat "$out"; exit 1; }
 
@@ -63,11 +63,24 @@ no_display)
     grep -q "scenes built" "$out" && fail "ran without a display"
     ;;
 no_audio)
-    # No audio device: the message, then a silent but complete run.
-    SDL_AUDIODRIVER=no-such-driver timeout 120 "$bin" --fixed-step 5000 >"$out" 2>&1
-    rc=$?
-    [ $rc -eq 0 ] || fail "exit status $rc"
-    grep -q "^Unable to initialize audio: " "$out" || fail "no audio message"
+    # No sound device: one line of the program's own on stderr, nothing on
+    # stdout, nothing from the sound libraries, then a silent but complete run.
+    # ALSA gets a configuration with no device in it, so the case holds on a
+    # machine with a sound card too; an unknown driver is the other way SDL
+    # finds no device.
+    : >"$out.alsa.conf"
+    for driver in alsa no-such-driver; do
+        SDL_AUDIODRIVER=$driver ALSA_CONFIG_PATH="$out.alsa.conf" NIMBUS_VALE_TRACE= timeout 120 \
+            "$bin" --start 290000 --fixed-step 5000 >"$out" 2>"$out.err"
+        rc=$?
+        cat "$out.err" >>"$out"
+        [ $rc -eq 0 ] || fail "$driver: exit status $rc"
+        [ "$(wc -l <"$out")" -eq 1 ] || fail "$driver: more than the one line"
+        grep -Eq "^nimbus-vale: no sound device \(.+\); playing without sound$" "$out.err" ||
+            fail "$driver: no line saying the demo plays without sound on stderr"
+    done
+    rm -f "$out.err" "$out.alsa.conf"
+    NIMBUS_VALE_TRACE=1 SDL_AUDIODRIVER=no-such-driver timeout 120 "$bin" --fixed-step 5000 >"$out" 2>&1
     grep -q "music closed" "$out" || fail "no clean shutdown"
     ;;
 msaa_fallback)
