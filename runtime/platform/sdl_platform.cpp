@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/gl.h"
+#include "runtime/platform/display_lost.h"
 #include "runtime/platform/frame_image.h"
 #include "runtime/audio/music.h"
 
@@ -167,6 +168,8 @@ bool SdlPlatform::openDisplay() {
             return false;
         }
     }
+    // After the mode is set, so that it replaces any handler SDL set on the way.
+    endRunWhenDisplayLost();
     frameGeometry = fitFrame(w, h);
     char note[96];
     std::snprintf(note, sizeof note, "frame %dx%d, picture %dx%d at %d,%d", w, h, frameGeometry.pictureWidth,
