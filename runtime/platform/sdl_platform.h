@@ -20,7 +20,8 @@ public:
     // 2 when openDisplay failed because the GL cannot draw the size asked
     // for (a bad value), 1 for any other failure.
     int displayFailureStatus() const { return sizeRejected_ ? 2 : 1; }
-    // The live controls: keys repeat while held, and pollControlEvent reads them.
+    // The live controls: keys repeat while held, every key is kept until
+    // pollControlEvent takes it, however many come at once.
     bool controls = false;
     // SIGINT and SIGTERM end the run (installQuitSignals) once the display is
     // open; a capture handles its signals itself.
