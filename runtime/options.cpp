@@ -96,6 +96,7 @@ ParseResult parseOptions(int argc, const char* const* argv) {
     bool strict = false;  // set once a seeking or capture option was seen
     bool endGiven = false;
     bool captureGiven = false;
+    bool sizeGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -109,6 +110,7 @@ ParseResult parseOptions(int argc, const char* const* argv) {
         } else if (a == "--window") {
             o.window = true;
         } else if (a == "--size") {
+            sizeGiven = true;
             long w = 0, h = 0;
             if (value != nullptr && std::strcmp(value, "native") == 0) {
                 o.nativeSize = true;
@@ -252,6 +254,9 @@ ParseResult parseOptions(int argc, const char* const* argv) {
         r.error = "--size native plays full screen at the desktop's size; give WIDTHxHEIGHT for a window or a capture";
         return r;
     }
+    // Full-screen play fills the desktop, sharp, unless a size is asked for;
+    // a window and a capture keep the 640x480 frame.
+    if (!sizeGiven && !captureGiven && !o.window) o.nativeSize = true;
     if (captureGiven) {
         r.error = classifyOutput(o);
         if (r.error.empty() && o.capture == CaptureKind::Video && (o.width % 2 != 0 || o.height % 2 != 0)) {
@@ -304,9 +309,10 @@ std::string usageText() {
            "\n"
            "  --no-smooth       switch point and line smoothing off\n"
            "  --window          play in a window instead of full screen\n"
-           "  --size WxH        draw W x H pixels (default 640x480), in play and capture;\n"
-           "                    the picture keeps 4:3 between black bars;\n"
-           "                    native: the desktop's size\n"
+           "  --size WxH        draw W x H pixels, in play and capture; the picture keeps\n"
+           "                    4:3 between black bars; native: the desktop's size\n"
+           "                    (default: native full screen, 640x480 in a window or\n"
+           "                    a capture; 640x480 full screen is the original look)\n"
            "  --msaa N          smooth polygon edges with N samples per pixel\n"
            "                    (2, 4, 8 or 16)\n"
            "  --start MS        begin at MS milliseconds into the demo\n"

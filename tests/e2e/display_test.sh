@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# The program on an X display of its own (Xvfb): display_test.sh BINARY CASE
+set -u
+bin=$1
+case_name=$2
+command -v Xvfb >/dev/null || { echo "SKIP: needs Xvfb (scripts/install-deps.sh installs it)"; exit 77; }
+work=$(mktemp -d)
+xpid=""; pid=""
+cleanup() {
+    [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null
+    [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; [ -f "$work/err" ] && { echo "--- stderr:"; cat "$work/err"; }; exit 1; }
+
+# A server of its own, on the first free display number, at an odd desktop size.
+Xvfb -displayfd 3 -screen 0 1600x900x24 3>"$work/display" 2>"$work/xvfb.log" &
+xpid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(cat "$work/display")"
+
+# Sets `frame` to the size a run draws, from its trace: run_frame ARGS...
+run_frame() {
+    SDL_VIDEODRIVER=x11 NIMBUS_VALE_TRACE=1 timeout 120 "$bin" --start 299400 "$@" >"$work/out" 2>"$work/err" ||
+        fail "$*: exit status $?"
+    frame=$(sed -n 's/^nimbus-vale: frame \([0-9]*x[0-9]*\),.*/\1/p' "$work/err")
+}
+
+case "$case_name" in
+full_screen_size)
+    # Full screen draws at the desktop's size, sharp; --size 640x480 keeps the
+    # original frame (scaled onto the desktop), and a window keeps 640x480.
+    run_frame
+    [ "$frame" = 1600x900 ] || fail "full screen drew ${frame:-nothing}, not the desktop's 1600x900"
+    grep -q "picture 1200x900 at 200,0" "$work/err" || fail "the picture is not 4:3 in the middle of the desktop"
+    run_frame --size 640x480
+    [ "$frame" = 640x480 ] || fail "--size 640x480 drew ${frame:-nothing}"
+    run_frame --window
+    [ "$frame" = 640x480 ] || fail "a window drew ${frame:-nothing}, not 640x480"
+    echo "ok: full screen at the desktop's 1600x900, 640x480 when asked and in a window"
+    ;;
+lost)
+    # A display lost under a running demo (the X server stops: a closed
+    # session, dropped forwarding, a crash) ends the run within seconds, with
+    # status 1 and one line saying so.
+    SDL_VIDEODRIVER=x11 NIMBUS_VALE_TRACE=1 "$bin" --window >"$work/out" 2>"$work/err" &
+    pid=$!
+    for _ in $(seq 600); do grep -q "scenes built" "$work/err" && break; sleep 0.1; done
+    grep -q "scenes built" "$work/err" || fail "the demo did not start"
+    sleep 1
+    lost=$(date +%s%N)
+    kill "$xpid"
+    wait "$xpid" 2>/dev/null
+    xpid=""
+    # Generous for a loaded machine: without the handler the process never ends.
+    ended=0
+    for _ in $(seq 100); do
+        kill -0 "$pid" 2>/dev/null || { ended=1; break; }
+        sleep 0.1
+    done
+    [ $ended -eq 1 ] || fail "still running 10 s after the display was lost"
+    took=$(( ($(date +%s%N) - lost) / 1000000 ))
+    wait "$pid"
+    rc=$?
+    pid=""
+    [ $rc -eq 1 ] || fail "exit status $rc, not 1"
+    grep -q "^nimbus-vale: the display was lost; ending the run$" "$work/err" || fail "no line saying the display was lost"
+    echo "ok: the run ended with status 1, ${took} ms after its display was lost"
+    ;;
+*)
+    echo "unknown case $case_name"
+    exit 2
+    ;;
+esac
