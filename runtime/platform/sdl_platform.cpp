@@ -10,6 +10,7 @@
 #include "engine/gl.h"
 #include "runtime/platform/display_lost.h"
 #include "runtime/platform/frame_image.h"
+#include "runtime/platform/wayland_seat.h"
 #include "runtime/audio/music.h"
 
 namespace {
@@ -145,6 +146,11 @@ void installQuitSignals() {
 bool SdlPlatform::openDisplay() {
     // Without a usable audio device SDL refuses the combined start; the
     // display alone is enough, and the music then reports the audio failure.
+    std::string seatless;
+    if (waylandWithoutSeat(seatless)) {
+        std::fprintf(stderr, "nimbus-vale: cannot open the display: %s\n", seatless.c_str());
+        return false;
+    }
     bool started;
     {
         const QuietAlsa quiet;

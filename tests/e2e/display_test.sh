@@ -1,25 +1,29 @@
 #!/usr/bin/env bash
-# The program on an X display of its own (Xvfb): display_test.sh BINARY CASE
+# The program on a display of its own, X (Xvfb) or Wayland (weston):
+#   display_test.sh BINARY CASE
 set -u
 bin=$1
 case_name=$2
-command -v Xvfb >/dev/null || { echo "SKIP: needs Xvfb (scripts/install-deps.sh installs it)"; exit 77; }
 work=$(mktemp -d)
-xpid=""; pid=""
+xpid=""; pid=""; wpid=""
 cleanup() {
     [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null
     [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
+    [ -n "$wpid" ] && kill "$wpid" 2>/dev/null
     rm -rf "$work"
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; [ -f "$work/err" ] && { echo "--- stderr:"; cat "$work/err"; }; exit 1; }
 
-# A server of its own, on the first free display number, at an odd desktop size.
-Xvfb -displayfd 3 -screen 0 1600x900x24 3>"$work/display" 2>"$work/xvfb.log" &
-xpid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(cat "$work/display")"
+# An X server of its own, on the first free display number, at an odd desktop size.
+start_x() {
+    command -v Xvfb >/dev/null || { echo "SKIP: needs Xvfb (scripts/install-deps.sh installs it)"; exit 77; }
+    Xvfb -displayfd 3 -screen 0 1600x900x24 3>"$work/display" 2>"$work/xvfb.log" &
+    xpid=$!
+    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+    [ -s "$work/display" ] || fail "Xvfb did not start"
+    export DISPLAY=":$(cat "$work/display")"
+}
 
 # Sets `frame` to the size a run draws, from its trace: run_frame ARGS...
 run_frame() {
@@ -30,6 +34,7 @@ run_frame() {
 
 case "$case_name" in
 full_screen_size)
+    start_x
     # Full screen draws at the desktop's size, sharp; --size 640x480 keeps the
     # original frame (scaled onto the desktop), and a window keeps 640x480.
     run_frame
@@ -45,6 +50,7 @@ lost)
     # A display lost under a running demo (the X server stops: a closed
     # session, dropped forwarding, a crash) ends the run within seconds, with
     # status 1 and one line saying so.
+    start_x
     SDL_VIDEODRIVER=x11 NIMBUS_VALE_TRACE=1 "$bin" --window >"$work/out" 2>"$work/err" &
     pid=$!
     for _ in $(seq 600); do grep -q "scenes built" "$work/err" && break; sleep 0.1; done
@@ -68,6 +74,28 @@ lost)
     [ $rc -eq 1 ] || fail "exit status $rc, not 1"
     grep -q "^nimbus-vale: the display was lost; ending the run$" "$work/err" || fail "no line saying the display was lost"
     echo "ok: the run ended with status 1, ${took} ms after its display was lost"
+    ;;
+wayland_without_seat)
+    # A compositor with no seat (weston's headless backend): SDL 2.26 would
+    # crash in its start-up, so the program refuses in one line instead.
+    command -v weston >/dev/null || { echo "SKIP: needs weston"; exit 77; }
+    export XDG_RUNTIME_DIR=$work/runtime
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+    weston --backend=headless-backend.so --socket=nimbus-vale-test --idle-time=0 >"$work/weston.log" 2>&1 &
+    wpid=$!
+    for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/nimbus-vale-test" ] && break; sleep 0.1; done
+    [ -S "$XDG_RUNTIME_DIR/nimbus-vale-test" ] || { cat "$work/weston.log"; fail "weston did not start"; }
+    for driver in wayland ""; do
+        # With no X display, SDL picks Wayland of itself.
+        env -u DISPLAY WAYLAND_DISPLAY=nimbus-vale-test SDL_VIDEODRIVER=$driver timeout 60 "$bin" --window \
+            >"$work/out" 2>"$work/err"
+        rc=$?
+        [ $rc -eq 1 ] || fail "SDL_VIDEODRIVER='$driver': exit status $rc, not 1"
+        [ "$(cat "$work/out" "$work/err" | wc -l)" -eq 1 ] || fail "SDL_VIDEODRIVER='$driver': more than one line"
+        grep -q "^nimbus-vale: cannot open the display: the Wayland compositor nimbus-vale-test offers no seat" \
+            "$work/err" || fail "SDL_VIDEODRIVER='$driver': no line saying the compositor has no seat"
+    done
+    echo "ok: refused in one line on a compositor with no seat"
     ;;
 *)
     echo "unknown case $case_name"
