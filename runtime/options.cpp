@@ -96,7 +96,6 @@ ParseResult parseOptions(int argc, const char* const* argv) {
     bool strict = false;  // set once a seeking or capture option was seen
     bool endGiven = false;
     bool captureGiven = false;
-    bool sizeGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -110,7 +109,7 @@ ParseResult parseOptions(int argc, const char* const* argv) {
         } else if (a == "--window") {
             o.window = true;
         } else if (a == "--size") {
-            sizeGiven = true;
+            o.sizeGiven = true;
             long w = 0, h = 0;
             if (value != nullptr && std::strcmp(value, "native") == 0) {
                 o.nativeSize = true;
@@ -256,7 +255,7 @@ ParseResult parseOptions(int argc, const char* const* argv) {
     }
     // Full-screen play fills the desktop, sharp, unless a size is asked for;
     // a window and a capture keep the 640x480 frame.
-    if (!sizeGiven && !captureGiven && !o.window) o.nativeSize = true;
+    if (!o.sizeGiven && !captureGiven && !o.window) o.nativeSize = true;
     if (captureGiven) {
         r.error = classifyOutput(o);
         if (r.error.empty() && o.capture == CaptureKind::Video && (o.width % 2 != 0 || o.height % 2 != 0)) {
@@ -311,8 +310,8 @@ std::string usageText() {
            "  --window          play in a window instead of full screen\n"
            "  --size WxH        draw W x H pixels, in play and capture; the picture keeps\n"
            "                    4:3 between black bars; native: the desktop's size\n"
-           "                    (default: native full screen, 640x480 in a window or\n"
-           "                    a capture; 640x480 full screen is the original look)\n"
+           "                    (the default full screen, except on a software GL, which\n"
+           "                    plays 640x480 scaled up; 640x480 in a window or capture)\n"
            "  --msaa N          smooth polygon edges with N samples per pixel\n"
            "                    (2, 4, 8 or 16)\n"
            "  --start MS        begin at MS milliseconds into the demo\n"

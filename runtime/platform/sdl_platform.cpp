@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "engine/gl.h"
@@ -123,6 +124,12 @@ void dropQueuedRepeats(SDLKey sym) {
     pendingCount = kept;
 }
 
+// Mesa's renderers that draw on the CPU: llvmpipe, softpipe and the old swrast.
+bool softwareRenderer(const char* renderer) {
+    return std::strstr(renderer, "llvmpipe") != nullptr || std::strstr(renderer, "softpipe") != nullptr ||
+           std::strstr(renderer, "Software Rasterizer") != nullptr;
+}
+
 // The GL attributes asked of the next mode: samples per pixel (0: none), and a
 // 24-bit depth buffer wherever the demo runs: drivers differ in what they give
 // by default (16 bits headless, often 24 on a desktop), and the scenes
@@ -194,6 +201,19 @@ bool SdlPlatform::openDisplay() {
                          samples);
         } else if (screen != nullptr) {
             std::fprintf(stderr, "nimbus-vale: no %d-sample display here; playing without multisampling\n", msaa);
+        }
+    }
+    // The GL is known only once a mode is open.
+    if (screen != nullptr && designSizeOnSoftwareGl && (w != kPictureDesignWidth || h != kPictureDesignHeight)) {
+        const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        if (renderer != nullptr && softwareRenderer(renderer)) {
+            std::fprintf(stderr,
+                         "nimbus-vale: software GL (%s): playing 640x480 scaled up, to keep the frame rate; "
+                         "--size native draws %dx%d\n",
+                         renderer, w, h);
+            w = kPictureDesignWidth;
+            h = kPictureDesignHeight;
+            screen = SDL_SetVideoMode(w, h, 0, flags);
         }
     }
     if (screen == nullptr) {

@@ -15,6 +15,10 @@ public:
     std::int32_t width = kPictureDesignWidth;
     std::int32_t height = kPictureDesignHeight;
     bool nativeSize = false;
+    // With nativeSize: a software GL (llvmpipe and the like), which would lose
+    // the frame rate at the desktop's size, plays the 640x480 frame instead,
+    // scaled onto the desktop, and says so.
+    bool designSizeOnSoftwareGl = false;
     // Samples per pixel; 0: no multisampling.
     int msaa = 0;
     // 2 when openDisplay failed because the GL cannot draw the size asked

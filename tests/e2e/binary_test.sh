@@ -71,7 +71,7 @@ no_audio)
     : >"$out.alsa.conf"
     for driver in alsa no-such-driver; do
         SDL_AUDIODRIVER=$driver ALSA_CONFIG_PATH="$out.alsa.conf" NIMBUS_VALE_TRACE= timeout 120 \
-            "$bin" --start 290000 --fixed-step 5000 >"$out" 2>"$out.err"
+            "$bin" --window --start 290000 --fixed-step 5000 >"$out" 2>"$out.err"
         rc=$?
         cat "$out.err" >>"$out"
         [ $rc -eq 0 ] || fail "$driver: exit status $rc"

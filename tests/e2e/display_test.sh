@@ -34,17 +34,31 @@ run_frame() {
 
 case "$case_name" in
 full_screen_size)
+    # Full screen draws at the desktop's size, sharp; on a software GL, which
+    # would lose the frame rate there, the 640x480 frame scaled up, said in one
+    # line. --size native asks for the desktop's size anyway; --size 640x480
+    # keeps the original frame, and a window keeps 640x480.
     start_x
-    # Full screen draws at the desktop's size, sharp; --size 640x480 keeps the
-    # original frame (scaled onto the desktop), and a window keeps 640x480.
     run_frame
-    [ "$frame" = 1600x900 ] || fail "full screen drew ${frame:-nothing}, not the desktop's 1600x900"
+    if grep -q "software GL" "$work/err"; then
+        [ "$frame" = 640x480 ] || fail "on a software GL full screen drew ${frame:-nothing}, not 640x480"
+        grep -Eq "^nimbus-vale: software GL \(.+\): playing 640x480 scaled up, to keep the frame rate; --size native draws 1600x900$" \
+            "$work/err" || fail "no line saying why it plays 640x480"
+        default="640x480 (software GL)"
+    else
+        [ "$frame" = 1600x900 ] || fail "full screen drew ${frame:-nothing}, not the desktop's 1600x900"
+        default=1600x900
+    fi
+    run_frame --size native
+    [ "$frame" = 1600x900 ] || fail "--size native drew ${frame:-nothing}, not the desktop's 1600x900"
     grep -q "picture 1200x900 at 200,0" "$work/err" || fail "the picture is not 4:3 in the middle of the desktop"
-    run_frame --size 640x480
-    [ "$frame" = 640x480 ] || fail "--size 640x480 drew ${frame:-nothing}"
-    run_frame --window
-    [ "$frame" = 640x480 ] || fail "a window drew ${frame:-nothing}, not 640x480"
-    echo "ok: full screen at the desktop's 1600x900, 640x480 when asked and in a window"
+    for args in "--size 640x480" --window; do
+        # shellcheck disable=SC2086
+        run_frame $args
+        [ "$frame" = 640x480 ] || fail "$args drew ${frame:-nothing}, not 640x480"
+        grep -q "software GL" "$work/err" && fail "$args: a line on the software GL, though no size was changed"
+    done
+    echo "ok: full screen at $default by default, the desktop's 1600x900 with --size native, 640x480 when asked and in a window"
     ;;
 lost)
     # A display lost under a running demo (the X server stops: a closed

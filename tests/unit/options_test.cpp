@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,9 @@ TEST(Options, OutputSizeAndMultisampling) {
         EXPECT_EQ(r.options.width, c.width) << what;
         EXPECT_EQ(r.options.height, c.height) << what;
         EXPECT_EQ(r.options.nativeSize, c.native) << what;
+        // A size asked for is drawn whatever the GL; the default may give way to a software GL.
+        EXPECT_EQ(r.options.sizeGiven, std::find(c.args.begin(), c.args.end(), std::string("--size")) != c.args.end())
+            << what;
         EXPECT_EQ(r.options.msaa, c.msaa) << what;
     }
 
