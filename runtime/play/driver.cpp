@@ -21,11 +21,26 @@ void runControlledLoop(Platform& platform, Clock& clock, const DemoProgram& prog
     FpsMeter fps;
     bool musicCued = false;  // the music waits, silent, at the time shown
     for (;;) {
-        ControlKey key = ControlKey::None;
-        const bool quit = platform.pollControlEvent(key) == InputEvent::Quit;
         const std::uint32_t now = clock.frame();
-        controls.press(key, now);
+        // Every key pending: the jumps of a burst add up, and the frame replays
+        // the history once, to their sum. A screenshot ends the frame's keys,
+        // so that its picture shows the jumps before it; those after it come
+        // in the next frame.
+        bool quit = false;
+        for (;;) {
+            ControlKey key = ControlKey::None;
+            const InputEvent e = platform.pollControlEvent(key);
+            if (e == InputEvent::None) break;
+            if (e == InputEvent::Quit) {
+                quit = true;
+                break;
+            }
+            controls.press(key, now);
+            if (key == ControlKey::Screenshot) break;
+        }
         const ControlledFrame f = controls.frame(now);
+        // Nobody would see the frame of a jump that came with the quit.
+        if (quit && f.jumped) break;
         if (f.jumped) {
             // The music gets ready while the history replays.
             platform.cueMusic(f.timeMs);
