@@ -129,8 +129,7 @@ SCRIPT
         # The jumps' frame is the one a capture draws at that time.
         for t in $t1 $t2; do
             "$bin" --capture "shot-$t.png" --start $((10#$t)) 2>capture.err || { cat capture.err; fail "capture at $t"; }
-            raw "nimbus-vale-$t.png" >live.rgb && raw "shot-$t.png" >shot.rgb || fail "cannot decode the pictures at $t"
-            cmp -s live.rgb shot.rgb || fail "the frame at $t after the burst differs from its shot"
+            same_picture "nimbus-vale-$t.png" "shot-$t.png" || fail "the frame at $t after the burst differs from its shot"
         done
     fi
     ;;
