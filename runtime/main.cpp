@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
     platform.width = o.width;
     platform.height = o.height;
     platform.nativeSize = o.nativeSize;
+    platform.designSizeOnSoftwareGl = o.nativeSize && !o.sizeGiven;
     platform.msaa = o.msaa;
     SdlClock realClock(o.startMs);
     FixedStepClock fixedClock(o.fixedStepMs, o.startMs);

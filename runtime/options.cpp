@@ -175,6 +175,7 @@ given) instead of full screen.)"},
      [](Options& o, FollowingArguments after) {
          const char* value = after.first();
          long w = 0, h = 0;
+         o.sizeGiven = true;
          if (value != nullptr && std::strcmp(value, "native") == 0) {
              o.nativeSize = true;
              return std::string();
@@ -190,15 +191,17 @@ given) instead of full screen.)"},
          return std::string();
      },
      [](const Options& o, std::vector<std::string>& args) {
-         if (o.nativeSize) {
+         // Full-screen play without --size is native already; say native only when asked.
+         if (o.nativeSize && o.sizeGiven) {
              appendValue(args, "--size", "native");
          } else if (o.width != Options().width || o.height != Options().height) {
              appendValue(args, "--size", std::to_string(o.width) + "x" + std::to_string(o.height));
          }
      },
-     "draw W x H pixels (default 640x480), in play and capture;\n"
-     "the picture keeps 4:3 between black bars;\n"
-     "native: the desktop's size",
+     "draw W x H pixels, in play and capture; the picture keeps\n"
+     "4:3 between black bars; native: the desktop's size\n"
+     "(the default full screen, except on a software GL, which\n"
+     "plays 640x480 scaled up; 640x480 in a window or capture)",
      R"(Draw
 .IR W \(mu H
 pixels, each from 16 to 16384, in play and in every kind of capture (a video
@@ -208,11 +211,17 @@ rectangle that fits, centred, with black bars beside or above and below it, so
 draws a 1440\(mu1080 picture between two bars 240 pixels wide. Point sizes,
 line widths, the text pictures and the portraits follow the picture's height,
 so it is the 640\(mu480 picture drawn at that many lines, not scaled up.
-Without
-.B \-\-size
-every frame is the 640\(mu480 one, byte for byte.
 .B \-\-size native
-plays full screen at the desktop's size.
+plays full screen at the desktop's size, and so does full-screen play without
+.BR \-\-size ,
+except on a software GL (Mesa's llvmpipe), which would lose the frame rate at
+that size: there it draws the 640\(mu480 frame scaled up, and says so in one
+line.
+In a window and in a capture, without
+.B \-\-size
+every frame is the 640\(mu480 one, byte for byte;
+.B \-\-size 640x480
+plays that frame full screen, scaled onto the desktop (the original look).
 A size the GL cannot draw (beyond its largest viewport or renderbuffer) is
 refused with exit status 2 once the GL has said its limits.)"},
 
@@ -535,6 +544,9 @@ std::string checkTogether(Options& o, const std::vector<bool>& given) {
     if (o.nativeSize && (captureGiven || o.window)) {
         return "--size native plays full screen at the desktop's size; give WIDTHxHEIGHT for a window or a capture";
     }
+    // Full-screen play fills the desktop, sharp, unless a size is asked for;
+    // a window and a capture keep the 640x480 frame.
+    if (!o.sizeGiven && !captureGiven && !o.window) o.nativeSize = true;
     if (!captureGiven) return "";
     std::string error = classifyOutput(o, "--capture");
     if (!error.empty()) return error;

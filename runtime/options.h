@@ -15,7 +15,8 @@ struct Options {
     // --size WxH: the output's size (the picture is the largest 4:3 rectangle in it)
     std::int32_t width = kPictureDesignWidth;
     std::int32_t height = kPictureDesignHeight;
-    bool nativeSize = false;      // --size native: the desktop's size, full screen
+    bool nativeSize = false;      // --size native, and full-screen play without --size: the desktop's size
+    bool sizeGiven = false;       // --size was given (native or WxH)
     int msaa = 0;                 // --msaa N: samples per pixel; 0: no multisampling
     bool controls = false;        // --controls: live keys for presenting
     bool help = false;            // --help

@@ -35,6 +35,10 @@ libfreetype-dev        play           text picture generator
 fonts-dejavu-core      play           the font of the text pictures
 libpng-dev             play           capture: PNG frames, icons
 libsndfile1-dev        play           capture: WAV soundtrack
+libx11-dev             play           a lost X display ends the run at once (the program sets the Xlib handler)
+libwayland-dev         play           asks a Wayland compositor for a seat before SDL starts (SDL 2.26 crashes without one)
+libdecor-0-plugin-1-cairo play        title bar and close button of the window under Wayland (libdecor draws them)
+libasound2-dev         play           silences the lines of alsa-lib while the sound device opens
 zlib1g-dev             play           the larger text pictures, stored compressed
 ffmpeg                 capture        video capture (found on the PATH at run time), and the web soundtrack
 emscripten             web            the web page: the program built to WebAssembly

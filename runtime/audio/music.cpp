@@ -6,6 +6,7 @@
 
 #include <SDL/SDL.h>
 #include <SDL/SDL_mixer.h>
+#include <alsa/asoundlib.h>
 #include <mikmod.h>
 
 #include <algorithm>
@@ -169,14 +170,32 @@ void ModuleMusic::release() {
     bytes_.shrink_to_fit();
 }
 
+namespace {
+
+void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+}  // namespace
+
+QuietAlsa::QuietAlsa() { snd_lib_error_set_handler(ignoreAlsaError); }
+
+// Back to alsa-lib's own handler: a card that fails while playing still says why.
+QuietAlsa::~QuietAlsa() { snd_lib_error_set_handler(nullptr); }
+
 bool openMixer(int rate) { return Mix_OpenAudio(rate, AUDIO_S16MSB, kAudioChannels, kAudioChunkFrames) == 0; }
 
 void openMusic(const std::string& path) {
-    if (!openMixer()) {
-        std::printf("Unable to initialize audio: %s\n", SDL_GetError());
-        std::fflush(stdout);
-        return;
+    bool opened;
+    {
+        const QuietAlsa quiet;
+        opened = openMixer();
+        // Nothing more is asked of the audio: its subsystem goes, and with
+        // it SDL's watch for sound devices, which would probe alsa-lib again.
+        if (!opened) {
+            std::fprintf(stderr, "nimbus-vale: no sound device (%s); playing without sound\n", SDL_GetError());
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        }
     }
+    if (!opened) return;
     audioOpen = true;
     int channels = 0;
     Uint16 format = 0;

@@ -56,8 +56,19 @@ private:
     _Mix_Music* music_ = nullptr;
 };
 
-// Opens the audio device and loads the module at `path`. On an audio failure
-// prints "Unable to initialize audio: ..." and the demo runs silent; so it does
+// alsa-lib reports on stderr, in lines of its own, each card it cannot find
+// while SDL looks for a sound device; a machine without one is told so once,
+// by openMusic. While a QuietAlsa lives, alsa-lib prints nothing.
+class QuietAlsa {
+public:
+    QuietAlsa();
+    ~QuietAlsa();
+    QuietAlsa(const QuietAlsa&) = delete;
+    QuietAlsa& operator=(const QuietAlsa&) = delete;
+};
+
+// Opens the audio device and loads the module at `path`. With no sound device
+// says so in one line on stderr and the demo runs silent; so it does
 // with a missing or unreadable file, and with one the check or the mixer
 // refuses, which is reported in one line on stderr.
 void openMusic(const std::string& path);

@@ -15,7 +15,8 @@ void Progress::framesDone(std::int64_t n) {
         std::fprintf(stderr, "%s%lld\n", kStretchProgress, static_cast<long long>(done_));
         return;
     }
-    const std::string text = report_.update(done_, seconds());
+    lastFrameSeconds_ = seconds();
+    const std::string text = report_.update(done_, lastFrameSeconds_);
     if (!text.empty()) std::fputs(text.c_str(), stderr);
 }
 
@@ -27,24 +28,38 @@ void Progress::finish(CaptureEnd end, std::int64_t kept, const std::string& wher
     const double t = seconds();
     if (tty_) std::fputc('\n', stderr);
     const long long k = kept, m = total_, drawn = done_;
-    const double fps = t > 0 ? static_cast<double>(done_) / t : 0.0;
+    // The rate the last bar showed; what came after the last frame (the
+    // soundtrack, the video's end, the join) is said apart.
+    const double fps = captureFps(done_, lastFrameSeconds_);
+    const double finishing = t - lastFrameSeconds_;
+    char rate[96];
+    if (finishing >= 0.1) {
+        std::snprintf(rate, sizeof rate, " (%.1f fps, and %.1f s to finish the output)", fps, finishing);
+    } else {
+        std::snprintf(rate, sizeof rate, " (%.1f fps)", fps);
+    }
     const std::string untouched = existed ? "; " + out_ + " is left as it was" : "; nothing was written";
     switch (end) {
         case CaptureEnd::Complete:
-            std::fprintf(stderr, "nimbus-vale: captured %lld of %lld frames in %.1f s (%.1f fps) to %s\n", k, m, t,
-                         fps, where.c_str());
+            std::fprintf(stderr, "nimbus-vale: captured %lld of %lld frames in %.1f s to %s%s\n", k, m, t,
+                         where.c_str(), rate);
             break;
-        case CaptureEnd::Stopped:
+        case CaptureEnd::Stopped: {
             if (k == 0) {
                 std::fprintf(stderr, "nimbus-vale: stopped after 0 of %lld frames%s\n", m, untouched.c_str());
                 break;
             }
-            std::fprintf(stderr, "nimbus-vale: stopped after %lld of %lld frames in %.1f s (%.1f fps) to %s%s%s\n", k,
-                         m, t, fps, where.c_str(),
-                         drawn > k ? ("; " + std::to_string(drawn - k) + " frames drawn after a gap are left out").c_str()
-                                   : "",
+            // Stretches run side by side: frames past the first one missing
+            // were drawn but cannot follow on in the output.
+            const std::string discarded =
+                drawn > k ? ": kept frames 0\u2013" + std::to_string(k - 1) + "; " + std::to_string(drawn - k) +
+                                " later frames drawn by other stretches were discarded"
+                          : "";
+            std::fprintf(stderr, "nimbus-vale: stopped after %lld of %lld frames in %.1f s to %s%s%s%s\n", k, m, t,
+                         where.c_str(), rate, discarded.c_str(),
                          where != out_ ? ("; " + out_ + " is left as it was").c_str() : "");
             break;
+        }
         case CaptureEnd::Failed:
             std::fprintf(stderr, "nimbus-vale: capture failed with %lld of %lld frames drawn%s\n", drawn, m,
                          untouched.c_str());

@@ -34,6 +34,7 @@ public:
 private:
     double seconds() const;
     std::int64_t total_, done_ = 0;
+    double lastFrameSeconds_ = 0;  // when the latest frames were done: the summary's rate is the bar's
     std::string out_;
     bool tty_;
     bool stretch_;

@@ -9,6 +9,10 @@ class ProgressReport {
 public:
     // Seconds between two lines when stderr is not a terminal.
     static constexpr double kLineInterval = 10;
+    // The rate and the time left are shown once this long has passed since
+    // the first frame was done: before, the start-up (the scenes' build, the
+    // history's replay) would be all there is to go by.
+    static constexpr double kEstimateAfter = 2;
 
     ProgressReport(std::int64_t total, bool terminal) : total_(total), terminal_(terminal) {}
 
@@ -20,4 +24,12 @@ private:
     std::int64_t total_;
     bool terminal_;
     double last_ = -1;  // when the last bar or line was written
+    // When the first frames were done, and how many: the time left is
+    // reckoned from the rate since then.
+    double firstSeconds_ = -1;
+    std::int64_t firstDone_ = 0;
 };
+
+// Frames per second over the capture so far: the figure the bar, the lines
+// and the summary all show.
+double captureFps(std::int64_t done, double seconds);

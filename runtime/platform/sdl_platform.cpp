@@ -5,10 +5,13 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "engine/gl.h"
+#include "runtime/platform/display_lost.h"
 #include "runtime/platform/frame_image.h"
+#include "runtime/platform/wayland_seat.h"
 #include "runtime/audio/music.h"
 
 namespace {
@@ -56,24 +59,85 @@ bool repeats(ControlKey key) {
     }
 }
 
-// Removes from the queue the repeats of `sym` that wait behind the one just
+// The key presses and releases of the live controls, in the order they came.
+// SDL 1.2's own queue holds 128 events and drops what comes past them: a burst
+// of keys typed during a jump's replay (a second or more) overflowed it, and
+// the Escape or F12 at the burst's end was the one lost. The event filter
+// takes every key into this store instead, as SDL reads them from the display.
+struct PendingKey {
+    Uint8 type;  // SDL_KEYDOWN or SDL_KEYUP
+    SDLKey sym;
+};
+constexpr int kPendingCapacity = 4096;
+PendingKey pendingKeys[kPendingCapacity];
+int pendingFirst = 0;
+int pendingCount = 0;
+// Escape or a window close was seen: kept apart, so no number of keys before it can crowd it out.
+bool quitRequested = false;
+
+PendingKey& pendingAt(int i) { return pendingKeys[(pendingFirst + i) % kPendingCapacity]; }
+
+void storeKey(const PendingKey& key) {
+    if (pendingCount < kPendingCapacity) {
+        pendingAt(pendingCount++) = key;
+        return;
+    }
+    // Full (thousands of keys within one frame): a screenshot still counts, in
+    // place of the latest key that is not one.
+    if (key.type != SDL_KEYDOWN || key.sym != SDLK_F12) return;
+    for (int i = pendingCount - 1; i >= 0; --i) {
+        PendingKey& k = pendingAt(i);
+        if (k.type != SDL_KEYDOWN || k.sym != SDLK_F12) {
+            k = key;
+            return;
+        }
+    }
+}
+
+// Takes a quit request or a key into the store; false for any other event.
+bool storeControlEvent(const SDL_Event& e) {
+    if (e.type == SDL_QUIT || (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE)) {
+        quitRequested = true;
+        return true;
+    }
+    if (e.type != SDL_KEYDOWN && e.type != SDL_KEYUP) return false;
+    storeKey(PendingKey{e.type, e.key.keysym.sym});
+    return true;
+}
+
+// SDL calls it for each event before queueing it; 0 keeps it out of the queue.
+int filterControlEvent(const SDL_Event* e) { return storeControlEvent(*e) ? 0 : 1; }
+
+// Removes from the store the repeats of `sym` that wait behind the one just
 // taken (up to its release), so a held key acts at most once a frame and a
 // slow frame leaves no backlog of steps.
 void dropQueuedRepeats(SDLKey sym) {
-    SDL_Event queued[64];
-    const int n = SDL_PeepEvents(queued, 64, SDL_GETEVENT, SDL_ALLEVENTS);
-    if (n <= 0) return;
-    SDL_Event kept[64];
-    int keptCount = 0;
+    int kept = 0;
     bool released = false;
-    for (int i = 0; i < n; ++i) {
-        const SDL_Event& e = queued[i];
-        const bool same = (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && e.key.keysym.sym == sym;
-        if (same && e.type == SDL_KEYUP) released = true;
-        if (same && e.type == SDL_KEYDOWN && !released) continue;
-        kept[keptCount++] = e;
+    for (int i = 0; i < pendingCount; ++i) {
+        const PendingKey k = pendingAt(i);
+        const bool same = k.sym == sym;
+        if (same && k.type == SDL_KEYUP) released = true;
+        if (same && k.type == SDL_KEYDOWN && !released) continue;
+        pendingAt(kept++) = k;
     }
-    if (keptCount > 0) SDL_PeepEvents(kept, keptCount, SDL_ADDEVENT, 0);
+    pendingCount = kept;
+}
+
+// Mesa's renderers that draw on the CPU: llvmpipe, softpipe and the old swrast.
+bool softwareRenderer(const char* renderer) {
+    return std::strstr(renderer, "llvmpipe") != nullptr || std::strstr(renderer, "softpipe") != nullptr ||
+           std::strstr(renderer, "Software Rasterizer") != nullptr;
+}
+
+// The GL attributes asked of the next mode: samples per pixel (0: none), and a
+// 24-bit depth buffer wherever the demo runs: drivers differ in what they give
+// by default (16 bits headless, often 24 on a desktop), and the scenes
+// depth-test over a range of 0.5 to 14 000.
+void setGlAttributes(int samples) {
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
 }
 
 }  // namespace
@@ -89,7 +153,17 @@ void installQuitSignals() {
 bool SdlPlatform::openDisplay() {
     // Without a usable audio device SDL refuses the combined start; the
     // display alone is enough, and the music then reports the audio failure.
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) != 0 && SDL_Init(SDL_INIT_VIDEO) != 0) {
+    std::string seatless;
+    if (waylandWithoutSeat(seatless)) {
+        std::fprintf(stderr, "nimbus-vale: cannot open the display: %s\n", seatless.c_str());
+        return false;
+    }
+    bool started;
+    {
+        const QuietAlsa quiet;
+        started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) == 0 || SDL_Init(SDL_INIT_VIDEO) == 0;
+    }
+    if (!started) {
         std::fprintf(stderr, "nimbus-vale: cannot open the display: %s\n", SDL_GetError());
         return false;
     }
@@ -97,10 +171,6 @@ bool SdlPlatform::openDisplay() {
     // signal is seen in the very next frame, whatever is queued.
     if (quitSignals) installQuitSignals();
     SDL_ShowCursor(SDL_DISABLE);
-    // A 24-bit depth buffer wherever the demo runs: drivers differ in what they
-    // give by default (16 bits headless, often 24 on a desktop), and the scenes
-    // depth-test over a range of 0.5 to 14 000.
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     std::int32_t w = width, h = height;
     if (nativeSize) {
         // Before the first mode is set, the current mode is the desktop's.
@@ -110,17 +180,41 @@ bool SdlPlatform::openDisplay() {
             h = info->current_h;
         }
     }
-    if (msaa > 0) {
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, msaa);
-    }
     const Uint32 flags = fullscreen ? SDL_OPENGL | SDL_FULLSCREEN : SDL_OPENGL;
+    setGlAttributes(msaa);
     SDL_Surface* screen = SDL_SetVideoMode(w, h, 0, flags);
     if (screen == nullptr && msaa > 0) {
-        std::fprintf(stderr, "nimbus-vale: no %d-sample display here; playing without multisampling\n", msaa);
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
-        screen = SDL_SetVideoMode(w, h, 0, flags);
+        // Fewer samples, down to none. A failed mode leaves the video
+        // subsystem unable to open another (the GL config it chose sticks),
+        // so each try starts it afresh.
+        int samples = msaa / 2;
+        for (; screen == nullptr && samples >= 0; samples = samples > 2 ? samples / 2 : samples - 2) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) break;
+            SDL_ShowCursor(SDL_DISABLE);
+            setGlAttributes(samples);
+            screen = SDL_SetVideoMode(w, h, 0, flags);
+            if (screen != nullptr) break;
+        }
+        if (screen != nullptr && samples > 0) {
+            std::fprintf(stderr, "nimbus-vale: no %d-sample display here; playing with %d samples per pixel\n", msaa,
+                         samples);
+        } else if (screen != nullptr) {
+            std::fprintf(stderr, "nimbus-vale: no %d-sample display here; playing without multisampling\n", msaa);
+        }
+    }
+    // The GL is known only once a mode is open.
+    if (screen != nullptr && designSizeOnSoftwareGl && (w != kPictureDesignWidth || h != kPictureDesignHeight)) {
+        const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        if (renderer != nullptr && softwareRenderer(renderer)) {
+            std::fprintf(stderr,
+                         "nimbus-vale: software GL (%s): playing 640x480 scaled up, to keep the frame rate; "
+                         "--size native draws %dx%d\n",
+                         renderer, w, h);
+            w = kPictureDesignWidth;
+            h = kPictureDesignHeight;
+            screen = SDL_SetVideoMode(w, h, 0, flags);
+        }
     }
     if (screen == nullptr) {
         std::fprintf(stderr, "nimbus-vale: cannot open the display: %s\n", SDL_GetError());
@@ -145,13 +239,18 @@ bool SdlPlatform::openDisplay() {
             return false;
         }
     }
+    // After the mode is set, so that it replaces any handler SDL set on the way.
+    endRunWhenDisplayLost();
     frameGeometry = fitFrame(w, h);
     char note[96];
     std::snprintf(note, sizeof note, "frame %dx%d, picture %dx%d at %d,%d", w, h, frameGeometry.pictureWidth,
                   frameGeometry.pictureHeight, frameGeometry.pictureX, frameGeometry.pictureY);
     if (traceRequested()) std::fprintf(stderr, "nimbus-vale: %s\n", note);
     SDL_WM_SetCaption("Nimbus Vale", nullptr);
-    if (controls) SDL_EnableKeyRepeat(SDL_DEFAULT_REPEAT_DELAY, SDL_DEFAULT_REPEAT_INTERVAL);
+    if (controls) {
+        SDL_EnableKeyRepeat(SDL_DEFAULT_REPEAT_DELAY, SDL_DEFAULT_REPEAT_INTERVAL);
+        SDL_SetEventFilter(filterControlEvent);
+    }
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     return true;
 }
@@ -179,28 +278,30 @@ InputEvent SdlPlatform::pollEvent() {
 
 InputEvent SdlPlatform::pollControlEvent(ControlKey& key) {
     key = ControlKey::None;
+    // Reads what the display has (the filter stores the keys as they come)
+    // and empties SDL's queue of the rest: events pushed past the filter are
+    // stored here, the others are of no use to the controls.
     SDL_Event event;
-    InputEvent result = InputEvent::None;
-    if (SDL_PollEvent(&event) != 0) {
-        result = InputEvent::Other;
-        if (event.type == SDL_QUIT) result = InputEvent::Quit;
-        if (event.type == SDL_KEYDOWN) {
-            const SDLKey sym = event.key.keysym.sym;
-            const bool repeat = sym < SDLK_LAST && held_[sym];
-            if (sym < SDLK_LAST) held_[sym] = true;
-            if (sym == SDLK_ESCAPE) {
-                result = InputEvent::Quit;
-            } else {
-                const ControlKey k = controlFor(sym);
-                if (!repeat || repeats(k)) key = k;
-                if (repeat) dropQueuedRepeats(sym);
-            }
-        } else if (event.type == SDL_KEYUP && event.key.keysym.sym < SDLK_LAST) {
-            held_[event.key.keysym.sym] = false;
-        }
+    while (SDL_PollEvent(&event) != 0) storeControlEvent(event);
+    if (quitSignalled != 0 || quitRequested) {
+        quitRequested = false;
+        return InputEvent::Quit;
     }
-    if (quitSignalled != 0) result = InputEvent::Quit;
-    return result;
+    if (pendingCount == 0) return InputEvent::None;
+    const PendingKey k = pendingAt(0);
+    pendingFirst = (pendingFirst + 1) % kPendingCapacity;
+    --pendingCount;
+    if (k.sym >= SDLK_LAST) return InputEvent::Other;
+    if (k.type == SDL_KEYUP) {
+        held_[k.sym] = false;
+        return InputEvent::Other;
+    }
+    const bool repeat = held_[k.sym];
+    held_[k.sym] = true;
+    const ControlKey control = controlFor(k.sym);
+    if (!repeat || repeats(control)) key = control;
+    if (repeat) dropQueuedRepeats(k.sym);
+    return InputEvent::Other;
 }
 
 void SdlPlatform::saveScreenshot(std::int32_t timeMs) {

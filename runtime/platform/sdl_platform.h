@@ -15,12 +15,17 @@ public:
     std::int32_t width = kPictureDesignWidth;
     std::int32_t height = kPictureDesignHeight;
     bool nativeSize = false;
+    // With nativeSize: a software GL (llvmpipe and the like), which would lose
+    // the frame rate at the desktop's size, plays the 640x480 frame instead,
+    // scaled onto the desktop, and says so.
+    bool designSizeOnSoftwareGl = false;
     // Samples per pixel; 0: no multisampling.
     int msaa = 0;
     // 2 when openDisplay failed because the GL cannot draw the size asked
     // for (a bad value), 1 for any other failure.
     int displayFailureStatus() const { return sizeRejected_ ? 2 : 1; }
-    // The live controls: keys repeat while held, and pollControlEvent reads them.
+    // The live controls: keys repeat while held, every key is kept until
+    // pollControlEvent takes it, however many come at once.
     bool controls = false;
     // SIGINT and SIGTERM end the run (installQuitSignals) once the display is
     // open; a capture handles its signals itself.

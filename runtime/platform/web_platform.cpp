@@ -11,17 +11,18 @@
 
 namespace {
 
-// The keys pressed since the last frames took them: a small ring, so a key
-// costs no allocation.
+// The keys pressed since the frames last took them, in a ring, so a key
+// costs no allocation; far more than a frame's worth of keys fit. Escape is
+// kept apart: a quit comes before any key still waiting.
 struct KeyPress {
     ControlKey key;
-    bool quit;
     bool repeat;
 };
-constexpr int kKeyQueueSize = 32;
+constexpr int kKeyQueueSize = 1024;
 KeyPress keyQueue[kKeyQueueSize];
 int keyHead = 0;
 int keyCount = 0;
+bool quitPressed = false;
 
 // The live controls' keys, as the native program's: the codes name the key's
 // place, whatever the keyboard's layout prints on it.
@@ -59,8 +60,12 @@ bool repeats(ControlKey key) {
 }
 
 EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* e, void*) {
-    KeyPress press{ControlKey::None, std::strcmp(e->code, "Escape") == 0, e->repeat != 0};
-    if (!press.quit && !controlFor(e->code, press.key)) return EM_FALSE;  // the browser's own key
+    if (std::strcmp(e->code, "Escape") == 0) {
+        quitPressed = true;
+        return EM_TRUE;
+    }
+    KeyPress press{ControlKey::None, e->repeat != 0};
+    if (!controlFor(e->code, press.key)) return EM_FALSE;  // the browser's own key
     if (press.repeat && !repeats(press.key)) return EM_TRUE;
     // A held key acts at most once a frame: a repeat waiting already is enough.
     for (int i = 0; i < keyCount && press.repeat; ++i) {
@@ -129,16 +134,16 @@ void WebPlatform::closeMusic() {
 void WebPlatform::swapBuffers() { gl1::flush(); }
 
 InputEvent WebPlatform::pollEvent() {
+    if (quitPressed) return InputEvent::Quit;
     KeyPress press{};
-    if (!takeKey(press)) return InputEvent::None;
-    return press.quit ? InputEvent::Quit : InputEvent::Other;
+    return takeKey(press) ? InputEvent::Other : InputEvent::None;
 }
 
 InputEvent WebPlatform::pollControlEvent(ControlKey& key) {
     key = ControlKey::None;
+    if (quitPressed) return InputEvent::Quit;
     KeyPress press{};
     if (!takeKey(press)) return InputEvent::None;
-    if (press.quit) return InputEvent::Quit;
     key = press.key;
     return InputEvent::Other;
 }

@@ -80,11 +80,26 @@ bool DemoRun::frame() {
 // which move it on jumps and hold it while paused; a jump replays the history
 // from the state the run started with, as a seek at start-up does.
 bool DemoRun::controlledFrame() {
-    ControlKey key = ControlKey::None;
-    const bool quit = platform_.pollControlEvent(key) == InputEvent::Quit;
     const std::uint32_t now = clock_.frame();
-    controls_.press(key, now);
+    // Every key pending: the jumps of a burst add up, and the frame replays
+    // the history once, to their sum. A screenshot ends the frame's keys,
+    // so that its picture shows the jumps before it; those after it come
+    // in the next frame.
+    bool quit = false;
+    for (;;) {
+        ControlKey key = ControlKey::None;
+        const InputEvent e = platform_.pollControlEvent(key);
+        if (e == InputEvent::None) break;
+        if (e == InputEvent::Quit) {
+            quit = true;
+            break;
+        }
+        controls_.press(key, now);
+        if (key == ControlKey::Screenshot) break;
+    }
     const ControlledFrame f = controls_.frame(now);
+    // Nobody would see the frame of a jump that came with the quit.
+    if (quit && f.jumped) return false;
     if (f.jumped) {
         // The music gets ready while the history replays.
         platform_.cueMusic(f.timeMs);

@@ -35,8 +35,10 @@ public:
     virtual InputEvent pollEvent() = 0;
     virtual void swapBuffers() = 0;
     virtual void warpMouse(int x, int y) = 0;
-    // With the controls on, in place of pollEvent: takes exactly one event and
-    // sets `key` to the control it asks for (None for any other event).
+    // With the controls on, in place of pollEvent: takes one event and sets
+    // `key` to the control it asks for (None for any other event); the driver
+    // takes every pending one each frame, and none may be lost however many
+    // wait. A quit comes first.
     virtual InputEvent pollControlEvent(ControlKey& key) {
         key = ControlKey::None;
         return pollEvent();

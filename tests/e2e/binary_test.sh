@@ -59,12 +59,36 @@ no_display)
     grep -q "scenes built" "$out" && fail "ran without a display"
     ;;
 no_audio)
-    # No audio device: the message, then a silent but complete run.
-    SDL_AUDIODRIVER=no-such-driver timeout 120 "$bin" --fixed-step 60000 >"$out" 2>&1
-    rc=$?
-    [ $rc -eq 0 ] || fail "exit status $rc"
-    grep -q "^Unable to initialize audio: " "$out" || fail "no audio message"
+    # No sound device: one line of the program's own on stderr, nothing on
+    # stdout, nothing from the sound libraries, then a silent but complete run.
+    # ALSA gets a configuration with no device in it, so the case holds on a
+    # machine with a sound card too; an unknown driver is the other way SDL
+    # finds no device.
+    : >"$work/alsa.conf"
+    for driver in alsa no-such-driver; do
+        SDL_AUDIODRIVER=$driver ALSA_CONFIG_PATH="$work/alsa.conf" NIMBUS_VALE_TRACE= timeout 120 \
+            "$bin" --window --start 290000 --fixed-step 60000 >"$out" 2>"$work/err"
+        rc=$?
+        cat "$work/err" >>"$out"
+        [ $rc -eq 0 ] || fail "$driver: exit status $rc"
+        [ "$(wc -l <"$out")" -eq 1 ] || fail "$driver: more than the one line"
+        grep -Eq "^nimbus-vale: no sound device \(.+\); playing without sound$" "$work/err" ||
+            fail "$driver: no line saying the demo plays without sound on stderr"
+    done
+    NIMBUS_VALE_TRACE=1 SDL_AUDIODRIVER=no-such-driver timeout 120 "$bin" --fixed-step 60000 >"$out" 2>&1
     grep -q "music closed" "$out" || fail "no clean shutdown"
+    ;;
+msaa_fallback)
+    # More samples than the GL offers: the run goes on with fewer, or none,
+    # and says which in one line.
+    for n in 8 16; do
+        timeout 120 "$bin" --msaa $n --start 295000 --fixed-step 5000 >"$out" 2>&1
+        rc=$?
+        [ $rc -eq 0 ] || fail "--msaa $n: exit status $rc"
+        grep -Eq "^nimbus-vale: no $n-sample display here; playing (with [0-9]+ samples per pixel|without multisampling)$" \
+            "$out" || fail "--msaa $n: no line saying what it plays with"
+        grep -q "music closed" "$out" || fail "--msaa $n: no clean shutdown"
+    done
     ;;
 other_arguments)
     # Unknown arguments never stop the demo.

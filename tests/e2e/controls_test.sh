@@ -72,6 +72,67 @@ jumps_equal_shots)
         same_picture "nimbus-vale-$t.png" "shot-$t.png" || fail "the frame at $t after jumps differs from its shot"
     done
     ;;
+burst_then_escape | burst_screenshots)
+    # A burst of keys typed while the program cannot read them (a jump's
+    # replay; here the process is stopped for it, so the burst is whole however
+    # fast the machine) waits as one: every key acts, in order.
+    cat >burst.sh <<'SCRIPT'
+bin=$1; shift
+SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy SDL12COMPAT_OPENGL_SCALING=0 "$bin" --window --controls >out 2>&1 &
+pid=$!
+win=$(timeout 60 xdotool search --sync --name "Nimbus Vale" | head -n 1)
+[ -n "$win" ] || { kill $pid; echo "no window"; exit 1; }
+xdotool windowfocus --sync "$win"
+kill -STOP $pid
+xdotool key --delay 5 "$@"
+sent=$(date +%s%N)
+kill -CONT $pid
+# Generous for a loaded machine; a lost Escape never ends the run.
+for _ in $(seq 200); do
+    kill -0 $pid 2>/dev/null || break
+    [ -n "${shots:-}" ] && [ "$(grep -c saved out)" -ge "$shots" ] && break
+    sleep 0.1
+done
+echo "after $(( ($(date +%s%N) - sent) / 1000000 )) ms"
+if [ -n "${shots:-}" ]; then
+    sleep 1
+    kill -0 $pid 2>/dev/null && xdotool key Escape
+fi
+timeout 20 tail --pid=$pid -f /dev/null
+if kill -0 $pid 2>/dev/null; then kill -9 $pid; echo "still running"; exit 0; fi
+wait $pid
+echo "status $?"
+SCRIPT
+    if [ "$case_name" = burst_then_escape ]; then
+        # 100 jumps, then Escape: the run ends at once, without even the replay.
+        keys=$(printf 'Right Left %.0s' $(seq 50))
+        # shellcheck disable=SC2086
+        xvfb-run -a -s "-screen 0 1024x768x24" bash burst.sh "$bin" $keys Escape >status 2>&1
+        grep -q "status 0" status || fail "the run did not end: $(tr '\n' ' ' <status)"
+        took=$(sed -n 's/^after \([0-9]*\) ms$/\1/p' status)
+        [ "$took" -lt 10000 ] || fail "the run took $took ms to end after the burst"
+        echo "the run ended $took ms after the burst"
+    else
+        # Pause and a screenshot, 40 Rights and one, 40 Lefts and one: three
+        # pictures, at the paused time, 40 s later, and at the paused time again.
+        right40=$(printf 'Right %.0s' $(seq 40))
+        left40=$(printf 'Left %.0s' $(seq 40))
+        # shellcheck disable=SC2086
+        shots=3 xvfb-run -a -s "-screen 0 1024x768x24" bash burst.sh "$bin" space F12 $right40 F12 $left40 F12 \
+            >status 2>&1
+        grep -q "status 0" status || fail "run: $(tr '\n' ' ' <status)"
+        saved=$(sed -n 's/^nimbus-vale: saved nimbus-vale-\([0-9]*\)\.png$/\1/p' out | tr '\n' ' ')
+        read -r t1 t2 t3 rest <<<"$saved"
+        [ -n "${t3:-}" ] && [ -z "${rest:-}" ] || fail "saved at $saved, not three times"
+        [ "$t3" = "$t1" ] && [ $((10#$t2)) -eq $((10#$t1 + 40000)) ] ||
+            fail "saved at $saved, not T, T + 40000 and T again"
+        # The jumps' frame is the one a capture draws at that time.
+        for t in $t1 $t2; do
+            "$bin" --capture "shot-$t.png" --start $((10#$t)) 2>capture.err || { cat capture.err; fail "capture at $t"; }
+            same_picture "nimbus-vale-$t.png" "shot-$t.png" || fail "the frame at $t after the burst differs from its shot"
+        done
+    fi
+    ;;
 keys_ignored_without_controls)
     # Without --controls no key but Escape acts: F12 writes nothing, Space
     # pauses nothing (the run goes on), and Escape ends it cleanly.

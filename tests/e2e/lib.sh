@@ -62,9 +62,12 @@ same_files() {
     diff=$(cd "$b" && md5sum -c --quiet "$work/.same_files.md5" 2>&1) || fail "$what: $(head -n 3 <<<"$diff")"
 }
 
-# Two pictures decode to the same pixels, whatever their files' bytes.
+# Two pictures decode to the same pixels, whatever their files' bytes (two
+# pictures that do not decode are not the same).
 same_picture() {
-    cmp -s <(ffmpeg -v error -i "$1" -f rawvideo -pix_fmt rgb24 -) <(ffmpeg -v error -i "$2" -f rawvideo -pix_fmt rgb24 -)
+    ffmpeg -v error -y -i "$1" -f rawvideo -pix_fmt rgb24 "$work/.same_picture.a" &&
+        ffmpeg -v error -y -i "$2" -f rawvideo -pix_fmt rgb24 "$work/.same_picture.b" &&
+        [ -s "$work/.same_picture.a" ] && cmp -s "$work/.same_picture.a" "$work/.same_picture.b"
 }
 
 # Video frames in a file: packets (cheap), or frames decoded (the file plays).

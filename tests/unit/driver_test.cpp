@@ -20,6 +20,11 @@ class ScriptedPlatform : public Platform {
 public:
     std::deque<InputEvent> queue;  // one is taken per frame; None once empty
     std::deque<ControlKey> keys;   // with the controls: taken first, one per frame
+    // With the controls: keys that all wait at once from frame burstFrame on
+    // (typed during the frame before), then a quit when burstQuits.
+    std::deque<ControlKey> burst;
+    int burstFrame = 0;
+    bool burstQuits = false;
     bool displayOpens = true;
 
     bool openDisplay() override {
@@ -39,14 +44,34 @@ public:
     }
     InputEvent pollControlEvent(ControlKey& key) override {
         key = ControlKey::None;
+        if (swaps_ >= burstFrame && !burst.empty()) {
+            key = burst.front();
+            burst.pop_front();
+            return InputEvent::Other;
+        }
+        if (swaps_ >= burstFrame && burstQuits) {
+            burstQuits = false;
+            return InputEvent::Quit;
+        }
+        // One a frame: nothing more waits in this one.
+        if (takenThisFrame_) return InputEvent::None;
+        takenThisFrame_ = true;
         if (keys.empty()) return pollEvent();
         key = keys.front();
         keys.pop_front();
         return InputEvent::Other;
     }
     void saveScreenshot(std::int32_t t) override { events.push_back("screenshot " + std::to_string(t)); }
-    void swapBuffers() override { events.push_back("swap"); }
+    void swapBuffers() override {
+        events.push_back("swap");
+        ++swaps_;
+        takenThisFrame_ = false;
+    }
     void warpMouse(int x, int y) override { events.push_back("warp " + std::to_string(x) + " " + std::to_string(y)); }
+
+private:
+    int swaps_ = 0;
+    bool takenThisFrame_ = false;
 };
 
 // A clock that plays a list of frame times.
@@ -280,6 +305,54 @@ TEST_F(Driver, ControlledStepReplaysTheHistoryAndMovesTheMusic) {
     const auto started = std::find(cue, events.end(), "startMusic");
     EXPECT_LT(cue, replayed);
     EXPECT_LT(replayed, started);
+}
+
+TEST_F(Driver, ABurstOfJumpsReplaysOnceToTheirSum) {
+    // 40 Rights, 12 Lefts and an Up typed during frame 0 all wait at frame 1.
+    ScriptedPlatform platform;
+    platform.burst.assign(40, ControlKey::Forward1s);
+    platform.burst.insert(platform.burst.end(), 12, ControlKey::Back1s);
+    platform.burst.push_back(ControlKey::Forward10s);
+    platform.burstFrame = 1;
+    platform.queue = {InputEvent::None, InputEvent::None, InputEvent::Quit};
+    run(platform, {100, 200, 300, 400}, true);
+    EXPECT_TRUE(platform.burst.empty());
+    EXPECT_EQ(shown(1), render(1, 38200));
+    EXPECT_EQ(shown(2), render(1, 38300));
+    // One replay: one cue of the music, at the sum.
+    EXPECT_EQ(musicEvents(), (std::vector<std::string>{"openMusic", "startMusic", "cueMusic 38200", "startMusic",
+                                                       "closeMusic"}));
+}
+
+TEST_F(Driver, EachScreenshotInABurstShowsTheJumpsBeforeIt) {
+    // Space F12, 40 Rights, F12, 40 Lefts, F12, all typed at once.
+    ScriptedPlatform platform;
+    platform.burst = {ControlKey::Pause, ControlKey::Screenshot};
+    platform.burst.insert(platform.burst.end(), 40, ControlKey::Forward1s);
+    platform.burst.push_back(ControlKey::Screenshot);
+    platform.burst.insert(platform.burst.end(), 40, ControlKey::Back1s);
+    platform.burst.push_back(ControlKey::Screenshot);
+    platform.burstFrame = 1;
+    platform.burstQuits = true;
+    run(platform, {1000, 2000, 3000, 4000, 5000, 6000}, true);
+    EXPECT_EQ(shown(1), render(0, 2000));
+    EXPECT_EQ(shown(2), render(2, 42000));
+    EXPECT_EQ(shown(3), render(0, 2000));
+    EXPECT_EQ(musicEvents(), (std::vector<std::string>{"openMusic", "startMusic", "cueMusic 2000", "screenshot 2000",
+                                                       "cueMusic 42000", "screenshot 42000", "cueMusic 2000",
+                                                       "screenshot 2000", "closeMusic"}));
+}
+
+TEST_F(Driver, AQuitAfterABurstEndsTheRunWithoutReplayingItsJumps) {
+    ScriptedPlatform platform;
+    platform.burst.assign(25, ControlKey::Forward10s);
+    platform.burstFrame = 1;
+    platform.burstQuits = true;
+    run(platform, {100, 200, 300}, true);
+    EXPECT_EQ(count("swap"), 1);
+    EXPECT_EQ(std::count_if(events.begin(), events.end(), [](const std::string& e) { return e.rfind("cueMusic", 0) == 0; }),
+              0);
+    EXPECT_EQ(events.back(), "closeMusic");
 }
 
 TEST_F(Driver, EveryTurnOfALoopCuesTheMusicAtTheWindowsStart) {

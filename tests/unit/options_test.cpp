@@ -131,7 +131,13 @@ TEST(Options, OutputSizeAndMultisampling) {
         bool native;
         int msaa;
     } cases[] = {
-        {{}, 640, 480, false, 0},
+        // Full screen fills the desktop unless a size is given; a window and a
+        // capture keep 640x480.
+        {{}, 640, 480, true, 0},
+        {{"--start", "60000", "--controls"}, 640, 480, true, 0},
+        {{"--size", "640x480"}, 640, 480, false, 0},
+        {{"--window"}, 640, 480, false, 0},
+        {{"--capture", "/tmp/x.mp4"}, 640, 480, false, 0},
         {{"--size", "1920x1080"}, 1920, 1080, false, 0},
         {{"--window", "--size", "1441x1080"}, 1441, 1080, false, 0},  // odd sizes play
         {{"--size", "native", "--msaa", "8"}, 640, 480, true, 8},
@@ -149,6 +155,9 @@ TEST(Options, OutputSizeAndMultisampling) {
         EXPECT_EQ(r.options.width, c.width) << what;
         EXPECT_EQ(r.options.height, c.height) << what;
         EXPECT_EQ(r.options.nativeSize, c.native) << what;
+        // A size asked for is drawn whatever the GL; the default may give way to a software GL.
+        EXPECT_EQ(r.options.sizeGiven, std::find(c.args.begin(), c.args.end(), std::string("--size")) != c.args.end())
+            << what;
         EXPECT_EQ(r.options.msaa, c.msaa) << what;
     }
 
