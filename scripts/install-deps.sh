@@ -50,6 +50,7 @@ appstream              test           checks the installed AppStream metainfo
 xvfb                   test           controls tests: a virtual X display
 xauth                  test           controls tests: a virtual X display
 xdotool                test           controls tests: real key presses
+libegl-dev             test           tests of the GL 1.x layer: a native GLES 3 context through EGL
 gnuplot-nox            bench          the frame-time curve
 jq                     bench          the benchmark JSON
 bc                     bench          capture speed figures

@@ -12,7 +12,7 @@ trap 'rm -rf "$work"' EXIT
 if ! "$cmake" -S "$src" -B "$work/b" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON >"$work/log" 2>&1; then
     echo "FAIL: configure without GoogleTest failed:"; cat "$work/log"; exit 1
 fi
-grep -q "Tests left out: GoogleTest or libxmp is not installed" "$work/log" ||
+grep -q "Tests left out: GoogleTest, libxmp or EGL.s headers are not installed" "$work/log" ||
     { echo "FAIL: configure did not say the tests are left out:"; cat "$work/log"; exit 1; }
 if [ -e "$work/b/tests" ] || grep -qs add_test "$work/b/CTestTestfile.cmake"; then
     echo "FAIL: tests were set up without GoogleTest"; exit 1
