@@ -106,6 +106,10 @@ signals)
             wait_for_frames "$(dirname "$work/$out")"
             sleep 1
         else
+            # Early, but after start-up has put the handlers in place: a slow,
+            # loaded machine (or the sanitizers) can take longer than $when to
+            # reach main().
+            wait_until 60 catches $pid "$sig" || fail "$what: the program never caught SIG$sig"
             sleep "$when"
         fi
         kill -s "$sig" $pid

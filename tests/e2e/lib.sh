@@ -112,6 +112,14 @@ wait_until() {
     return 1
 }
 
+# True once process PID catches signal SIG (a name such as HUP): its handler is
+# in place, so the signal tests the program and not the moment before main().
+catches() {
+    local mask
+    mask=$(sed -n 's/^SigCgt:[[:space:]]*//p' "/proc/$1/status" 2>/dev/null) || return 1
+    [ -n "$mask" ] && (( (16#$mask >> ($(kill -l "$2") - 1)) & 1 ))
+}
+
 # Videos A and B hold the same N pictures, frame by frame, up to the encoder's
 # loss (every frame above 30 dB PSNR; a frame out of place is far below);
 # fails with WHAT.
