@@ -44,6 +44,7 @@ ffmpeg                 capture        video capture (found on the PATH at run ti
 emscripten             web            the web page: the program built to WebAssembly
 chromium               web            the web tests: the browser, headless
 npm:puppeteer-core     web            the web tests drive Chromium with it
+python3                web            scripts/web.sh serve: a local web server (http.server)
 parallel               test           capture in parts: GNU parallel runs the parts in their test
 procps                 test           the capture fault tests look for processes left behind (pgrep)
 googletest             test           unit tests
@@ -112,7 +113,16 @@ if [ ${#missing[@]} -gt 0 ]; then
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 if [ ${#npm_missing[@]} -gt 0 ]; then
-    # Node and npm come with the machine, not from Debian: Debian's npm does not install beside them.
+    # A machine that brings its own Node.js brings its npm too, and Debian's npm
+    # does not install beside another Node.js; a machine with no Node.js at all
+    # (a fresh Debian 12) gets Debian's, whose Node.js 18 the pinned packages take.
+    if ! command -v node >/dev/null; then
+        echo "Installing Debian's Node.js and npm for: ${npm_missing[*]}"
+        sudo=""
+        [ "$(id -u)" -eq 0 ] || sudo="sudo"
+        [ ${#missing[@]} -gt 0 ] || $sudo apt-get update -q
+        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends nodejs npm
+    fi
     command -v npm >/dev/null || { echo "install-deps.sh: npm is needed for ${npm_missing[*]} and is not installed" >&2; exit 1; }
     echo "Installing from npm, as tests/web/package-lock.json pins them: ${npm_missing[*]}"
     (cd "$npm_dir" && npm ci --no-audit --no-fund --loglevel=error)
