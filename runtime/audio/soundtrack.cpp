@@ -86,6 +86,11 @@ bool renderSoundtrack(const std::string& path, std::int32_t startMs, std::int32_
         error = "cannot start the audio renderer: the audio is open";
         return false;
     }
+    // The player keeps its rate in 16 bits.
+    if (rate < 8000 || rate > 65535) {
+        error = "cannot start the audio renderer: no mixing at " + std::to_string(rate) + " Hz";
+        return false;
+    }
     std::vector<std::uint8_t> bytes;
     if (readModuleFile(path, bytes, error) != ModuleFileStatus::Loaded) return false;
     const OfflinePlayer player(bytes, rate, error);

@@ -108,12 +108,24 @@ TEST_F(OfflineRender, RefusedWhileTheMixerIsOpenAndUnchangedByItAfterwards) {
     expectReference(audio);
 }
 
-TEST_F(OfflineRender, AModuleThatCannotBeReadIsReported) {
-    RenderedAudio audio;
-    std::string error;
-    EXPECT_FALSE(renderSoundtrack(kModule + ".missing", kStartMs, kEndMs, audio, error));
-    EXPECT_EQ(error, "music.xm.missing: cannot be read");
-    EXPECT_TRUE(audio.frames.empty());
+TEST_F(OfflineRender, WhatCannotBeMixedIsReported) {
+    struct Case {
+        std::string path;
+        int rate;
+        std::string error;
+    };
+    const Case cases[] = {
+        {kModule + ".missing", kCaptureAudioRate, "music.xm.missing: cannot be read"},
+        {kModule, 0, "cannot start the audio renderer: no mixing at 0 Hz"},
+        {kModule, 96000, "cannot start the audio renderer: no mixing at 96000 Hz"},
+    };
+    for (const Case& c : cases) {
+        RenderedAudio audio;
+        std::string error;
+        EXPECT_FALSE(renderSoundtrack(c.path, kStartMs, kEndMs, audio, error, c.rate)) << c.rate;
+        EXPECT_EQ(error, c.error);
+        EXPECT_TRUE(audio.frames.empty());
+    }
 }
 
 }  // namespace
