@@ -118,13 +118,12 @@ bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, bo
 
 }  // namespace
 
-ModuleFileStatus ModuleMusic::load(const std::string& path, std::string& error) {
-    release();
+ModuleFileStatus readModuleFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
     const std::size_t slash = path.rfind('/');
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     bool tooLarge = false;
     off_t fileSize = 0;
-    if (!readWholeFile(path, bytes_, tooLarge, fileSize)) {
+    if (!readWholeFile(path, bytes, tooLarge, fileSize)) {
         if (!tooLarge) {
             error = name + ": cannot be read";
             return ModuleFileStatus::Unreadable;
@@ -133,7 +132,21 @@ ModuleFileStatus ModuleMusic::load(const std::string& path, std::string& error) 
                 std::to_string(kMaxXmBytes) + ")";
         return ModuleFileStatus::Refused;
     }
-    return use(name, error);
+    const std::string reason = checkXmModule(bytes.data(), bytes.size());
+    if (!reason.empty()) {
+        error = name + ": " + reason;
+        bytes.clear();
+        return ModuleFileStatus::Refused;
+    }
+    return ModuleFileStatus::Loaded;
+}
+
+ModuleFileStatus ModuleMusic::load(const std::string& path, std::string& error) {
+    release();
+    const ModuleFileStatus read = readModuleFile(path, bytes_, error);
+    if (read != ModuleFileStatus::Loaded) return read;
+    const std::size_t slash = path.rfind('/');
+    return makeMusic(slash == std::string::npos ? path : path.substr(slash + 1), error);
 }
 
 ModuleFileStatus ModuleMusic::loadBytes(std::vector<std::uint8_t> bytes, const std::string& name,
@@ -150,6 +163,10 @@ ModuleFileStatus ModuleMusic::use(const std::string& name, std::string& error) {
         bytes_.clear();
         return ModuleFileStatus::Refused;
     }
+    return makeMusic(name, error);
+}
+
+ModuleFileStatus ModuleMusic::makeMusic(const std::string& name, std::string& error) {
     source_ = SDL_RWFromConstMem(bytes_.data(), static_cast<int>(bytes_.size()));
     music_ = source_ != nullptr ? Mix_LoadMUS_RW(source_) : nullptr;
     if (music_ == nullptr) {

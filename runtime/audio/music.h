@@ -28,6 +28,11 @@ enum class ModuleFileStatus {
     Refused,     // the file is too large, malformed, or the mixer cannot load it
 };
 
+// Reads the module file at `path` whole (a regular file of at most kMaxXmBytes)
+// and checks it; Loaded when `bytes` holds a sound module. Otherwise `error`
+// reads "music.xm: <reason>" and `bytes` is empty.
+ModuleFileStatus readModuleFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error);
+
 // The music made from a module file read once: the bytes are checked, then the
 // mixer loads exactly those bytes from memory, so the file is never reopened.
 class ModuleMusic {
@@ -50,6 +55,8 @@ public:
 private:
     // Checks bytes_ and makes the music from them.
     ModuleFileStatus use(const std::string& name, std::string& error);
+    // Makes the music from bytes_ already checked.
+    ModuleFileStatus makeMusic(const std::string& name, std::string& error);
 
     std::vector<std::uint8_t> bytes_;
     SDL_RWops* source_ = nullptr;

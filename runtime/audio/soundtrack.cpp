@@ -1,102 +1,111 @@
 #include "runtime/audio/soundtrack.h"
 
-#include <SDL/SDL.h>
 #include <SDL/SDL_mixer.h>
-#include <fcntl.h>
 #include <mikmod.h>
 #include <sndfile.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 #include "runtime/audio/music.h"
 
 namespace {
 
-// SDL's disk audio driver announces itself on stderr, twice and marked
-// "CRITICAL", whenever it opens; here it is our own choice of driver and all
-// is well, so the open runs with stderr on /dev/null (failures still come
-// back through SDL_GetError).
-class QuietStderr {
-public:
-    QuietStderr() : saved_(dup(2)) {
-        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (saved_ >= 0 && null >= 0) dup2(null, 2);
-        if (null >= 0) close(null);
-    }
-    ~QuietStderr() {
-        if (saved_ < 0) return;
-        dup2(saved_, 2);
-        close(saved_);
-    }
-    QuietStderr(const QuietStderr&) = delete;
-    QuietStderr& operator=(const QuietStderr&) = delete;
-
-private:
-    int saved_;
-};
-
 std::size_t framesAt(std::int32_t ms, int rate) {
     return static_cast<std::size_t>(static_cast<std::int64_t>(ms) * rate / 1000);
 }
+
+// MikMod set up and its song loaded as the mixer does when it opens at
+// `rate` in 16-bit stereo and loads a module: the same player and software
+// mixer settings, so the frames come out as the live mixer plays them. No
+// audio device is opened, so no audio thread exists while the song is mixed.
+class OfflinePlayer {
+public:
+    OfflinePlayer(const std::vector<std::uint8_t>& bytes, int rate, std::string& error) {
+        md_mode = DMODE_16BITS | DMODE_STEREO | DMODE_HQMIXER | DMODE_SOFT_MUSIC | DMODE_SURROUND;
+        md_mixfreq = static_cast<UWORD>(rate);
+        md_device = 0;
+        md_volume = 96;
+        md_musicvolume = 128;
+        md_sndfxvolume = 128;
+        md_pansep = 128;
+        md_reverb = 0;
+        // Registered once per process, whoever comes first (the mixer too).
+        if (CHAR* drivers = MikMod_InfoDriver()) {
+            MikMod_free(drivers);
+        } else {
+            MikMod_RegisterDriver(&drv_nos);
+        }
+        if (CHAR* loaders = MikMod_InfoLoader()) {
+            MikMod_free(loaders);
+        } else {
+            MikMod_RegisterAllLoaders();
+        }
+        if (MikMod_Init(nullptr) != 0) {
+            error = std::string("cannot start the audio renderer: ") + MikMod_strerror(MikMod_errno);
+            return;
+        }
+        started_ = true;
+        song_ = Player_LoadMem(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()), 64, 0);
+        if (song_ == nullptr) {
+            error = std::string("music.xm: the player cannot load it: ") + MikMod_strerror(MikMod_errno);
+            return;
+        }
+        // The flags the mixer gives a module it loads: no looping or fading
+        // of the player's own.
+        song_->extspd = 1;
+        song_->panflag = 1;
+        song_->wrap = 0;
+        song_->loop = 0;
+        Player_Start(song_);
+        Player_SetVolume(MIX_MAX_VOLUME);
+    }
+    ~OfflinePlayer() {
+        if (song_ != nullptr) {
+            Player_Stop();
+            Player_Free(song_);
+        }
+        if (started_) MikMod_Exit();
+    }
+    OfflinePlayer(const OfflinePlayer&) = delete;
+    OfflinePlayer& operator=(const OfflinePlayer&) = delete;
+
+    bool playing() const { return song_ != nullptr; }
+
+private:
+    bool started_ = false;
+    MODULE* song_ = nullptr;
+};
 
 }  // namespace
 
 bool renderSoundtrack(const std::string& path, std::int32_t startMs, std::int32_t endMs, RenderedAudio& out,
                       std::string& error, int rate) {
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        error = std::string("cannot start the audio renderer: ") + SDL_GetError();
+    // The mixer drives the same player; both at once would mix from one song.
+    if (Mix_QuerySpec(nullptr, nullptr, nullptr) != 0) {
+        error = "cannot start the audio renderer: the audio is open";
         return false;
     }
-    bool opened;
-    {
-        const QuietStderr quiet;
-        opened = openMixer(rate);
-    }
-    if (!opened) {
-        error = std::string("cannot start the audio renderer: ") + SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    // The player keeps its rate in 16 bits.
+    if (rate < 8000 || rate > 65535) {
+        error = "cannot start the audio renderer: no mixing at " + std::to_string(rate) + " Hz";
         return false;
     }
-    int channels = 0;
-    Uint16 format = 0;
-    Mix_QuerySpec(&rate, &format, &channels);
-    ModuleMusic module;
-    std::string loadError;
-    const bool loaded = module.load(path, loadError) == ModuleFileStatus::Loaded;
-    Mix_Music* music = module.music();
-    if (!loaded || channels != 2 || (format != AUDIO_S16MSB && format != AUDIO_S16LSB)) {
-        error = !loaded ? loadError : "unexpected audio format";
-        module.release();
-        Mix_CloseAudio();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
-    }
+    std::vector<std::uint8_t> bytes;
+    if (readModuleFile(path, bytes, error) != ModuleFileStatus::Loaded) return false;
+    const OfflinePlayer player(bytes, rate, error);
+    if (!player.playing()) return false;
 
-    // The mixer plays modules through MikMod's software mixer, which runs the
-    // player as it mixes. With the music paused, the audio thread leaves the
-    // player alone, and the frames are mixed here as fast as the machine goes:
-    // the same mixer, the same frames the audio thread would mix, in host byte
-    // order. (The song is longer than the run, so its end, where the mixer
-    // would restart it, is never reached.)
+    // The player runs as its software mixer mixes, so the frames mixed here
+    // in a row, as fast as the machine goes, are those the live mixer would
+    // mix, in host byte order. (The song is longer than the run, so its end,
+    // where the mixer would restart it, is never reached.)
     std::vector<std::int16_t> all(framesAt(endMs, rate) * kAudioChannels);
-    SDL_LockAudio();
-    Mix_PlayMusic(music, -1);
-    Mix_PauseMusic();
-    SDL_UnlockAudio();
     for (std::size_t done = 0; done < all.size();) {
         const std::size_t n = std::min<std::size_t>(all.size() - done, kAudioChunkFrames * kAudioChannels);
         VC_WriteBytes(reinterpret_cast<SBYTE*>(all.data() + done), static_cast<ULONG>(n * sizeof(std::int16_t)));
         done += n;
     }
-    Mix_HaltMusic();
-    module.release();
-    Mix_CloseAudio();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
 
     out.rate = rate;
     const std::size_t from = std::min(framesAt(startMs, rate) * 2, all.size());

@@ -14,9 +14,10 @@ struct RenderedAudio {
 
 // Mixes the module at `path` from its start, as the demo plays it, at `rate`
 // (the rate the mixer gives for it is out.rate), and keeps the stereo frames
-// from startMs to endMs. Needs SDL's audio not yet started: it opens the disk
-// driver writing to /dev/null, and mixes the frames itself as fast as it can.
-// Returns false with a reason when the module cannot be played.
+// from startMs to endMs. It opens no audio device: it sets up the module
+// player itself, as the mixer would, and mixes the frames as fast as it can.
+// Returns false with a reason when the module cannot be played, or when the
+// mixer is open (it drives the same player).
 bool renderSoundtrack(const std::string& path, std::int32_t startMs, std::int32_t endMs, RenderedAudio& out,
                       std::string& error, int rate = kCaptureAudioRate);
 

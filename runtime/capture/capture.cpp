@@ -110,10 +110,13 @@ int runCapture(const Options& o) {
     // A stop is seen from the very start, before anything else can take the signals.
     installCaptureSignals();
     setenv("SDL_NO_SIGNAL_HANDLERS", "1", 1);
-    // Headless, at exactly the frame size, never heard. The sinks are told
-    // the size before the display opens.
+    // Headless, at exactly the frame size, never heard (the soundtrack is
+    // mixed offline, and SDL's audio starts with the display on its silent
+    // driver, never reaching a sound server). The sinks are told the size
+    // before the display opens.
     frameGeometry = fitFrame(o.width, o.height);
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("SDL12COMPAT_OPENGL_SCALING", "0", 1);
     // A pipe whose reader has gone reports an error instead of ending the program.
     std::signal(SIGPIPE, SIG_IGN);
