@@ -162,6 +162,13 @@ int runCapture(const Options& o) {
             return 2;
         }
     }
+    // The plan, before anything is claimed or drawn: a size the memory cannot
+    // hold even in one process is refused here.
+    StretchShape shape;
+    if (!stretch) {
+        shape = chooseStretches(o, first, last);
+        if (shape.memoryAllows == 0) return 2;
+    }
     CaptureOutput output;
     std::string error;
     if (!stretch && !output.claim(o.captureOut, o.capture, error)) {
@@ -170,7 +177,6 @@ int runCapture(const Options& o) {
     }
     const std::string target = stretch ? o.captureOut : output.work();
     if (o.capture != CaptureKind::Shot && !stretch) {
-        const StretchShape shape = chooseStretches(o, first, last);
         if (shape.stretches > 1) return runStretches(o, first, last, shape, firstFrame, partTag, ffmpeg, output);
         // One process: its raster threads still follow the cores it may use.
         if (std::getenv("LP_NUM_THREADS") == nullptr) setenv("LP_NUM_THREADS", std::to_string(shape.glThreads).c_str(), 1);

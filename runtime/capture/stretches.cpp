@@ -18,6 +18,7 @@
 #include "engine/split_loop.h"
 #include "runtime/capture/chapters.h"
 #include "runtime/capture/progress.h"
+#include "runtime/sys/memory.h"
 #include "runtime/sys/signals.h"
 #include "runtime/capture/sinks.h"
 #include "runtime/play/fast_forward.h"
@@ -25,6 +26,14 @@
 #include "runtime/audio/soundtrack.h"
 
 namespace {
+
+double gigabytes(std::uint64_t bytes) { return static_cast<double>(bytes) / 1e9; }
+
+std::string gigabyteText(std::uint64_t bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", gigabytes(bytes));
+    return text;
+}
 
 // Set by a parallel capture in the environment of each stretch: the index,
 // within the whole capture, of the stretch's first frame, and the parent's
@@ -146,10 +155,21 @@ bool takeStretchRole(int& firstFrame) {
 
 StretchShape chooseStretches(const Options& o, std::int64_t first, std::int64_t last) {
     const std::int64_t total = last - first + 1;
-    const StretchShape shape = chooseStretchShape(usableCores(), estimatedWorkMs(first, last, o.fps), total, o.jobs);
-    if (o.jobs > shape.stretches) {
-        std::fprintf(stderr, "nimbus-vale: %d of the %d stretches asked for: the capture has %lld frames\n",
-                     shape.stretches, o.jobs, static_cast<long long>(total));
+    const int cores = usableCores();
+    const std::uint64_t each =
+        stretchMemoryBytes(o.width, o.height, o.msaa, o.capture == CaptureKind::Video, cores);
+    const StretchShape shape =
+        chooseStretchShape(cores, estimatedWorkMs(first, last, o.fps), total, o.jobs, each, availableMemoryBytes());
+    if (shape.memoryAllows == 0) {
+        std::fprintf(stderr,
+                     "nimbus-vale: a %dx%d capture needs about %.1f GB of memory even in one process, and %.1f GB "
+                     "is available; choose a smaller --size\n",
+                     o.width, o.height, gigabytes(shape.memoryEach), gigabytes(shape.memoryAvailable));
+    } else if (o.jobs > shape.stretches) {
+        const bool memory = shape.stretches == shape.memoryAllows && shape.stretches < total;
+        std::fprintf(stderr, "nimbus-vale: %d of the %d stretches asked for: %s\n", shape.stretches, o.jobs,
+                     memory ? "the memory holds no more"
+                            : ("the capture has " + std::to_string(total) + " frames").c_str());
     }
     return shape;
 }
@@ -174,8 +194,16 @@ int runStretches(const Options& o, std::int64_t first, std::int64_t last, const 
     std::vector<Stretch> stretches(starts.size());
     const char* userThreads = std::getenv("LP_NUM_THREADS");
     const std::string glThreads = userThreads != nullptr ? userThreads : std::to_string(shape.glThreads);
-    std::fprintf(stderr, "nimbus-vale: rendering %lld frames as %d stretches side by side, %s GL thread%s each\n",
-                 static_cast<long long>(total), count, glThreads.c_str(), glThreads == "1" ? "" : "s");
+    // Say so when the memory, not the cores, set the number.
+    const bool memoryBound = count == shape.memoryAllows && o.jobs == 0;
+    const std::string memory = memoryBound ? " (as many as a third of the " + gigabyteText(shape.memoryAvailable) +
+                                                 " GB of memory available holds)"
+                                           : "";
+    std::fprintf(stderr,
+                 "nimbus-vale: rendering %lld frames as %d stretches side by side, %s GL thread%s and about %s GB "
+                 "of memory each%s\n",
+                 static_cast<long long>(total), count, glThreads.c_str(), glThreads == "1" ? "" : "s",
+                 gigabyteText(shape.memoryEach).c_str(), memory.c_str());
     bool ok = true;
     for (int i = 0; i < count && ok; ++i) {
         Stretch& s = stretches[static_cast<std::size_t>(i)];

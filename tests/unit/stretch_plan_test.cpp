@@ -77,11 +77,15 @@ TEST(StretchPlan, MoreStretchesThanFramesAreCutToOnePerFrame) {
     EXPECT_TRUE(splitByCost(10, 9, 60, 3).empty());
 }
 
+// Memory enough for any number of stretches at the default size.
+constexpr std::uint64_t kSmall = 200ull << 20;
+constexpr std::uint64_t kPlenty = 1ull << 40;
+
 TEST(StretchPlan, ShapeFollowsTheCoresAndTheWork) {
     const double whole = estimatedWorkMs(0, 17999, 60);
-    const StretchShape many = chooseStretchShape(15, whole, 18000, 0);
-    const StretchShape two = chooseStretchShape(2, whole, 18000, 0);
-    const StretchShape one = chooseStretchShape(1, whole, 18000, 0);
+    const StretchShape many = chooseStretchShape(15, whole, 18000, 0, kSmall, kPlenty);
+    const StretchShape two = chooseStretchShape(2, whole, 18000, 0, kSmall, kPlenty);
+    const StretchShape one = chooseStretchShape(1, whole, 18000, 0, kSmall, kPlenty);
     // Many cores: several stretches, but never more than the cores, nor
     // more raster threads than cores.
     EXPECT_GT(many.stretches, 3);
@@ -92,12 +96,55 @@ TEST(StretchPlan, ShapeFollowsTheCoresAndTheWork) {
     EXPECT_GE(two.stretches, 1);
     EXPECT_LE(two.stretches * two.glThreads, 2);
     // The leftover cores go to the raster threads.
-    EXPECT_GT(chooseStretchShape(15, whole, 18000, 3).glThreads, many.glThreads);
+    EXPECT_GT(chooseStretchShape(15, whole, 18000, 3, kSmall, kPlenty).glThreads, many.glThreads);
     // Short work is not worth a stretch's start-up, however many the cores.
-    EXPECT_EQ(chooseStretchShape(64, estimatedWorkMs(0, 59, 60), 60, 0).stretches, 1);
+    EXPECT_EQ(chooseStretchShape(64, estimatedWorkMs(0, 59, 60), 60, 0, kSmall, kPlenty).stretches, 1);
     // --jobs fixes the count, but never beyond one frame per stretch.
-    EXPECT_EQ(chooseStretchShape(15, whole, 18000, 3).stretches, 3);
-    EXPECT_EQ(chooseStretchShape(15, whole, 2, 64).stretches, 2);
+    EXPECT_EQ(chooseStretchShape(15, whole, 18000, 3, kSmall, kPlenty).stretches, 3);
+    EXPECT_EQ(chooseStretchShape(15, whole, 2, 64, kSmall, kPlenty).stretches, 2);
+}
+
+TEST(StretchPlan, ShapeFitsTheMemory) {
+    const double whole = estimatedWorkMs(0, 17999, 60);
+    constexpr std::uint64_t kGB = 1000000000;
+    // A stretch's memory grows with the frame's pixels and samples, and a
+    // video's encoder with the cores its threads follow.
+    const std::uint64_t small = stretchMemoryBytes(640, 480, 0, false, 15);
+    const std::uint64_t huge = stretchMemoryBytes(8192, 8192, 0, false, 15);
+    EXPECT_LT(small, kGB / 2);
+    EXPECT_GT(huge, 1 * kGB);
+    EXPECT_LT(huge, 2 * kGB);
+    EXPECT_GT(stretchMemoryBytes(8192, 8192, 4, false, 15), huge + 3 * 8ull * 8192 * 8192 - 1);
+    EXPECT_GT(stretchMemoryBytes(2048, 2048, 0, true, 15), stretchMemoryBytes(2048, 2048, 0, true, 2));
+    EXPECT_GT(stretchMemoryBytes(2048, 2048, 0, true, 2), stretchMemoryBytes(2048, 2048, 0, false, 2));
+
+    struct Case {
+        std::uint64_t each, available;
+        int jobs, stretches;  // 0: refused
+    };
+    const Case cases[] = {
+        {small, 23 * kGB, 0, 12},  // the cores bind, as before
+        {huge, 23 * kGB, 0, 5},    // a third of 23 GB holds five 1.4 GB stretches
+        {huge, 23 * kGB, 12, 5},   // --jobs too: never more than the memory holds
+        {huge, 2 * kGB, 0, 1},     // one stretch alone may take most of what there is
+        {huge, kGB, 0, 0},         // not even one
+        {huge, 0, 0, 12},          // nothing could be read: only the cores count
+    };
+    for (const Case& c : cases) {
+        const StretchShape shape = chooseStretchShape(15, whole, 18000, c.jobs, c.each, c.available);
+        if (c.stretches == 0) {
+            EXPECT_EQ(shape.memoryAllows, 0) << c.each << " of " << c.available;
+            continue;
+        }
+        EXPECT_EQ(shape.stretches, c.stretches) << c.each << " of " << c.available;
+        EXPECT_GE(shape.memoryAllows, shape.stretches);
+        if (c.stretches > 1 && c.available > 0) {
+            EXPECT_LE(shape.stretches * c.each, c.available / 3);
+        }
+    }
+    // Fewer stretches leave the cores to the raster threads.
+    EXPECT_GT(chooseStretchShape(15, whole, 18000, 0, huge, 23 * kGB).glThreads,
+              chooseStretchShape(15, whole, 18000, 0, small, 23 * kGB).glThreads);
 }
 
 }  // namespace
