@@ -165,7 +165,7 @@ StretchShape chooseStretches(const Options& o, std::int64_t first, std::int64_t 
                      "nimbus-vale: a %dx%d capture needs about %.1f GB of memory even in one process, and %.1f GB "
                      "is available; choose a smaller --size\n",
                      o.width, o.height, gigabytes(shape.memoryEach), gigabytes(shape.memoryAvailable));
-    } else if (o.jobs > shape.stretches) {
+    } else if (o.jobs > shape.stretches && o.capture != CaptureKind::Shot) {
         const bool memory = shape.stretches == shape.memoryAllows && shape.stretches < total;
         std::fprintf(stderr, "nimbus-vale: %d of the %d stretches asked for: %s\n", shape.stretches, o.jobs,
                      memory ? "the memory holds no more"
