@@ -132,7 +132,8 @@ int runCapture(const Options& o) {
     // A stretch of a parallel capture writes where its parent says, with no
     // soundtrack of its own, frames numbered from its place in the whole.
     int firstFrame = 0;
-    const bool stretch = takeStretchRole(firstFrame);
+    int encoderThreads = 0;
+    const bool stretch = takeStretchRole(firstFrame, encoderThreads);
     // One part of the capture: its frames alone, numbered from their place
     // in the whole, and (in a video) a tag that says which they are.
     std::string partTag;
@@ -167,7 +168,7 @@ int runCapture(const Options& o) {
     StretchShape shape;
     if (!stretch) {
         shape = chooseStretches(o, first, last);
-        if (shape.memoryAllows == 0) return 2;
+        if (!shape.fitsMemory) return 2;
     }
     CaptureOutput output;
     std::string error;
@@ -200,6 +201,7 @@ int runCapture(const Options& o) {
             video->chapters = chapterMetadata(captureChapters(audioStart, audioEnd));
             video->partTag = partTag;
         }
+        video->encoderThreads = encoderThreads;
         if (!video->start(ffmpeg, *captureFormatFor(o.captureOut), target, captureFrameSize(), o.fps,
                           stretch ? nullptr : &wav)) {
             std::fprintf(stderr, "nimbus-vale: %s\n", video->error.c_str());

@@ -138,35 +138,28 @@ std::vector<std::int64_t> splitByCost(std::int64_t first, std::int64_t last, int
     return starts;
 }
 
-std::uint64_t stretchMemoryBytes(int width, int height, int samples, bool video, int cores) {
-    const double pixels = static_cast<double>(width) * height;
-    double bytes = kProgramBytes + pixels * (kSampleBytesPerPixel * std::max(samples, 1) + kFrameBytesPerPixel);
-    if (video) {
-        const double encoderThreads = 1.5 * std::max(cores, 1);
-        bytes += pixels * (kEncoderBytesPerPixel + kEncoderBytesPerPixelPerThread * encoderThreads);
-    }
+std::uint64_t stretchMemoryBytes(const FrameMemory& frames, double encoderThreads) {
+    const double pixels = static_cast<double>(frames.width) * frames.height;
+    double bytes =
+        kProgramBytes + pixels * (kSampleBytesPerPixel * std::max(frames.samples, 1) + kFrameBytesPerPixel);
+    if (frames.video) bytes += pixels * (kEncoderBytesPerPixel + kEncoderBytesPerPixelPerThread * encoderThreads);
     return static_cast<std::uint64_t>(bytes);
+}
+
+double encoderThreadsFor(int cores, int stretches) {
+    cores = std::max(cores, 1);
+    if (stretches <= 1) return 1.5 * cores;
+    return std::max(1, cores / stretches);
 }
 
 std::uint64_t stretchMemoryBudget(std::uint64_t available) {
     return static_cast<std::uint64_t>(static_cast<double>(available) * kSideBySideShare);
 }
 
-StretchShape chooseStretchShape(int cores, double workMs, std::int64_t frames, int jobs, std::uint64_t perStretch,
+StretchShape chooseStretchShape(int cores, double workMs, std::int64_t frames, int jobs, const FrameMemory& memory,
                                 std::uint64_t available) {
     cores = std::max(cores, 1);
     StretchShape shape;
-    shape.memoryEach = perStretch;
-    shape.memoryAvailable = available;
-    perStretch = std::max<std::uint64_t>(perStretch, 1);
-    if (available == 0) {
-        shape.memoryAllows = 1 << 20;  // nothing known: the memory sets no limit
-    } else if (static_cast<double>(perStretch) > kAloneShare * static_cast<double>(available)) {
-        shape.memoryAllows = 0;
-    } else {
-        const std::uint64_t fit = stretchMemoryBudget(available) / perStretch;
-        shape.memoryAllows = static_cast<int>(std::clamp<std::uint64_t>(fit, 1, 1 << 20));
-    }
     if (jobs > 0) {
         shape.stretches = jobs;
     } else {
@@ -174,8 +167,23 @@ StretchShape chooseStretchShape(int cores, double workMs, std::int64_t frames, i
         const int worthIt = static_cast<int>(workMs / (kMinStartUpsPerStretch * kStretchStartMs));
         shape.stretches = std::max(1, std::min(fed, worthIt));
     }
-    shape.stretches = std::min(shape.stretches, std::max(shape.memoryAllows, 1));
     shape.stretches = static_cast<int>(std::clamp<std::int64_t>(shape.stretches, 1, std::max<std::int64_t>(frames, 1)));
+    // Then as many of them as the memory holds; fewer stretches give each
+    // encoder more threads, so each takes a little more.
+    shape.memoryAvailable = available;
+    const auto each = [&](int stretches) {
+        return stretchMemoryBytes(memory, encoderThreadsFor(cores, stretches));
+    };
+    if (available > 0) {  // else nothing is known: the memory sets no limit
+        shape.fitsMemory = static_cast<double>(each(1)) <= kAloneShare * static_cast<double>(available);
+        const std::uint64_t budget = stretchMemoryBudget(available);
+        int fit = shape.stretches;
+        while (fit > 1 && static_cast<std::uint64_t>(fit) * each(fit) > budget) --fit;
+        shape.memoryBound = fit < shape.stretches;
+        shape.stretches = fit;
+    }
+    shape.memoryEach = each(shape.stretches);
+    shape.encoderThreads = static_cast<int>(encoderThreadsFor(cores, shape.stretches));
     // Each frame loop holds one core; the rest are shared out as raster threads.
     shape.glThreads = std::max(1, cores / shape.stretches - 1);
     return shape;
