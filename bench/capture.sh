@@ -9,6 +9,13 @@
 #   two_cores         the same on two cores (taskset -c 0,1: the program sees
 #                     two usable cores and chooses for them)
 #   heavy_minute_hd   140-200 s, the heaviest minute, at 1920x1080 on every core
+# and two figures of a stretch's start-up and memory:
+#   first_frame_at_280s  one frame directory at 280 s: start-up, the exact
+#                        replay of the 16 800 frames before it, the frame
+#   huge_frames_memory   160-161 s at 8192x8192 as PNG frames, twelve stretches
+#                        asked for and as many as the memory holds run: peak
+#                        resident memory summed over every process of the
+#                        capture (sampled every 0.2 s)
 # Writes OUT.json (default bench/results/capture.json) and prints a table.
 # A benchmark, not a test: the figures depend on the machine and its load,
 # which is recorded with each.
@@ -48,10 +55,55 @@ run() {  # name, start ms, end ms, size, then the command prefix that pins the c
            "each; load \(.load_before) -> \(.load_after)"' "$tmp/$name.json"
 }
 
+# Runs a command, prints its peak resident memory in MiB summed over it and
+# its descendants, sampled every 0.2 s.
+peak_rss() {
+    "$@" &
+    root=$!
+    peak=0
+    while kill -0 "$root" 2>/dev/null; do
+        all=$root frontier=$root
+        while [ -n "$frontier" ]; do
+            next=
+            for p in $frontier; do next="$next $(ps -o pid= --ppid "$p" || true)"; done
+            frontier=$(echo $next)
+            all="$all $frontier"
+        done
+        sum=$(for p in $all; do awk '/^VmRSS:/ {print $2}' "/proc/$p/status" 2>/dev/null; done | awk '{s += $1} END {print s + 0}')
+        [ "$sum" -gt "$peak" ] && peak=$sum
+        sleep 0.2
+    done
+    wait "$root" || return 1
+    echo $((peak / 1024))
+}
+
+startup_figures() {
+    load=$(cut -d' ' -f1 /proc/loadavg)
+    t0=$(date +%s.%N)
+    "$build/nimbus-vale" --capture "$tmp/late/" --start 280000 --end 280000 2>"$tmp/late.log"
+    t1=$(date +%s.%N)
+    late=$(echo "$t1 - $t0" | bc)
+    echo "first_frame_at_280s: $late s; load $load"
+    load_huge=$(cut -d' ' -f1 /proc/loadavg)
+    mib=$(peak_rss "$build/nimbus-vale" --capture "$tmp/huge/" --size 8192x8192 --start 160000 --end 161000 \
+        --jobs 12 2>"$tmp/huge.log")
+    rm -rf "$tmp/huge"
+    shape=$(grep -m1 '^nimbus-vale: rendering' "$tmp/huge.log" || true)
+    huge_stretches=$(echo "$shape" | sed -n 's/.* as \([0-9]*\) stretches.*/\1/p')
+    echo "huge_frames_memory: $mib MiB at 8192x8192, ${huge_stretches:-1} stretches; load $load_huge"
+    jq -n --argjson late "$late" --argjson load "$load" --argjson mib "$mib" --argjson n "${huge_stretches:-1}" \
+        --argjson lh "$load_huge" \
+        '{first_frame_at_280s: {seconds: $late, load_before: $load},
+          huge_frames_memory: {size: "8192x8192", start_ms: 160000, end_ms: 161000, jobs: 12, peak_rss_mib: $mib,
+                               stretches: $n, load_before: $lh}}' >"$tmp/startup.json"
+}
+
 run all_cores 0 300000 640x480 env
 run two_cores 0 300000 640x480 taskset -c 0,1
 run heavy_minute_hd 140000 200000 1920x1080 env
+startup_figures
 
-jq -s --arg date "$(date -u +%FT%TZ)" --arg cpu "$(nproc)" '{date: $date, cores: ($cpu | tonumber), runs: .}' \
-    "$tmp/all_cores.json" "$tmp/two_cores.json" "$tmp/heavy_minute_hd.json" >"$out"
+jq -s --arg date "$(date -u +%FT%TZ)" --arg cpu "$(nproc)" \
+    '{date: $date, cores: ($cpu | tonumber), runs: .[0:3]} + .[3]' \
+    "$tmp/all_cores.json" "$tmp/two_cores.json" "$tmp/heavy_minute_hd.json" "$tmp/startup.json" >"$out"
 echo "wrote $out"

@@ -135,7 +135,8 @@ int runCapture(const Options& o) {
     // A stretch of a parallel capture writes where its parent says, with no
     // soundtrack of its own, frames numbered from its place in the whole.
     int firstFrame = 0;
-    const bool stretch = takeStretchRole(firstFrame);
+    int encoderThreads = 0;
+    const bool stretch = takeStretchRole(firstFrame, encoderThreads);
     // One part of the capture: its frames alone, numbered from their place
     // in the whole, and (in a video) a tag that says which they are.
     std::string partTag;
@@ -165,6 +166,13 @@ int runCapture(const Options& o) {
             return 2;
         }
     }
+    // The plan, before anything is claimed or drawn: a size the memory cannot
+    // hold even in one process is refused here.
+    StretchShape shape;
+    if (!stretch) {
+        shape = chooseStretches(o, first, last);
+        if (!shape.fitsMemory) return 2;
+    }
     CaptureOutput output;
     std::string error;
     if (!stretch && !output.claim(o.captureOut, o.capture, error)) {
@@ -173,7 +181,6 @@ int runCapture(const Options& o) {
     }
     const std::string target = stretch ? o.captureOut : output.work();
     if (o.capture != CaptureKind::Shot && !stretch) {
-        const StretchShape shape = chooseStretches(o, first, last);
         if (shape.stretches > 1) return runStretches(o, first, last, shape, firstFrame, partTag, ffmpeg, output);
         // One process: its raster threads still follow the cores it may use.
         if (std::getenv("LP_NUM_THREADS") == nullptr) setenv("LP_NUM_THREADS", std::to_string(shape.glThreads).c_str(), 1);
@@ -197,6 +204,7 @@ int runCapture(const Options& o) {
             video->chapters = chapterMetadata(captureChapters(audioStart, audioEnd));
             video->partTag = partTag;
         }
+        video->encoderThreads = encoderThreads;
         if (!video->start(ffmpeg, *captureFormatFor(o.captureOut), target, captureFrameSize(), o.fps,
                           stretch ? nullptr : &wav)) {
             std::fprintf(stderr, "nimbus-vale: %s\n", video->error.c_str());

@@ -29,6 +29,28 @@ constexpr double kCoresPerStretch = 1.25;
 constexpr double kStretchStartMs = 1500;
 constexpr double kMinStartUpsPerStretch = 4;
 
+// Measured peak resident memory (summed over the processes, sampled every
+// 0.1 s) of one-process captures at 640x480 ... 8192x8192: a frame directory
+// took 164 MiB at 640x480 and 1247 MiB at 8192x8192, about 17 bytes a pixel on
+// top of the program itself; a video's ffmpeg with libx264 took 178, 213 and
+// 341 bytes a pixel with 2, 6 and 15 cores (x264 keeps a frame in flight for
+// each of its threads, one and a half per core, plus its look-ahead). Rounded
+// up a little, since the stretches differ in what they draw.
+constexpr double kProgramBytes = 192.0 * 1024 * 1024;
+// Per pixel and sample: RGBA colour and depth-stencil in llvmpipe's buffers.
+constexpr double kSampleBytesPerPixel = 8;
+// Per pixel, once: the resolved/front buffer, the RGB readback, PNG rows.
+constexpr double kFrameBytesPerPixel = 10;
+// The encoder, per pixel: its look-ahead and pipes, then per frame thread.
+constexpr double kEncoderBytesPerPixel = 160;
+constexpr double kEncoderBytesPerPixelPerThread = 9.5;
+// Stretches side by side take at most this share of what is available when
+// the capture starts: the machine may be shared, the page cache the frames
+// are written through needs room, and the figures above are estimates. One
+// stretch alone may take up to all of it but a tenth.
+constexpr double kSideBySideShare = 1.0 / 3;
+constexpr double kAloneShare = 0.9;
+
 }  // namespace
 
 double captureFrameCost(std::int32_t t) {
@@ -116,7 +138,26 @@ std::vector<std::int64_t> splitByCost(std::int64_t first, std::int64_t last, int
     return starts;
 }
 
-StretchShape chooseStretchShape(int cores, double workMs, std::int64_t frames, int jobs) {
+std::uint64_t stretchMemoryBytes(const FrameMemory& frames, double encoderThreads) {
+    const double pixels = static_cast<double>(frames.width) * frames.height;
+    double bytes =
+        kProgramBytes + pixels * (kSampleBytesPerPixel * std::max(frames.samples, 1) + kFrameBytesPerPixel);
+    if (frames.video) bytes += pixels * (kEncoderBytesPerPixel + kEncoderBytesPerPixelPerThread * encoderThreads);
+    return static_cast<std::uint64_t>(bytes);
+}
+
+double encoderThreadsFor(int cores, int stretches) {
+    cores = std::max(cores, 1);
+    if (stretches <= 1) return 1.5 * cores;
+    return std::max(1, cores / stretches);
+}
+
+std::uint64_t stretchMemoryBudget(std::uint64_t available) {
+    return static_cast<std::uint64_t>(static_cast<double>(available) * kSideBySideShare);
+}
+
+StretchShape chooseStretchShape(int cores, double workMs, std::int64_t frames, int jobs, const FrameMemory& memory,
+                                std::uint64_t available) {
     cores = std::max(cores, 1);
     StretchShape shape;
     if (jobs > 0) {
@@ -127,6 +168,22 @@ StretchShape chooseStretchShape(int cores, double workMs, std::int64_t frames, i
         shape.stretches = std::max(1, std::min(fed, worthIt));
     }
     shape.stretches = static_cast<int>(std::clamp<std::int64_t>(shape.stretches, 1, std::max<std::int64_t>(frames, 1)));
+    // Then as many of them as the memory holds; fewer stretches give each
+    // encoder more threads, so each takes a little more.
+    shape.memoryAvailable = available;
+    const auto each = [&](int stretches) {
+        return stretchMemoryBytes(memory, encoderThreadsFor(cores, stretches));
+    };
+    if (available > 0) {  // else nothing is known: the memory sets no limit
+        shape.fitsMemory = static_cast<double>(each(1)) <= kAloneShare * static_cast<double>(available);
+        const std::uint64_t budget = stretchMemoryBudget(available);
+        int fit = shape.stretches;
+        while (fit > 1 && static_cast<std::uint64_t>(fit) * each(fit) > budget) --fit;
+        shape.memoryBound = fit < shape.stretches;
+        shape.stretches = fit;
+    }
+    shape.memoryEach = each(shape.stretches);
+    shape.encoderThreads = static_cast<int>(encoderThreadsFor(cores, shape.stretches));
     // Each frame loop holds one core; the rest are shared out as raster threads.
     shape.glThreads = std::max(1, cores / shape.stretches - 1);
     return shape;

@@ -29,13 +29,44 @@ double estimatedStretchWorkMs(std::int64_t first, std::int64_t last, int fps);
 // default size.
 double estimatedWorkMs(std::int64_t first, std::int64_t last, int fps);
 
+// What a capture's frames are, for the memory they take.
+struct FrameMemory {
+    int width = 0, height = 0;
+    int samples = 0;     // per pixel; 0 or 1: none
+    bool video = false;  // an encoder runs beside each process
+};
+
+// The memory one process holds while it renders the frames: the program and
+// its assets, the GL's colour and depth buffers, the readback and the PNG or
+// pipe buffers, and for a video the encoder beside it with `encoderThreads`
+// frame threads.
+std::uint64_t stretchMemoryBytes(const FrameMemory& frames, double encoderThreads);
+
+// The encoder threads of each of `stretches` processes side by side on
+// `cores`: the cores shared out (a stretch's encoder keeps up with its frame
+// loop on one); a capture in one process leaves them to ffmpeg, which takes
+// one and a half per core.
+double encoderThreadsFor(int cores, int stretches);
+
+// The part of the available memory that stretches side by side may take.
+std::uint64_t stretchMemoryBudget(std::uint64_t available);
+
 struct StretchShape {
-    int stretches = 1;  // processes side by side
-    int glThreads = 0;  // LP_NUM_THREADS for each of them
+    int stretches = 1;       // processes side by side
+    int glThreads = 0;       // LP_NUM_THREADS for each of them
+    int encoderThreads = 0;  // for each stretch's encoder, when there are several
+    bool fitsMemory = true;  // false: not even one process fits, the capture must not start
+    bool memoryBound = false;  // the memory, not the cores or the work, set the number
+    std::uint64_t memoryEach = 0, memoryAvailable = 0;  // bytes
 };
 
 // The shape for a capture of `workMs` estimated work on `cores` usable cores:
-// as many stretches as the cores feed, none with less work than makes its
-// start-up worth paying, and the cores left over shared out as raster threads.
-// `jobs` > 0 fixes the number of stretches (still at most one per frame).
-StretchShape chooseStretchShape(int cores, double workMs, std::int64_t frames, int jobs);
+// as many stretches as the cores feed and the memory holds (each process's
+// stretchMemoryBytes out of stretchMemoryBudget(`available`)), none with less work than
+// makes its start-up worth paying, and the cores left over shared out as
+// raster threads. `jobs` > 0 fixes the number of stretches (still at most one
+// per frame and what the memory holds). When even one process needs more than
+// is available, fitsMemory is false; `available` 0 means nothing is known, and
+// the memory sets no limit.
+StretchShape chooseStretchShape(int cores, double workMs, std::int64_t frames, int jobs, const FrameMemory& memory,
+                                std::uint64_t available);

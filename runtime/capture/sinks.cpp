@@ -163,6 +163,7 @@ bool FfmpegSink::start(const std::string& ffmpeg, const CaptureFormat& format, c
     // GL reads the rows bottom-up.
     append(args, {"-vf", "vflip"});
     append(args, splitArguments(format.videoCodec));
+    if (encoderThreads > 0) append(args, {"-threads", std::to_string(encoderThreads)});
     appendOutput(args, format, out, wav != nullptr, partTag);
     out_ = out;
     return spawn(ffmpeg, args, true, wav);

@@ -60,6 +60,8 @@ public:
     // see parts.h).
     std::string chapters;
     std::string partTag;
+    // The encoder's threads; 0 leaves the choice to ffmpeg.
+    int encoderThreads = 0;
 
     // Encodes raw frames of `size` (and the soundtrack, when given) into `out`.
     bool start(const std::string& ffmpeg, const CaptureFormat& format, const std::string& out, FrameSize size,

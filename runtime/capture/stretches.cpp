@@ -18,6 +18,7 @@
 #include "engine/split_loop.h"
 #include "runtime/capture/chapters.h"
 #include "runtime/capture/progress.h"
+#include "runtime/sys/memory.h"
 #include "runtime/sys/signals.h"
 #include "runtime/capture/sinks.h"
 #include "runtime/play/fast_forward.h"
@@ -26,9 +27,17 @@
 
 namespace {
 
+double gigabytes(std::uint64_t bytes) { return static_cast<double>(bytes) / 1e9; }
+
+std::string gigabyteText(std::uint64_t bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", gigabytes(bytes));
+    return text;
+}
+
 // Set by a parallel capture in the environment of each stretch: the index,
-// within the whole capture, of the stretch's first frame, and the parent's
-// process id. A value that some other process left is not taken: the parent
+// within the whole capture, of the stretch's first frame, the parent's
+// process id, and the threads of the stretch's encoder. A value that some other process left is not taken: the parent
 // must be that process and this same program.
 constexpr const char* kStretchVariable = "NIMBUS_VALE_STRETCH";
 
@@ -45,7 +54,7 @@ struct Stretch {
 };
 
 // Starts this program again on one stretch, its stderr piped back to us.
-bool startStretch(const Options& o, std::int64_t offset, Stretch& s, int lpThreads, std::string& error) {
+bool startStretch(const Options& o, std::int64_t offset, Stretch& s, const StretchShape& shape, std::string& error) {
     int err[2];
     if (pipe2(err, O_CLOEXEC) != 0) {
         error = std::string("cannot start a stretch: no pipe: ") + std::strerror(errno);
@@ -60,8 +69,8 @@ bool startStretch(const Options& o, std::int64_t offset, Stretch& s, int lpThrea
     std::vector<std::string> args = optionArguments(own);
     args.insert(args.begin(), "/proc/self/exe");
     std::vector<std::string> env = {std::string(kStretchVariable) + "=" + std::to_string(offset) + ":" +
-                                    std::to_string(getpid())};
-    if (std::getenv("LP_NUM_THREADS") == nullptr) env.push_back("LP_NUM_THREADS=" + std::to_string(lpThreads));
+                                    std::to_string(getpid()) + ":" + std::to_string(shape.encoderThreads)};
+    if (std::getenv("LP_NUM_THREADS") == nullptr) env.push_back("LP_NUM_THREADS=" + std::to_string(shape.glThreads));
     s.pid = spawnCaptureChild(args, {{err[1], 2}}, env, error);
     close(err[1]);
     if (s.pid < 0) {
@@ -126,11 +135,12 @@ bool writeJoinList(const std::string& list, const std::vector<std::string>& path
 
 }  // namespace
 
-bool takeStretchRole(int& firstFrame) {
+bool takeStretchRole(int& firstFrame, int& encoderThreads) {
     const char* v = std::getenv(kStretchVariable);
     if (v == nullptr) return false;
     long long offset = -1, parent = -1;
-    const bool parsed = std::sscanf(v, "%lld:%lld", &offset, &parent) == 2;
+    int threads = 0;
+    const bool parsed = std::sscanf(v, "%lld:%lld:%d", &offset, &parent, &threads) == 3;
     unsetenv(kStretchVariable);
     if (!parsed || offset < 0 || parent != static_cast<long long>(getppid())) return false;
     // The parent is this same program, not a shell that happened to set the variable.
@@ -141,15 +151,28 @@ bool takeStretchRole(int& firstFrame) {
         return false;
     }
     firstFrame = static_cast<int>(offset);
+    encoderThreads = std::max(threads, 0);
     return true;
 }
 
 StretchShape chooseStretches(const Options& o, std::int64_t first, std::int64_t last) {
     const std::int64_t total = last - first + 1;
-    const StretchShape shape = chooseStretchShape(usableCores(), estimatedWorkMs(first, last, o.fps), total, o.jobs);
-    if (o.jobs > shape.stretches) {
-        std::fprintf(stderr, "nimbus-vale: %d of the %d stretches asked for: the capture has %lld frames\n",
-                     shape.stretches, o.jobs, static_cast<long long>(total));
+    FrameMemory memory;
+    memory.width = o.width;
+    memory.height = o.height;
+    memory.samples = o.msaa;
+    memory.video = o.capture == CaptureKind::Video;
+    const StretchShape shape = chooseStretchShape(usableCores(), estimatedWorkMs(first, last, o.fps), total, o.jobs,
+                                                  memory, availableMemoryBytes());
+    if (!shape.fitsMemory) {
+        std::fprintf(stderr,
+                     "nimbus-vale: a %dx%d capture needs about %.1f GB of memory even in one process, and %.1f GB "
+                     "is available; choose a smaller --size\n",
+                     o.width, o.height, gigabytes(shape.memoryEach), gigabytes(shape.memoryAvailable));
+    } else if (o.jobs > shape.stretches && o.capture != CaptureKind::Shot) {
+        std::fprintf(stderr, "nimbus-vale: %d of the %d stretches asked for: %s\n", shape.stretches, o.jobs,
+                     shape.memoryBound ? "the memory holds no more"
+                            : ("the capture has " + std::to_string(total) + " frames").c_str());
     }
     return shape;
 }
@@ -174,15 +197,23 @@ int runStretches(const Options& o, std::int64_t first, std::int64_t last, const 
     std::vector<Stretch> stretches(starts.size());
     const char* userThreads = std::getenv("LP_NUM_THREADS");
     const std::string glThreads = userThreads != nullptr ? userThreads : std::to_string(shape.glThreads);
-    std::fprintf(stderr, "nimbus-vale: rendering %lld frames as %d stretches side by side, %s GL thread%s each\n",
-                 static_cast<long long>(total), count, glThreads.c_str(), glThreads == "1" ? "" : "s");
+    // Say so when the memory, not the cores, set the number.
+    const bool memoryBound = shape.memoryBound && o.jobs == 0;
+    const std::string memory = memoryBound ? " (as many as a third of the " + gigabyteText(shape.memoryAvailable) +
+                                                 " GB of memory available holds)"
+                                           : "";
+    std::fprintf(stderr,
+                 "nimbus-vale: rendering %lld frames as %d stretches side by side, %s GL thread%s and about %s GB "
+                 "of memory each%s\n",
+                 static_cast<long long>(total), count, glThreads.c_str(), glThreads == "1" ? "" : "s",
+                 gigabyteText(shape.memoryEach).c_str(), memory.c_str());
     bool ok = true;
     for (int i = 0; i < count && ok; ++i) {
         Stretch& s = stretches[static_cast<std::size_t>(i)];
         s.first = starts[static_cast<std::size_t>(i)];
         s.last = i + 1 < count ? starts[static_cast<std::size_t>(i) + 1] - 1 : last;
         s.out = video ? stretchDir + "/stretch" + std::to_string(i) + format->suffix : output.work();
-        ok = startStretch(o, frameBase + s.first - first, s, shape.glThreads, error);
+        ok = startStretch(o, frameBase + s.first - first, s, shape, error);
         if (!ok) std::fprintf(stderr, "nimbus-vale: %s\n", error.c_str());
     }
     // The soundtrack of the whole range, mixed while the stretches draw.

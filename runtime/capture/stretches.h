@@ -28,5 +28,7 @@ int runStretches(const Options& options, std::int64_t first, std::int64_t last, 
 
 // True in a process started by runStretches (and only there: the role is
 // given by the parent that started it), with the index, within the whole
-// capture, of the stretch's first frame.
-bool takeStretchRole(int& firstFrame);
+// capture, of the stretch's first frame and the threads its encoder is given
+// (the stretches side by side share the cores; ffmpeg alone would take one and
+// a half per core each, and as much memory for their frames).
+bool takeStretchRole(int& firstFrame, int& encoderThreads);

@@ -191,6 +191,16 @@ CASES
     # Nothing was written for any of them.
     if [ -d mnt ]; then only_these_in "$work/here" plain mnt; else only_these_in "$work/here" plain; fi
     only_these_in "$work/parts" p1.mkv p2.mkv whole.mkv
+    # A size whose frames the memory cannot hold even in one process (some
+    # 80 GB with its encoder) is refused before anything is claimed or drawn.
+    if [ "$(awk '/^MemAvailable:/ {print $2}' /proc/meminfo)" -lt $((64 * 1024 * 1024)) ]; then
+        timeout 20 "$bin" --capture "$work/big.mkv" --size 16384x16384 --msaa 16 >"$work/out" 2>"$work/err"
+        rc=$?
+        [ $rc -eq 2 ] || fail "16384x16384: status $rc"
+        [ "$(wc -l <"$work/err")" -eq 1 ] || fail "16384x16384: not one line"
+        grep -q "^nimbus-vale: a 16384x16384 capture needs about .* GB of memory" "$work/err" || fail "16384x16384: no reason"
+        ls -a "$work" | grep -q "big" && fail "16384x16384: something was written"
+    fi
     "$bin" --help >"$work/out" || fail "--help"
     grep -q -- "--capture" "$work/out" || fail "--help lacks --capture"
     "$bin" --version | grep -q "^nimbus-vale [0-9]" || fail "--version"

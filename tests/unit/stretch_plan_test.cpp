@@ -77,11 +77,15 @@ TEST(StretchPlan, MoreStretchesThanFramesAreCutToOnePerFrame) {
     EXPECT_TRUE(splitByCost(10, 9, 60, 3).empty());
 }
 
+// The default frames, and memory enough for any number of their stretches.
+constexpr FrameMemory kSmall = {640, 480, 0, true};
+constexpr std::uint64_t kPlenty = 1ull << 40;
+
 TEST(StretchPlan, ShapeFollowsTheCoresAndTheWork) {
     const double whole = estimatedWorkMs(0, 17999, 60);
-    const StretchShape many = chooseStretchShape(15, whole, 18000, 0);
-    const StretchShape two = chooseStretchShape(2, whole, 18000, 0);
-    const StretchShape one = chooseStretchShape(1, whole, 18000, 0);
+    const StretchShape many = chooseStretchShape(15, whole, 18000, 0, kSmall, kPlenty);
+    const StretchShape two = chooseStretchShape(2, whole, 18000, 0, kSmall, kPlenty);
+    const StretchShape one = chooseStretchShape(1, whole, 18000, 0, kSmall, kPlenty);
     // Many cores: several stretches, but never more than the cores, nor
     // more raster threads than cores.
     EXPECT_GT(many.stretches, 3);
@@ -92,12 +96,65 @@ TEST(StretchPlan, ShapeFollowsTheCoresAndTheWork) {
     EXPECT_GE(two.stretches, 1);
     EXPECT_LE(two.stretches * two.glThreads, 2);
     // The leftover cores go to the raster threads.
-    EXPECT_GT(chooseStretchShape(15, whole, 18000, 3).glThreads, many.glThreads);
+    EXPECT_GT(chooseStretchShape(15, whole, 18000, 3, kSmall, kPlenty).glThreads, many.glThreads);
     // Short work is not worth a stretch's start-up, however many the cores.
-    EXPECT_EQ(chooseStretchShape(64, estimatedWorkMs(0, 59, 60), 60, 0).stretches, 1);
+    EXPECT_EQ(chooseStretchShape(64, estimatedWorkMs(0, 59, 60), 60, 0, kSmall, kPlenty).stretches, 1);
     // --jobs fixes the count, but never beyond one frame per stretch.
-    EXPECT_EQ(chooseStretchShape(15, whole, 18000, 3).stretches, 3);
-    EXPECT_EQ(chooseStretchShape(15, whole, 2, 64).stretches, 2);
+    EXPECT_EQ(chooseStretchShape(15, whole, 18000, 3, kSmall, kPlenty).stretches, 3);
+    EXPECT_EQ(chooseStretchShape(15, whole, 2, 64, kSmall, kPlenty).stretches, 2);
+}
+
+TEST(StretchPlan, ShapeFitsTheMemory) {
+    const double whole = estimatedWorkMs(0, 17999, 60);
+    constexpr std::uint64_t kGB = 1000000000;
+    const FrameMemory hd = {1920, 1080, 0, true};
+    const FrameMemory hugeFrames = {8192, 8192, 0, false};
+    const FrameMemory hugeVideo = {8192, 8192, 0, true};
+    // A process's memory grows with the frame's pixels and samples, and a
+    // video's encoder with its threads.
+    const std::uint64_t huge = stretchMemoryBytes(hugeFrames, 0);
+    EXPECT_LT(stretchMemoryBytes({640, 480, 0, false}, 0), kGB / 2);
+    EXPECT_GT(huge, 1 * kGB);
+    EXPECT_LT(huge, 2 * kGB);
+    EXPECT_GE(stretchMemoryBytes({8192, 8192, 4, false}, 0), huge + 3 * 8ull * 8192 * 8192);
+    EXPECT_GT(stretchMemoryBytes(hd, 22), stretchMemoryBytes(hd, 1));
+    EXPECT_GT(stretchMemoryBytes(hd, 1), stretchMemoryBytes({1920, 1080, 0, false}, 1));
+    // Side by side, the encoders share the cores; alone, ffmpeg takes its own.
+    EXPECT_EQ(encoderThreadsFor(15, 12), 1);
+    EXPECT_EQ(encoderThreadsFor(15, 4), 3);
+    EXPECT_EQ(encoderThreadsFor(15, 1), 22.5);
+
+    struct Case {
+        FrameMemory frames;
+        std::uint64_t available;
+        int jobs, stretches;  // 0: refused
+    };
+    const Case cases[] = {
+        {kSmall, 23 * kGB, 0, 12},      // the cores bind, as before
+        {hd, 23 * kGB, 0, 12},          // twelve 1080p stretches, one encoder thread each, fit
+        {hugeFrames, 23 * kGB, 0, 5},   // a third of 23 GB holds five 1.4 GB stretches
+        {hugeFrames, 23 * kGB, 12, 5},  // --jobs too: never more than the memory holds
+        {hugeFrames, 2 * kGB, 0, 1},    // one process alone may take most of what there is
+        {hugeFrames, kGB, 0, 0},        // not even one
+        {hugeVideo, 23 * kGB, 0, 0},    // its encoder alone would want more than 23 GB
+        {hugeFrames, 0, 0, 12},         // nothing could be read: only the cores count
+    };
+    for (const Case& c : cases) {
+        const StretchShape shape = chooseStretchShape(15, whole, 18000, c.jobs, c.frames, c.available);
+        const std::string what = std::to_string(c.frames.width) + "x" + std::to_string(c.frames.height) + " in " +
+                                 std::to_string(c.available);
+        EXPECT_EQ(shape.fitsMemory, c.stretches > 0) << what;
+        if (c.stretches == 0) continue;
+        EXPECT_EQ(shape.stretches, c.stretches) << what;
+        EXPECT_EQ(shape.memoryBound, c.stretches < 12) << what;
+        EXPECT_EQ(shape.memoryEach, stretchMemoryBytes(c.frames, encoderThreadsFor(15, shape.stretches))) << what;
+        if (c.stretches > 1 && c.available > 0) {
+            EXPECT_LE(shape.stretches * shape.memoryEach, c.available / 3) << what;
+        }
+    }
+    // Fewer stretches leave the cores to the raster threads.
+    EXPECT_GT(chooseStretchShape(15, whole, 18000, 0, hugeFrames, 23 * kGB).glThreads,
+              chooseStretchShape(15, whole, 18000, 0, kSmall, 23 * kGB).glThreads);
 }
 
 }  // namespace
