@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 #include <fstream>
+#include <string>
 
 #include "song.h"
 
@@ -31,11 +32,18 @@ int main(int argc, char** argv) {
   try {
     const music::Song song = music::buildSong();
     const std::vector<std::uint8_t> bytes = xm::writeXm(song.module);
-    std::ofstream out(argv[1], std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-      std::fprintf(stderr, "cannot write %s\n", argv[1]);
-      return 1;
+    // Written beside its name and renamed into place, so a program reading the
+    // music while it is rebuilt sees the old file or the new one, never half.
+    const std::string partial = std::string(argv[1]) + ".partial";
+    {
+      std::ofstream out(partial, std::ios::binary);
+      out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      out.close();
+      if (!out || std::rename(partial.c_str(), argv[1]) != 0) {
+        std::fprintf(stderr, "cannot write %s\n", argv[1]);
+        std::remove(partial.c_str());
+        return 1;
+      }
     }
     std::FILE* table = stdout;
     if (argc == 3) {
