@@ -15,6 +15,7 @@
 #include "runtime/capture/output.h"
 #include "runtime/capture/parts.h"
 #include "runtime/capture/progress.h"
+#include "runtime/sys/file_io.h"
 #include "runtime/sys/signals.h"
 #include "runtime/capture/sinks.h"
 #include "runtime/capture/stretches.h"

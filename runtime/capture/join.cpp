@@ -16,6 +16,7 @@
 
 #include "runtime/capture/chapters.h"
 #include "runtime/capture/output.h"
+#include "runtime/sys/file_io.h"
 #include "runtime/sys/signals.h"
 #include "runtime/capture/sinks.h"
 #include "runtime/play/fast_forward.h"
@@ -63,21 +64,6 @@ std::vector<std::int64_t> frameNumbers(const std::string& dir) {
     return numbers;
 }
 
-bool readWav(const std::string& path, RenderedAudio& audio, std::string& error) {
-    SF_INFO info = {};
-    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
-    if (f == nullptr) {
-        error = path + ": " + sf_strerror(nullptr);
-        return false;
-    }
-    audio.rate = info.samplerate;
-    audio.frames.resize(static_cast<std::size_t>(info.frames) * 2);
-    const bool ok = info.channels == 2 && sf_readf_short(f, audio.frames.data(), info.frames) == info.frames;
-    sf_close(f);
-    if (!ok) error = path + ": not the stereo soundtrack of a capture";
-    return ok;
-}
-
 // A hard link where the file system allows one, a copy otherwise.
 bool linkOrCopy(const std::string& from, const std::string& to) {
     if (link(from.c_str(), to.c_str()) == 0) return true;
@@ -85,15 +71,10 @@ bool linkOrCopy(const std::string& from, const std::string& to) {
     const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
     const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     bool ok = in >= 0 && out >= 0;
-    char buffer[1 << 16];
     while (ok) {
-        const ssize_t n = read(in, buffer, sizeof(buffer));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        ok = write(out, buffer, static_cast<std::size_t>(n)) == n;
+        std::string chunk;
+        ok = readAll(in, chunk, 1 << 20) && writeAll(out, chunk.data(), chunk.size());
+        if (chunk.empty()) break;
     }
     if (in >= 0) close(in);
     if (out >= 0 && close(out) != 0) ok = false;

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "runtime/capture/parts.h"
+#include "runtime/sys/file_io.h"
 #include "runtime/sys/signals.h"
 #include "runtime/play/fast_forward.h"
 #include "runtime/audio/music.h"
@@ -28,16 +29,16 @@ std::string lastLine(const std::string& text) {
     return text.substr(begin == std::string::npos ? 0 : begin + 1, end - (begin == std::string::npos ? 0 : begin + 1) + 1);
 }
 
-// Reads a descriptor to its end.
-void readAll(int fd, std::string& into) {
-    char buffer[4096];
+// Reads a program's messages to their end and closes the descriptor. Only
+// the end explains a failure, so a flood is cut to its last 32 KB.
+void readMessages(int fd, std::string& into) {
+    constexpr std::size_t kChunk = 32768;
     for (;;) {
-        const ssize_t n = read(fd, buffer, sizeof(buffer));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        into.append(buffer, static_cast<std::size_t>(n));
-        // Only the end explains a failure.
-        if (into.size() > 65536) into.erase(0, into.size() - 32768);
+        std::string chunk;
+        const bool more = readAll(fd, chunk, kChunk) && chunk.size() == kChunk;
+        into += chunk;
+        if (into.size() > 2 * kChunk) into.erase(0, into.size() - kChunk);
+        if (!more) break;
     }
     close(fd);
 }
@@ -143,7 +144,7 @@ bool readCommandOutput(const std::vector<std::string>& args, std::string& output
         close(out[0]);
         return false;
     }
-    readAll(out[0], output);
+    readMessages(out[0], output);
     bool killed = false;
     const int status = waitCaptureChild(pid, false, killed);
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
@@ -332,18 +333,12 @@ bool FfmpegSink::spawn(const std::string& ffmpeg, const std::vector<std::string>
     if (!chapters.empty()) {
         const int marksFd = marks[1];
         chapterWriter_ = std::thread([this, marksFd] {
-            std::size_t done = 0;
-            while (done < chapters.size()) {
-                const ssize_t n = ::write(marksFd, chapters.data() + done, chapters.size() - done);
-                if (n < 0 && errno == EINTR) continue;
-                if (n <= 0) break;
-                done += static_cast<std::size_t>(n);
-            }
+            writeAll(marksFd, chapters.data(), chapters.size());
             close(marksFd);
         });
     }
     const int messageFd = messages[0];
-    messages_ = std::thread([this, messageFd] { readAll(messageFd, messageText_); });
+    messages_ = std::thread([this, messageFd] { readMessages(messageFd, messageText_); });
     if (encodeFrames) {
         videoFd_ = frames[1];
         fcntl(videoFd_, F_SETFL, fcntl(videoFd_, F_GETFL) | O_NONBLOCK);
@@ -354,13 +349,7 @@ bool FfmpegSink::spawn(const std::string& ffmpeg, const std::vector<std::string>
     if (wav != nullptr) {
         const int audioFd = audio[1];
         writer_ = std::thread([audioFd, wav] {
-            std::size_t done = 0;
-            while (done < wav->size()) {
-                const ssize_t n = ::write(audioFd, wav->data() + done, wav->size() - done);
-                if (n < 0 && errno == EINTR) continue;
-                if (n <= 0) break;
-                done += static_cast<std::size_t>(n);
-            }
+            writeAll(audioFd, wav->data(), wav->size());
             close(audioFd);
         });
     }

@@ -18,6 +18,7 @@
 #include "engine/split_loop.h"
 #include "runtime/capture/chapters.h"
 #include "runtime/capture/progress.h"
+#include "runtime/sys/file_io.h"
 #include "runtime/sys/signals.h"
 #include "runtime/capture/sinks.h"
 #include "runtime/play/fast_forward.h"
