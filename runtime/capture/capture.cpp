@@ -12,6 +12,7 @@
 #include "engine/frame.h"
 #include "engine/gl.h"
 #include "runtime/capture/chapters.h"
+#include "runtime/capture/finish.h"
 #include "runtime/capture/output.h"
 #include "runtime/capture/parts.h"
 #include "runtime/capture/progress.h"
@@ -225,31 +226,18 @@ int runCapture(const Options& o) {
     }
     // A size the GL cannot draw was said on stderr already; nothing was captured.
     if (status == 1 && platform.displayFailureStatus() == 2) return 2;
-    const std::int64_t kept = platform.kept();
-    const bool stopped = platform.stopped() && !platform.failed() && status == 0 && kept < total;
-    if (stopped && kept == 0) {
-        sink->finish();
-        progress.finish(CaptureEnd::Stopped, 0, o.captureOut, output.existed());
-        return 130;
+    OutputEnd end;
+    end.sink = sink.get();
+    end.kept = platform.kept();
+    end.total = total;
+    end.stopped = platform.stopped() && !platform.failed() && status == 0 && end.kept < total;
+    end.failed = platform.failed() || status != 0;
+    // The driver has said why a run that did not end well failed.
+    end.said = status != 0;
+    if (o.capture == CaptureKind::Directory && !stretch) {
+        end.soundtrack = &audio;
+        end.firstFrame = first;
+        end.fps = o.fps;
     }
-    bool ok = sink->finish() && !platform.failed() && status == 0;
-    if (ok && o.capture == CaptureKind::Directory && !stretch) {
-        keepSoundtrackOf(audio, first, kept, total, o.fps);
-        ok = writeWholeFile(target + "soundtrack.wav", wavBytes(audio), error);
-        if (!ok) sink->error = "cannot write the soundtrack: " + error;
-    }
-    // A stopped capture does not replace what the name held: it goes beside.
-    const bool beside = stopped && output.existed();
-    if (ok && !stretch) {
-        ok = output.commit(beside ? output.partialName() : output.finalName(), error);
-        if (!ok) sink->error = error;
-    }
-    if (!ok) {
-        if (status == 0) std::fprintf(stderr, "nimbus-vale: %s\n", sink->error.empty() ? "capture failed" : sink->error.c_str());
-        progress.finish(CaptureEnd::Failed, kept, o.captureOut, output.existed());
-        return 1;
-    }
-    progress.finish(stopped ? CaptureEnd::Stopped : CaptureEnd::Complete, kept,
-                    beside ? output.partialName() : o.captureOut, output.existed());
-    return stopped ? 130 : 0;
+    return finishOutput(stretch ? nullptr : &output, end, progressSummary(progress, stretch ? nullptr : &output, o.captureOut));
 }

@@ -37,6 +37,9 @@ std::vector<std::string> splitArguments(const char* text);
 // True when s ends with the lower-case suffix, in any letter case.
 bool endsWithIgnoringCase(const std::string& s, const char* suffix);
 
+// The soundtrack of a directory capture, beside its frames.
+constexpr const char* kSoundtrackFile = "soundtrack.wav";
+
 // The name of frame n of a directory capture: frame_NNNNNN.png.
 std::string frameFileName(std::int64_t n);
 // True, with its number, for a name frameFileName gives; false for any other.

@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "runtime/capture/chapters.h"
+#include "runtime/capture/finish.h"
 #include "runtime/capture/output.h"
 #include "runtime/sys/file_io.h"
 #include "runtime/sys/signals.h"
@@ -43,6 +44,19 @@ std::string readPartTag(const std::string& ffprobe, const std::string& path, Par
         if (same && parsePartTag(line.substr(key.size()), range)) return "";
     }
     return path + ": not a part of a capture (make parts with --capture OUT --part K/N)";
+}
+
+// A join's summary line: what it joined, or that it stopped.
+OutputSummary joinSummary(const std::string& out, const CaptureOutput& output, std::size_t count,
+                          const std::string& range) {
+    return [out, &output, count, range](CaptureEnd end, std::int64_t, const std::string&) {
+        if (end == CaptureEnd::Complete) {
+            std::fprintf(stderr, "nimbus-vale: joined %zu parts, %s, to %s\n", count, range.c_str(), out.c_str());
+        } else if (end == CaptureEnd::Stopped) {
+            std::fprintf(stderr, "nimbus-vale: join stopped; %s\n",
+                         output.existed() ? (out + " is left as it was").c_str() : "nothing was written");
+        }
+    };
 }
 
 std::string withSlash(std::string dir) {
@@ -106,7 +120,7 @@ int joinDirectories(const Options& o) {
     for (const std::string& part : paths) {
         RenderedAudio audio;
         std::string wavError;
-        if (!readWav(withSlash(part) + "soundtrack.wav", audio, wavError)) {
+        if (!readWav(withSlash(part) + kSoundtrackFile, audio, wavError)) {
             std::fprintf(stderr, "nimbus-vale: --join %s\n", wavError.c_str());
             return 2;
         }
@@ -124,34 +138,29 @@ int joinDirectories(const Options& o) {
         return 1;
     }
     const std::string out = withSlash(output.work());
-    std::string wavError;
-    if (!writeWav(out + "soundtrack.wav", whole, wavError)) {
-        std::fprintf(stderr, "nimbus-vale: %s\n", wavError.c_str());
-        return 1;
-    }
+    OutputEnd end;
+    end.total = parts.back().last - parts.front().first + 1;
     for (const PartRange& p : parts) {
         const std::string& dir = paths[static_cast<std::size_t>(&p - parts.data())];
-        for (std::int64_t n = p.first; n <= p.last; ++n) {
+        for (std::int64_t n = p.first; n <= p.last && !end.failed && !end.stopped; ++n) {
             const std::string name = frameFileName(n);
             if (captureStopRequested()) {
-                std::fprintf(stderr, "nimbus-vale: join stopped; %s is left as it was\n", o.joinOut.c_str());
-                return 130;
-            }
-            if (!linkOrCopy(withSlash(dir) + name, out + name)) {
-                std::fprintf(stderr, "nimbus-vale: %s%s: %s\n", withSlash(dir).c_str(), name.c_str(), std::strerror(errno));
-                return 1;
+                end.stopped = true;
+            } else if (!linkOrCopy(withSlash(dir) + name, out + name)) {
+                end.failed = true;
+                end.error = withSlash(dir) + name + ": " + std::strerror(errno);
             }
         }
     }
-    std::string commitError;
-    if (!output.commit(output.finalName(), commitError)) {
-        std::fprintf(stderr, "nimbus-vale: %s\n", commitError.c_str());
-        return 1;
-    }
-    std::fprintf(stderr, "nimbus-vale: joined %zu parts, frames %lld to %lld, to %s\n", paths.size(),
-                 static_cast<long long>(parts.front().first), static_cast<long long>(parts.back().last),
-                 o.joinOut.c_str());
-    return 0;
+    // A join is whole or nothing: a stop keeps no frame of it.
+    if (end.stopped) end.kept = 0;
+    else end.kept = end.total;
+    end.soundtrack = &whole;
+    end.firstFrame = parts.front().first;
+    end.fps = 1;
+    return finishOutput(&output, end,
+                        joinSummary(o.joinOut, output, paths.size(),
+                                    "frames " + std::to_string(parts.front().first) + " to " + std::to_string(parts.back().last)));
 }
 
 }  // namespace
@@ -203,26 +212,24 @@ int runJoin(const Options& o) {
         return 1;
     }
     const std::vector<unsigned char> wav = wavBytes(captureSoundtrack(startMs, endMs));
-    if (captureStopRequested()) {
-        std::fprintf(stderr, "nimbus-vale: join stopped; nothing was written\n");
-        return 130;
-    }
+    OutputEnd end;
+    end.total = whole.last - whole.first + 1;
     FfmpegSink sink;
-    sink.chapters = chapterMetadata(captureChapters(startMs, endMs));
-    sink.partTag = partTagText(whole);
-    bool ok = sink.join(ffmpeg, *captureFormatFor(o.joinOut), listFile, output.work(), whole.last - whole.first + 1,
-                        &wav) &&
-              sink.finish();
-    if (ok) {
-        ok = output.commit(output.finalName(), error);
-        if (!ok) sink.error = error;
+    if (captureStopRequested()) {
+        end.stopped = true;
+    } else {
+        sink.chapters = chapterMetadata(captureChapters(startMs, endMs));
+        sink.partTag = partTagText(whole);
+        if (sink.join(ffmpeg, *captureFormatFor(o.joinOut), listFile, output.work(), end.total, &wav)) {
+            end.sink = &sink;
+            end.kept = end.total;
+        } else {
+            end.failed = true;
+            end.error = sink.error;
+        }
     }
-    if (!ok) {
-        std::fprintf(stderr, "nimbus-vale: %s\n", sink.error.empty() ? "cannot join the parts" : sink.error.c_str());
-        return 1;
-    }
-    std::fprintf(stderr, "nimbus-vale: joined %zu parts, frames %lld to %lld at %d fps (%d to %d ms), to %s\n",
-                 paths.size(), static_cast<long long>(whole.first), static_cast<long long>(whole.last), whole.fps,
-                 startMs, endMs, o.joinOut.c_str());
-    return 0;
+    const std::string range = "frames " + std::to_string(whole.first) + " to " + std::to_string(whole.last) + " at " +
+                              std::to_string(whole.fps) + " fps (" + std::to_string(startMs) + " to " +
+                              std::to_string(endMs) + " ms)";
+    return finishOutput(&output, end, joinSummary(o.joinOut, output, paths.size(), range));
 }

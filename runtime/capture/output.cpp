@@ -42,7 +42,7 @@ std::vector<std::string> entriesOf(const std::string& dir) {
 // The files a directory capture writes, and so may replace.
 bool ownedByDirectoryCapture(const std::string& name) {
     std::int64_t n = 0;
-    return name == "soundtrack.wav" || frameFileNumber(name, n);
+    return name == kSoundtrackFile || frameFileNumber(name, n);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include "engine/split_loop.h"
 #include "runtime/capture/chapters.h"
+#include "runtime/capture/finish.h"
 #include "runtime/capture/progress.h"
 #include "runtime/sys/file_io.h"
 #include "runtime/sys/signals.h"
@@ -253,42 +254,30 @@ int runStretches(const Options& o, std::int64_t first, std::int64_t last, const 
                      static_cast<long long>(total));
         ok = false;
     }
-    if (!ok) {
-        progress.finish(CaptureEnd::Failed, 0, o.captureOut, output.existed());
-        return 1;
-    }
-    if (kept == 0) {
-        progress.finish(CaptureEnd::Stopped, 0, o.captureOut, output.existed());
-        return 130;
-    }
-
-    if (video) {
+    OutputEnd end;
+    end.kept = kept;
+    end.total = total;
+    end.stopped = stopped;
+    end.failed = !ok;
+    FfmpegSink sink;
+    std::vector<unsigned char> wav;
+    if (video && ok && kept > 0) {
         const std::string list = stretchDir + "/stretches.txt";
-        const std::vector<unsigned char> wav = wavBytes(audio);
-        FfmpegSink sink;
+        wav = wavBytes(audio);
         sink.partTag = partTag;
         sink.chapters =
             chapterMetadata(captureChapters(gridFrameTime(first, o.fps), gridFrameTime(first + kept, o.fps)));
-        ok = writeJoinList(list, joined, error);
-        if (ok) {
-            ok = sink.join(ffmpeg, *format, list, output.work(), kept, &wav) && sink.finish();
-            error = sink.error;
+        if (!writeJoinList(list, joined, end.error) || !sink.join(ffmpeg, *format, list, output.work(), kept, &wav)) {
+            end.failed = true;
+            if (end.error.empty()) end.error = sink.error;
+        } else {
+            end.sink = &sink;
         }
-    } else {
+    } else if (!video) {
         dropFramesFrom(output.work(), frameBase + kept);
-        keepSoundtrackOf(audio, first, kept, total, o.fps);
-        ok = writeWholeFile(output.work() + "soundtrack.wav", wavBytes(audio), error);
-        if (!ok) error = "cannot write the soundtrack: " + error;
+        end.soundtrack = &audio;
+        end.firstFrame = first;
+        end.fps = o.fps;
     }
-    const bool partial = stopped && kept < total && output.existed();
-    if (ok) ok = output.commit(partial ? output.partialName() : output.finalName(), error);
-    if (!ok) {
-        std::fprintf(stderr, "nimbus-vale: %s\n", error.c_str());
-        progress.finish(CaptureEnd::Failed, 0, o.captureOut, output.existed());
-        return 1;
-    }
-    const bool complete = kept == total;
-    progress.finish(complete ? CaptureEnd::Complete : CaptureEnd::Stopped, kept,
-                    partial ? output.partialName() : o.captureOut, output.existed());
-    return complete ? 0 : 130;
+    return finishOutput(&output, end, progressSummary(progress, &output, o.captureOut));
 }
