@@ -225,7 +225,7 @@ ParseResult parseOptions(int argc, const char* const* argv) {
             return r;
         }
         const CaptureFormat* format = captureFormatFor(o.joinOut);
-        const bool video = format != nullptr && format->kind == CaptureKind::Video;
+        const bool video = format != nullptr && format->joinable;
         const bool directory = format == nullptr && (o.joinOut.back() == '/' || isDirectory(o.joinOut));
         if (!video && !directory) {
             r.error = "--join " + o.joinOut + ": give a " + captureSuffixList(CaptureKind::Video) + " file or a directory";
@@ -254,9 +254,10 @@ ParseResult parseOptions(int argc, const char* const* argv) {
     }
     if (captureGiven) {
         r.error = classifyOutput(o);
-        if (r.error.empty() && o.capture == CaptureKind::Video && (o.width % 2 != 0 || o.height % 2 != 0)) {
-            r.error = "--size " + std::to_string(o.width) + "x" + std::to_string(o.height) +
-                      ": a video needs an even width and height";
+        const CaptureFormat* format = captureFormatFor(o.captureOut);
+        const std::string sizeError = format != nullptr ? sizeRuleError(*format, o.width, o.height) : "";
+        if (r.error.empty() && !sizeError.empty()) {
+            r.error = "--size " + std::to_string(o.width) + "x" + std::to_string(o.height) + ": " + sizeError;
         }
         if (r.error.empty() && o.capture == CaptureKind::Shot && endGiven) {
             r.error = "--capture " + o.captureOut + ": a screenshot takes --start only, not --end";
@@ -314,10 +315,10 @@ std::string usageText() {
            "                    Page Up/Down previous/next window, Home the start,\n"
            "                    L loop the window, T overlay, F12 screenshot;\n"
            "                    the run then holds at its end until Escape\n"
-           "  --capture OUT     render offline, with no display: OUT" + captureSuffixList(CaptureKind::Video) + " is a\n"
-           "                    video with the soundtrack (needs ffmpeg), OUT" + captureSuffixList(CaptureKind::Shot) + " one\n"
-           "                    screenshot of the --start moment, a directory PNG frames\n"
-           "                    plus a WAV\n"
+           "  --capture OUT     render offline, with no display: OUT ending in\n"
+           "                    " + captureSuffixList(CaptureKind::Video) + " is a video with the soundtrack\n"
+           "                    (needs ffmpeg), OUT" + captureSuffixList(CaptureKind::Shot) + " one screenshot of the --start\n"
+           "                    moment, a directory PNG frames plus a WAV\n"
            "  --end MS          with --capture: stop after MS milliseconds (default 300000)\n"
            "  --fps N           with --capture: frames per second (default 60)\n"
            "  --jobs N          with --capture to a video or a directory: render N stretches\n"

@@ -57,8 +57,7 @@ constexpr int kFramePipeBytes = 1 << 20;
 void appendOutput(std::vector<std::string>& args, const CaptureFormat& format, const std::string& out, bool audio,
                   const std::string& partTag) {
     if (!partTag.empty()) {
-        // mp4 keeps a tag of its own name only when asked to.
-        if (std::string(format.muxer) == "mp4") append(args, {"-movflags", "+use_metadata_tags"});
+        append(args, splitArguments(format.muxerFlags));
         append(args, {"-metadata", std::string(kPartTagName) + "=" + partTag});
     }
     if (audio) {
@@ -156,13 +155,14 @@ bool readCommandOutput(const std::vector<std::string>& args, std::string& output
 
 bool FfmpegSink::start(const std::string& ffmpeg, const CaptureFormat& format, const std::string& out,
                        FrameSize size, int fps, const std::vector<unsigned char>* wav) {
+    if (*format.audioCodec == '\0') wav = nullptr;
+    if (!format.chapters) chapters.clear();
     std::vector<std::string> args = ffmpegCommand(ffmpeg);
     append(args, {"-f", "rawvideo", "-pix_fmt", "rgb24", "-video_size",
                   std::to_string(size.width) + "x" + std::to_string(size.height), "-framerate", std::to_string(fps),
                   "-i", "pipe:0"});
     appendSideInputs(args, wav != nullptr);
-    // GL reads the rows bottom-up.
-    append(args, {"-vf", "vflip"});
+    if (*format.filters != '\0') append(args, {"-vf", format.filters});
     append(args, splitArguments(format.videoCodec));
     appendOutput(args, format, out, wav != nullptr, partTag);
     out_ = out;
@@ -171,6 +171,8 @@ bool FfmpegSink::start(const std::string& ffmpeg, const CaptureFormat& format, c
 
 bool FfmpegSink::join(const std::string& ffmpeg, const CaptureFormat& format, const std::string& list,
                       const std::string& out, std::int64_t frames, const std::vector<unsigned char>* wav) {
+    if (*format.audioCodec == '\0') wav = nullptr;
+    if (!format.chapters) chapters.clear();
     std::vector<std::string> args = ffmpegCommand(ffmpeg);
     append(args, {"-f", "concat", "-safe", "0", "-i", "file:" + list});
     appendSideInputs(args, wav != nullptr);
