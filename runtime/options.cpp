@@ -88,249 +88,538 @@ std::string classifyOutput(Options& o) {
     return "";
 }
 
+// --start and --end: a time on the timeline.
+std::string parseTime(const char* name, const char* value, std::int32_t& out) {
+    long n = 0;
+    if (!parseCount(value, kRunEndMs, n)) return std::string(name) + " needs a time in milliseconds from 0 to 300000";
+    out = static_cast<std::int32_t>(n);
+    return "";
+}
+
+void appendValue(std::vector<std::string>& args, const char* name, const std::string& value) {
+    args.insert(args.end(), {name, value});
+}
+
+}  // namespace
+
+// The rows, in the order --help and the manual list them. Each row's parser and
+// arguments function are its own; what several options must agree on (a
+// capture's kind and size, --end after --start) is checked once all are read.
+const OptionRow kOptionRows[] = {
+    {"--no-smooth", nullptr, nullptr, OptionValues::None, false,
+     "the parts keep the smoothing they were drawn with",
+     [](Options& o, FollowingArguments) {
+         o.smoothing = false;
+         return std::string();
+     },
+     [](const Options& o, std::vector<std::string>& args) {
+         if (!o.smoothing) args.push_back("--no-smooth");
+     },
+     "switch point and line smoothing off",
+     "Switch point and line smoothing off."},
+
+    {"--window", nullptr, nullptr, OptionValues::None, false, "a join plays nothing on the display",
+     [](Options& o, FollowingArguments) {
+         o.window = true;
+         return std::string();
+     },
+     [](const Options& o, std::vector<std::string>& args) {
+         if (o.window) args.push_back("--window");
+     },
+     "play in a window instead of full screen",
+     R"(Play in a window (640\(mu480, or the
+.B \-\-size
+given) instead of full screen.)"},
+
+    {"--size", nullptr, "WxH", OptionValues::One, false, "the parts keep the size they were drawn at",
+     [](Options& o, FollowingArguments after) {
+         const char* value = after.first();
+         long w = 0, h = 0;
+         if (value != nullptr && std::strcmp(value, "native") == 0) {
+             o.nativeSize = true;
+             return std::string();
+         }
+         if (!parseSize(value, w, h)) return std::string("--size needs WIDTHxHEIGHT in pixels (e.g. 1920x1080) or native");
+         if (w < kMinOutputSide || h < kMinOutputSide || w > kMaxOutputSide || h > kMaxOutputSide) {
+             return std::string("--size ") + value + ": width and height must each be from " +
+                    std::to_string(kMinOutputSide) + " to " + std::to_string(kMaxOutputSide) + " pixels";
+         }
+         o.nativeSize = false;
+         o.width = static_cast<std::int32_t>(w);
+         o.height = static_cast<std::int32_t>(h);
+         return std::string();
+     },
+     [](const Options& o, std::vector<std::string>& args) {
+         if (o.nativeSize) {
+             appendValue(args, "--size", "native");
+         } else if (o.width != Options().width || o.height != Options().height) {
+             appendValue(args, "--size", std::to_string(o.width) + "x" + std::to_string(o.height));
+         }
+     },
+     "draw W x H pixels (default 640x480), in play and capture;\n"
+     "the picture keeps 4:3 between black bars;\n"
+     "native: the desktop's size",
+     R"(Draw
+.IR W \(mu H
+pixels, each from 16 to 16384, in play and in every kind of capture (a video
+needs an even width and height). The picture keeps 4:3: the largest 4:3
+rectangle that fits, centred, with black bars beside or above and below it, so
+.B 1920x1080
+draws a 1440\(mu1080 picture between two bars 240 pixels wide. Point sizes,
+line widths, the text pictures and the portraits follow the picture's height,
+so it is the 640\(mu480 picture drawn at that many lines, not scaled up.
+Without
+.B \-\-size
+every frame is the 640\(mu480 one, byte for byte.
+.B \-\-size native
+plays full screen at the desktop's size.
+A size the GL cannot draw (beyond its largest viewport or renderbuffer) is
+refused with exit status 2 once the GL has said its limits.)"},
+
+    {"--msaa", nullptr, "N", OptionValues::One, false, "the parts keep the samples per pixel they were drawn with",
+     [](Options& o, FollowingArguments after) {
+         long n = 0;
+         if (!parseCount(after.first(), 16, n) || (n != 2 && n != 4 && n != 8 && n != 16)) {
+             return std::string("--msaa needs 2, 4, 8 or 16 samples per pixel");
+         }
+         o.msaa = static_cast<int>(n);
+         return std::string();
+     },
+     [](const Options& o, std::vector<std::string>& args) {
+         if (o.msaa != 0) appendValue(args, "--msaa", std::to_string(o.msaa));
+     },
+     "smooth polygon edges with N samples per pixel\n"
+     "(2, 4, 8 or 16)",
+     R"(Smooth polygon edges with
+.I N
+samples per pixel (2, 4, 8 or 16), where the GL offers it; off by default.)"},
+
+    {"--start", nullptr, "MS", OptionValues::One, true, "the parts hold their frames and times",
+     [](Options& o, FollowingArguments after) { return parseTime("--start", after.first(), o.startMs); },
+     [](const Options& o, std::vector<std::string>& args) {
+         if (o.startMs != 0) appendValue(args, "--start", std::to_string(o.startMs));
+     },
+     "begin at MS milliseconds into the demo",
+     R"(Begin at
+.I MS
+milliseconds into the demo (0 to 300000).)"},
+
+    {"--controls", nullptr, nullptr, OptionValues::None, false, "a join plays nothing on the display",
+     [](Options& o, FollowingArguments) {
+         o.controls = true;
+         return std::string();
+     },
+     [](const Options& o, std::vector<std::string>& args) {
+         if (o.controls) args.push_back("--controls");
+     },
+     "live keys: Space pause, Left/Right 1 s, Down/Up 10 s,\n"
+     "Page Up/Down previous/next window, Home the start,\n"
+     "L loop the window, T overlay, F12 screenshot;\n"
+     "the run then holds at its end until Escape",
+     R"(Live keys for making and presenting the demo (also with
+.BR \-\-window ):
+Space pauses and resumes the picture and the music;
+Left and Right step one second, Down and Up ten seconds;
+Page Up and Page Down jump to the start of the previous and next timeline
+window; Home jumps to the start;
+L loops the window playing, or stops the loop;
+T shows or hides an overlay with the demo time, the windows drawing and the
+frame rate;
+F12 saves the frame as
+.BI nimbus\-vale\- MMMMMM .png
+in the working directory.
+A jump shows what a viewer watching from the start would see; the music follows
+to the start of the nearest song order.
+The run holds its last frame until Escape.
+Not with
+.BR \-\-capture .)"},
+
+    {"--capture", nullptr, "OUT", OptionValues::One, true, "the parts hold their frames and times",
+     [](Options& o, FollowingArguments after) {
+         if (after.first() == nullptr) return std::string("--capture needs a file or directory name");
+         o.captureOut = after.first();
+         return std::string();
+     },
+     [](const Options& o, std::vector<std::string>& args) {
+         if (o.capture != CaptureKind::None) appendValue(args, "--capture", o.captureOut);
+     },
+     "render offline, with no display: OUT ending in\n"
+     "@VIDEO@ is a video with the soundtrack\n"
+     "(needs ffmpeg), OUT@SHOT@ one screenshot of the --start\n"
+     "moment, a directory PNG frames plus a WAV",
+     R"(Render offline, with no display.
+An
+.I OUT
+ending in
+@VIDEO@
+is a video with the soundtrack (needs
+.BR ffmpeg (1),
+.BR parallel (1));
+one ending in
+@SHOT@
+is one screenshot of the
+.B \-\-start
+moment; a directory (an existing one, or a name ending in
+.BR / )
+receives PNG frames plus the soundtrack as
+.BR soundtrack.wav .)"},
+
+    {"--end", nullptr, "MS", OptionValues::One, true, "the parts hold their frames and times",
+     [](Options& o, FollowingArguments after) { return parseTime("--end", after.first(), o.endMs); },
+     [](const Options& o, std::vector<std::string>& args) {
+         if (o.endMs >= 0) appendValue(args, "--end", std::to_string(o.endMs));
+     },
+     "with --capture: stop after MS milliseconds (default 300000)",
+     R"(With
+.BR \-\-capture :
+stop after
+.I MS
+milliseconds (default 300000).)"},
+
+    {"--fps", nullptr, "N", OptionValues::One, true, "the parts hold their frames and times",
+     [](Options& o, FollowingArguments after) {
+         long n = 0;
+         if (!parseCount(after.first(), 1000, n) || n == 0) {
+             return std::string("--fps needs a whole number of frames per second from 1 to 1000");
+         }
+         o.fps = static_cast<int>(n);
+         return std::string();
+     },
+     [](const Options& o, std::vector<std::string>& args) {
+         if (o.fps != Options().fps) appendValue(args, "--fps", std::to_string(o.fps));
+     },
+     "with --capture: frames per second (default 60)",
+     R"(With
+.BR \-\-capture :
+frames per second, 1 to 1000 (default 60).)"},
+
+    {"--jobs", nullptr, "N", OptionValues::One, true, "a join renders no frames, so it has no stretches",
+     [](Options& o, FollowingArguments after) {
+         long n = 0;
+         if (!parseCount(after.first(), 64, n) || n == 0) {
+             return std::string("--jobs needs a whole number of processes from 1 to 64");
+         }
+         o.jobs = static_cast<int>(n);
+         return std::string();
+     },
+     [](const Options& o, std::vector<std::string>& args) {
+         if (o.jobs != 0) appendValue(args, "--jobs", std::to_string(o.jobs));
+     },
+     "with --capture to a video or a directory: render N stretches\n"
+     "of the timeline side by side (default: as many as the cores\n"
+     "this process may use keep busy)",
+     R"(With
+.B \-\-capture
+to a video or a directory: render
+.I N
+stretches of the timeline side by side in separate processes, then join them
+(each stretch replays the history before it, so the frames are those of one
+run).
+By default the number follows the cores this process may use (its CPU
+affinity) and the capture's work, and the stretches' boundaries are placed by
+the measured cost of each timeline window, not by length; the cores left over
+become each stretch's GL raster threads
+.RB ( LP_NUM_THREADS ).)"},
+
+    {"--part", nullptr, "K/N", OptionValues::One, true, "the parts hold their frames and times",
+     [](Options& o, FollowingArguments after) {
+         const std::string text = after.first() != nullptr ? after.first() : "";
+         const std::size_t slash = text.find('/');
+         long k = 0, n = 0;
+         if (slash == std::string::npos || !parseCount(text.substr(0, slash).c_str(), kMaxParts, k) ||
+             !parseCount(text.substr(slash + 1).c_str(), kMaxParts, n) || k < 1 || k > n) {
+             return "--part needs K/N: part K of N, with 1 <= K <= N <= " + std::to_string(kMaxParts);
+         }
+         o.partIndex = static_cast<int>(k);
+         o.partCount = static_cast<int>(n);
+         return std::string();
+     },
+     [](const Options& o, std::vector<std::string>& args) {
+         if (o.partCount > 0) appendValue(args, "--part", std::to_string(o.partIndex) + "/" + std::to_string(o.partCount));
+     },
+     "with --capture to a video or a directory: render only part\n"
+     "K of N of it, with its soundtrack (e.g. on another machine)",
+     R"(With
+.B \-\-capture
+to a video or a directory: render only part
+.I K
+(1 to
+.IR N )
+of the
+.I N
+parts of that capture, split as the stretches are, into
+.I OUT
+with the soundtrack of the part.
+Directory parts number their frames from their place in the whole capture; a
+video part carries a tag of the frames it holds, for
+.BR \-\-join .
+The parts can render on different machines (see EXAMPLES).)"},
+
+    {"--join", nullptr, "OUT PART...", OptionValues::Rest, true, nullptr,
+     [](Options& o, FollowingArguments after) {
+         if (after.count < 2) return std::string("--join needs the output and at least one part: --join OUT PART...");
+         o.joinOut = after.args[0];
+         o.joinParts.assign(after.args + 1, after.args + after.count);
+         return std::string();
+     },
+     [](const Options& o, std::vector<std::string>& args) {
+         if (o.joinOut.empty()) return;
+         appendValue(args, "--join", o.joinOut);
+         args.insert(args.end(), o.joinParts.begin(), o.joinParts.end());
+     },
+     "put parts made with --part together into OUT, a video\n"
+     "or a directory: one capture's frames and soundtrack",
+     R"(Put parts made with
+.B \-\-part
+together into
+.IR OUT .
+Video parts go into a video of the same container: the video is copied as it
+is, the soundtrack and chapters are those of one capture of the parts' whole
+range.
+Directory parts go into a directory: their frames, and their soundtracks one
+after the other, are those of one capture.
+The parts may be named in any order; a gap or an overlap between them is
+refused before anything is written.
+The options that change a capture's pictures or times are the parts' own, and
+refused before
+.BR \-\-join .)"},
+
+    {"--fixed-step", nullptr, "MS", OptionValues::One, false, "a join runs no clock",
+     [](Options& o, FollowingArguments after) {
+         long n = 0;
+         if (!parseCount(after.first(), kRunEndMs, n) || n == 0) {
+             return std::string("--fixed-step needs a step in milliseconds from 1 to 300000");
+         }
+         o.fixedStepMs = static_cast<std::uint32_t>(n);
+         return std::string();
+     },
+     [](const Options& o, std::vector<std::string>& args) {
+         if (o.fixedStepMs != 0) appendValue(args, "--fixed-step", std::to_string(o.fixedStepMs));
+     },
+     "advance the clock by MS per frame instead of reading it",
+     R"(Advance the clock by
+.I MS
+per frame instead of reading it; the whole timeline then runs as fast as the
+machine draws.)"},
+
+    {"--help", "-h", nullptr, OptionValues::None, false, nullptr,
+     [](Options& o, FollowingArguments) {
+         o.help = true;
+         return std::string();
+     },
+     [](const Options& o, std::vector<std::string>& args) {
+         if (o.help) args.push_back("--help");
+     },
+     "show this help and exit",
+     "Show the options and exit."},
+
+    {"--version", nullptr, nullptr, OptionValues::None, false, nullptr,
+     [](Options& o, FollowingArguments) {
+         o.version = true;
+         return std::string();
+     },
+     [](const Options& o, std::vector<std::string>& args) {
+         if (o.version) args.push_back("--version");
+     },
+     "show the version and exit",
+     "Show the version and exit."},
+};
+
+const int kOptionRowCount = static_cast<int>(sizeof(kOptionRows) / sizeof(kOptionRows[0]));
+
+const OptionRow* optionRowFor(const char* argument) {
+    for (const OptionRow& row : kOptionRows) {
+        if (std::strcmp(argument, row.name) == 0 || (row.alias != nullptr && std::strcmp(argument, row.alias) == 0)) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+namespace {
+
+// What the options given must agree on, once all are read; "" when they do.
+std::string checkTogether(Options& o, const std::vector<bool>& given) {
+    auto was = [&](const char* name) { return given[static_cast<std::size_t>(optionRowFor(name) - kOptionRows)]; };
+    const bool endGiven = was("--end");
+    const bool captureGiven = was("--capture");
+    // Before --join, an option is its row's business alone: the join column says.
+    if (was("--join")) {
+        for (int i = 0; i < kOptionRowCount; ++i) {
+            const OptionRow& row = kOptionRows[i];
+            if (given[static_cast<std::size_t>(i)] && row.joinRefusal != nullptr) {
+                return std::string("--join takes only its output and parts, not ") + row.name + ": " + row.joinRefusal;
+            }
+        }
+    }
+    if (endGiven && o.endMs < o.startMs) return "--end must not come before --start";
+    if (endGiven && !captureGiven) return "--end needs --capture";
+    if (captureGiven && o.controls) return "--controls plays on the display; a capture takes no keys";
+    if (o.partCount > 0 && !captureGiven) return "--part needs --capture";
+    if (was("--join")) {
+        const CaptureFormat* format = captureFormatFor(o.joinOut);
+        const bool video = format != nullptr && format->joinable;
+        const bool directory = format == nullptr && (o.joinOut.back() == '/' || isDirectory(o.joinOut));
+        if (!video && !directory) {
+            return "--join " + o.joinOut + ": give a " + captureSuffixList(CaptureKind::Video) + " file or a directory";
+        }
+        for (const std::string& part : o.joinParts) {
+            if (video && captureFormatFor(part) != format) {
+                return "--join " + part + ": a part must be a " + format->suffix + " file, as the output is";
+            }
+            if (directory && !isDirectory(part)) {
+                return "--join " + part + ": a part must be a directory of frames, as the output is";
+            }
+        }
+        o.captureOut = o.joinOut;
+        o.capture = video ? CaptureKind::Video : CaptureKind::Directory;
+        const std::string error = classifyOutput(o);
+        o.capture = CaptureKind::None;
+        o.captureOut.clear();
+        return error;
+    }
+    if (o.nativeSize && (captureGiven || o.window)) {
+        return "--size native plays full screen at the desktop's size; give WIDTHxHEIGHT for a window or a capture";
+    }
+    if (!captureGiven) return "";
+    std::string error = classifyOutput(o);
+    if (!error.empty()) return error;
+    const CaptureFormat* format = captureFormatFor(o.captureOut);
+    const std::string sizeError = format != nullptr ? sizeRuleError(*format, o.width, o.height) : "";
+    if (!sizeError.empty()) {
+        return "--size " + std::to_string(o.width) + "x" + std::to_string(o.height) + ": " + sizeError;
+    }
+    if (o.capture == CaptureKind::Shot && endGiven) {
+        return "--capture " + o.captureOut + ": a screenshot takes --start only, not --end";
+    }
+    if (o.capture == CaptureKind::Shot && o.partCount > 0) {
+        return "--capture " + o.captureOut + ": a screenshot is one frame, not in parts";
+    }
+    return "";
+}
+
+// "--size WxH", "--help, -h": how --help names a row.
+std::string synopsis(const OptionRow& row) {
+    std::string s = row.name;
+    if (row.alias != nullptr) s += std::string(", ") + row.alias;
+    if (row.argument != nullptr) s += std::string(" ") + row.argument;
+    return s;
+}
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+// The suffixes of one kind as roff lines: ".BR .mp4 ,", ".B .mkv", "or", ".B .webm".
+std::string roffSuffixes(CaptureKind kind) {
+    std::vector<std::string> suffixes;
+    for (int i = 0; i < kCaptureFormatCount; ++i) {
+        if (kCaptureFormats[i].kind == kind) suffixes.push_back(kCaptureFormats[i].suffix);
+    }
+    std::string lines;
+    for (std::size_t i = 0; i < suffixes.size(); ++i) {
+        if (i > 0) lines += "\n";
+        if (i + 2 < suffixes.size()) {
+            lines += ".BR " + suffixes[i] + " ,";
+        } else {
+            lines += ".B " + suffixes[i];
+            if (i + 2 == suffixes.size()) lines += "\nor";
+        }
+    }
+    return lines;
+}
+
+// A name as roff writes it: every hyphen a minus sign, so it can be copied.
+std::string roffName(const std::string& text) { return replaceAll(text, "-", "\\-"); }
+
+constexpr std::size_t kHelpColumns = 80;
+constexpr std::size_t kHelpIndent = 20;
+
 }  // namespace
 
 ParseResult parseOptions(int argc, const char* const* argv) {
     ParseResult r;
     Options& o = r.options;
-    bool strict = false;  // set once a seeking or capture option was seen
-    bool endGiven = false;
-    bool captureGiven = false;
+    std::vector<bool> given(static_cast<std::size_t>(kOptionRowCount), false);
+    bool strict = false;  // set once a strict option was seen
     for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-        long n = 0;
-        if (a == "--no-smooth") {
-            o.smoothing = false;
-        } else if (a == "--help" || a == "-h") {
-            o.help = true;
-        } else if (a == "--version") {
-            o.version = true;
-        } else if (a == "--window") {
-            o.window = true;
-        } else if (a == "--size") {
-            long w = 0, h = 0;
-            if (value != nullptr && std::strcmp(value, "native") == 0) {
-                o.nativeSize = true;
-            } else if (!parseSize(value, w, h)) {
-                r.error = "--size needs WIDTHxHEIGHT in pixels (e.g. 1920x1080) or native";
-                return r;
-            } else if (w < kMinOutputSide || h < kMinOutputSide || w > kMaxOutputSide || h > kMaxOutputSide) {
-                r.error = std::string("--size ") + value + ": width and height must each be from " +
-                          std::to_string(kMinOutputSide) + " to " + std::to_string(kMaxOutputSide) + " pixels";
-                return r;
-            } else {
-                o.nativeSize = false;
-                o.width = static_cast<std::int32_t>(w);
-                o.height = static_cast<std::int32_t>(h);
-            }
-            ++i;
-        } else if (a == "--msaa") {
-            if (!parseCount(value, 16, n) || (n != 2 && n != 4 && n != 8 && n != 16)) {
-                r.error = "--msaa needs 2, 4, 8 or 16 samples per pixel";
+        const OptionRow* row = optionRowFor(argv[i]);
+        if (row == nullptr) {
+            if (strict && argv[i][0] == '-' && argv[i][1] != '\0') {
+                r.error = std::string("unknown option ") + argv[i] + " (see --help)";
                 return r;
             }
-            o.msaa = static_cast<int>(n);
-            ++i;
-        } else if (a == "--controls") {
-            o.controls = true;
-        } else if (a == "--start" || a == "--end") {
-            strict = true;
-            if (!parseCount(value, kRunEndMs, n)) {
-                r.error = a + " needs a time in milliseconds from 0 to 300000";
-                return r;
-            }
-            (a == "--start" ? o.startMs : o.endMs) = static_cast<std::int32_t>(n);
-            endGiven = endGiven || a == "--end";
-            ++i;
-        } else if (a == "--fps") {
-            strict = true;
-            if (!parseCount(value, 1000, n) || n == 0) {
-                r.error = "--fps needs a whole number of frames per second from 1 to 1000";
-                return r;
-            }
-            o.fps = static_cast<int>(n);
-            ++i;
-        } else if (a == "--jobs") {
-            strict = true;
-            if (!parseCount(value, 64, n) || n == 0) {
-                r.error = "--jobs needs a whole number of processes from 1 to 64";
-                return r;
-            }
-            o.jobs = static_cast<int>(n);
-            ++i;
-        } else if (a == "--capture") {
-            strict = true;
-            if (value == nullptr) {
-                r.error = "--capture needs a file or directory name";
-                return r;
-            }
-            o.captureOut = value;
-            captureGiven = true;
-            ++i;
-        } else if (a == "--part") {
-            strict = true;
-            const std::string text = value != nullptr ? value : "";
-            const std::size_t slash = text.find('/');
-            long k = 0;
-            if (slash == std::string::npos || !parseCount(text.substr(0, slash).c_str(), kMaxParts, k) ||
-                !parseCount(text.substr(slash + 1).c_str(), kMaxParts, n) || k < 1 || k > n) {
-                r.error = "--part needs K/N: part K of N, with 1 <= K <= N <= " + std::to_string(kMaxParts);
-                return r;
-            }
-            o.partIndex = static_cast<int>(k);
-            o.partCount = static_cast<int>(n);
-            ++i;
-        } else if (a == "--join") {
-            // Everything after it names the output, then the parts.
-            strict = true;
-            if (argc - i < 3) {
-                r.error = "--join needs the output and at least one part: --join OUT PART...";
-                return r;
-            }
-            o.joinOut = argv[i + 1];
-            o.joinParts.assign(argv + i + 2, argv + argc);
-            break;
-        } else if (a == "--fixed-step") {
-            if (!parseCount(value, kRunEndMs, n) || n == 0) {
-                r.error = "--fixed-step needs a step in milliseconds from 1 to 300000";
-                return r;
-            }
-            o.fixedStepMs = static_cast<std::uint32_t>(n);
-            ++i;
-        } else if (strict && a.size() > 1 && a[0] == '-') {
-            r.error = "unknown option " + a + " (see --help)";
-            return r;
+            continue;
         }
+        strict = strict || row->strict;
+        given[static_cast<std::size_t>(row - kOptionRows)] = true;
+        r.error = row->parse(o, FollowingArguments{argv + i + 1, argc - i - 1});
+        if (!r.error.empty()) return r;
+        if (row->values == OptionValues::Rest) break;
+        if (row->values == OptionValues::One) ++i;
     }
-    if (endGiven && o.endMs < o.startMs) {
-        r.error = "--end must not come before --start";
-        return r;
-    }
-    if (endGiven && !captureGiven) {
-        r.error = "--end needs --capture";
-        return r;
-    }
-    if (captureGiven && o.controls) {
-        r.error = "--controls plays on the display; a capture takes no keys";
-        return r;
-    }
-    if (o.partCount > 0 && !captureGiven) {
-        r.error = "--part needs --capture";
-        return r;
-    }
-    if (!o.joinOut.empty()) {
-        if (captureGiven || endGiven || o.startMs != 0 || o.partCount > 0) {
-            r.error = "--join takes only its output and parts: the parts hold their frames and times";
-            return r;
-        }
-        const CaptureFormat* format = captureFormatFor(o.joinOut);
-        const bool video = format != nullptr && format->joinable;
-        const bool directory = format == nullptr && (o.joinOut.back() == '/' || isDirectory(o.joinOut));
-        if (!video && !directory) {
-            r.error = "--join " + o.joinOut + ": give a " + captureSuffixList(CaptureKind::Video) + " file or a directory";
-            return r;
-        }
-        for (const std::string& part : o.joinParts) {
-            if (video && captureFormatFor(part) != format) {
-                r.error = "--join " + part + ": a part must be a " + format->suffix + " file, as the output is";
-                return r;
-            }
-            if (directory && !isDirectory(part)) {
-                r.error = "--join " + part + ": a part must be a directory of frames, as the output is";
-                return r;
-            }
-        }
-        o.captureOut = o.joinOut;
-        o.capture = video ? CaptureKind::Video : CaptureKind::Directory;
-        r.error = classifyOutput(o);
-        o.capture = CaptureKind::None;
-        o.captureOut.clear();
-        return r;
-    }
-    if (o.nativeSize && (captureGiven || o.window)) {
-        r.error = "--size native plays full screen at the desktop's size; give WIDTHxHEIGHT for a window or a capture";
-        return r;
-    }
-    if (captureGiven) {
-        r.error = classifyOutput(o);
-        const CaptureFormat* format = captureFormatFor(o.captureOut);
-        const std::string sizeError = format != nullptr ? sizeRuleError(*format, o.width, o.height) : "";
-        if (r.error.empty() && !sizeError.empty()) {
-            r.error = "--size " + std::to_string(o.width) + "x" + std::to_string(o.height) + ": " + sizeError;
-        }
-        if (r.error.empty() && o.capture == CaptureKind::Shot && endGiven) {
-            r.error = "--capture " + o.captureOut + ": a screenshot takes --start only, not --end";
-        }
-        if (r.error.empty() && o.capture == CaptureKind::Shot && o.partCount > 0) {
-            r.error = "--capture " + o.captureOut + ": a screenshot is one frame, not in parts";
-        }
-    }
+    r.error = checkTogether(o, given);
     return r;
 }
 
 std::vector<std::string> optionArguments(const Options& o) {
     std::vector<std::string> args;
-    if (!o.smoothing) args.push_back("--no-smooth");
-    if (o.window) args.push_back("--window");
-    if (o.nativeSize) {
-        args.insert(args.end(), {"--size", "native"});
-    } else if (o.width != Options().width || o.height != Options().height) {
-        args.insert(args.end(), {"--size", std::to_string(o.width) + "x" + std::to_string(o.height)});
-    }
-    if (o.msaa != 0) args.insert(args.end(), {"--msaa", std::to_string(o.msaa)});
-    if (o.controls) args.push_back("--controls");
-    if (o.help) args.push_back("--help");
-    if (o.version) args.push_back("--version");
-    if (o.startMs != 0) args.insert(args.end(), {"--start", std::to_string(o.startMs)});
-    if (o.endMs >= 0) args.insert(args.end(), {"--end", std::to_string(o.endMs)});
-    if (o.fps != Options().fps) args.insert(args.end(), {"--fps", std::to_string(o.fps)});
-    if (o.jobs != 0) args.insert(args.end(), {"--jobs", std::to_string(o.jobs)});
-    if (o.fixedStepMs != 0) args.insert(args.end(), {"--fixed-step", std::to_string(o.fixedStepMs)});
-    if (o.capture != CaptureKind::None) args.insert(args.end(), {"--capture", o.captureOut});
-    if (o.partCount > 0) {
-        args.insert(args.end(), {"--part", std::to_string(o.partIndex) + "/" + std::to_string(o.partCount)});
-    }
-    if (!o.joinOut.empty()) {
-        args.insert(args.end(), {"--join", o.joinOut});
-        args.insert(args.end(), o.joinParts.begin(), o.joinParts.end());
+    // An option that takes every argument after it goes last.
+    for (const OptionValues pass : {OptionValues::None, OptionValues::Rest}) {
+        for (const OptionRow& row : kOptionRows) {
+            if ((row.values == OptionValues::Rest) == (pass == OptionValues::Rest)) row.arguments(o, args);
+        }
     }
     return args;
 }
 
 std::string usageText() {
-    return std::string() + "Usage: nimbus-vale [OPTION]...\n"
-           "  or:  nimbus-vale --join OUT PART...\n"
-           "Plays the Nimbus Vale demo: five minutes of real-time 3D scenes and music.\n"
-           "\n"
-           "  --no-smooth       switch point and line smoothing off\n"
-           "  --window          play in a window instead of full screen\n"
-           "  --size WxH        draw W x H pixels (default 640x480), in play and capture;\n"
-           "                    the picture keeps 4:3 between black bars;\n"
-           "                    native: the desktop's size\n"
-           "  --msaa N          smooth polygon edges with N samples per pixel\n"
-           "                    (2, 4, 8 or 16)\n"
-           "  --start MS        begin at MS milliseconds into the demo\n"
-           "  --controls        live keys: Space pause, Left/Right 1 s, Down/Up 10 s,\n"
-           "                    Page Up/Down previous/next window, Home the start,\n"
-           "                    L loop the window, T overlay, F12 screenshot;\n"
-           "                    the run then holds at its end until Escape\n"
-           "  --capture OUT     render offline, with no display: OUT ending in\n"
-           "                    " + captureSuffixList(CaptureKind::Video) + " is a video with the soundtrack\n"
-           "                    (needs ffmpeg), OUT" + captureSuffixList(CaptureKind::Shot) + " one screenshot of the --start\n"
-           "                    moment, a directory PNG frames plus a WAV\n"
-           "  --end MS          with --capture: stop after MS milliseconds (default 300000)\n"
-           "  --fps N           with --capture: frames per second (default 60)\n"
-           "  --jobs N          with --capture to a video or a directory: render N stretches\n"
-           "                    of the timeline side by side (default: as many as the cores\n"
-           "                    this process may use keep busy)\n"
-           "  --part K/N        with --capture to a video or a directory: render only part\n"
-           "                    K of N of it, with its soundtrack (e.g. on another machine)\n"
-           "  --join OUT PART...  put parts made with --part together into OUT, a video\n"
-           "                    or a directory: one capture's frames and soundtrack\n"
-           "  --fixed-step MS   advance the clock by MS per frame instead of reading it\n"
-           "  --help, -h        show this help and exit\n"
-           "  --version         show the version and exit\n"
+    std::string text =
+        "Usage: nimbus-vale [OPTION]...\n"
+        "  or:  nimbus-vale --join OUT PART...\n"
+        "Plays the Nimbus Vale demo: five minutes of real-time 3D scenes and music.\n"
+        "\n";
+    for (const OptionRow& row : kOptionRows) {
+        std::string line = "  " + synopsis(row);
+        line += line.size() + 2 <= kHelpIndent ? std::string(kHelpIndent - line.size(), ' ') : "  ";
+        std::string help = replaceAll(row.help, "@VIDEO@", captureSuffixList(CaptureKind::Video));
+        help = replaceAll(help, "@SHOT@", captureSuffixList(CaptureKind::Shot)) + "\n";
+        for (std::size_t from = 0, to = 0; from < help.size(); from = to + 1) {
+            to = help.find('\n', from);
+            std::string words = help.substr(from, to - from);
+            // Wrapped at the last space that fits, so a longer suffix list cannot overflow.
+            while (line.size() + words.size() > kHelpColumns) {
+                const std::size_t space = words.rfind(' ', kHelpColumns - line.size());
+                if (space == std::string::npos || space == 0) break;
+                text += line + words.substr(0, space) + "\n";
+                words = words.substr(space + 1);
+                line = std::string(kHelpIndent, ' ');
+            }
+            text += line + words + "\n";
+            line = std::string(kHelpIndent, ' ');
+        }
+    }
+    return text +
            "\n"
            "Escape or closing the window ends the demo. Other arguments are ignored.\n";
+}
+
+std::string manualOptions() {
+    std::string text;
+    for (const OptionRow& row : kOptionRows) {
+        text += ".TP\n";
+        if (row.alias != nullptr) {
+            text += ".BR " + roffName(row.name) + " \", \" " + roffName(row.alias) + "\n";
+        } else if (row.argument != nullptr) {
+            text += ".BI " + roffName(row.name) + " \" " + row.argument + "\"\n";
+        } else {
+            text += ".B " + roffName(row.name) + "\n";
+        }
+        std::string body = replaceAll(row.manual, "@VIDEO@", roffSuffixes(CaptureKind::Video));
+        text += replaceAll(body, "@SHOT@", roffSuffixes(CaptureKind::Shot)) + "\n";
+    }
+    return text;
 }

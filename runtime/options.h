@@ -1,4 +1,5 @@
-// The command line: the demo's own options and the capture and seeking options.
+// The command line: the demo's own options and the capture and seeking options,
+// as one table of rows.
 #pragma once
 
 #include <cstdint>
@@ -40,9 +41,56 @@ struct ParseResult {
     std::string error;  // empty when the command line is usable
 };
 
+// How many of the arguments after an option are its value.
+enum class OptionValues {
+    None,  // a switch
+    One,   // the next argument, given or not (its parser says what is missing)
+    Rest,  // every argument after it (--join OUT PART...)
+};
+
+// The arguments after an option on the command line.
+struct FollowingArguments {
+    const char* const* args;
+    int count;
+    const char* first() const { return count > 0 ? args[0] : nullptr; }
+};
+
+// One row per option: everything the program knows of it. The parser, the
+// arguments a capture hands to its stretches, --help and the manual page's
+// OPTIONS section are all read from these rows, so a new option is one row.
+struct OptionRow {
+    const char* name;      // "--size"
+    const char* alias;     // another spelling ("-h"), or nullptr
+    const char* argument;  // its value as --help and the manual name it ("WxH"), or nullptr
+    OptionValues values;
+    // From this option on, an unknown argument that looks like an option is an
+    // error: it may be a mistyped value of a capture, which must not run on
+    // without it. Before it, unknown arguments are ignored (a launcher's words).
+    bool strict;
+    // Why --join refuses it, given before --join: a join copies its parts and
+    // renders no picture, so most options would change nothing. nullptr: --join
+    // takes it (it acts before any join: --help, --version).
+    const char* joinRefusal;
+    // Reads the option's value into `o`: "" when fine, else the one-line error.
+    std::string (*parse)(Options& o, FollowingArguments after);
+    // Appends the arguments that give back o's value; nothing while o holds the default.
+    void (*arguments)(const Options& o, std::vector<std::string>& args);
+    // --help's text: lines break at each \n, and any line too long for 80
+    // columns is wrapped. "@VIDEO@" and "@SHOT@" stand for the formats table's suffixes.
+    const char* help;
+    // The body of the manual page's OPTIONS entry, in roff, with the same stand-ins.
+    const char* manual;
+};
+
+extern const OptionRow kOptionRows[];
+extern const int kOptionRowCount;
+
+// The row `argument` names (by its name or alias); nullptr for none.
+const OptionRow* optionRowFor(const char* argument);
+
 // Reads the arguments after the program name. Arguments the demo does not know
 // are ignored, as the demo always did, unless they look like options and come
-// after one of the seeking or capture options: then they are an error.
+// after a strict option (the seeking and capture ones): then they are an error.
 ParseResult parseOptions(int argc, const char* const* argv);
 
 // The sizes --size takes, each way.
@@ -55,3 +103,6 @@ std::vector<std::string> optionArguments(const Options& options);
 
 // The text of --help.
 std::string usageText();
+
+// The OPTIONS entries of the manual page (roff: a .TP paragraph per row).
+std::string manualOptions();

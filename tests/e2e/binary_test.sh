@@ -1,15 +1,11 @@
 #!/usr/bin/env bash
 # End-to-end checks of the built program, headless: binary_test.sh BINARY CASE
-set -u
+# shellcheck source=tests/e2e/lib.sh
+. "${BASH_SOURCE%/*}/lib.sh"
 bin=$1
 case_name=$2
-export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
-export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 export NIMBUS_VALE_TRACE=1
-out=$(mktemp)
-trap 'rm -f "$out"' EXIT
-
-fail() { echo "FAIL: $*"; echo "--- output:"; cat "$out"; exit 1; }
+out=$log
 
 case "$case_name" in
 full_run)
@@ -25,7 +21,7 @@ quit_signal)
     for sig in TERM INT; do
         "$bin" --fixed-step 1 >"$out" 2>&1 &
         pid=$!
-        for _ in $(seq 100); do grep -q "scenes built" "$out" && break; sleep 0.1; done
+        wait_until 10 grep -q "scenes built" "$out"
         sleep 0.5
         kill -s $sig $pid
         wait $pid
@@ -40,7 +36,7 @@ stalled)
     # (the scenes skip ahead) and still ends through the normal shutdown.
     "$bin" --start 1000 >"$out" 2>&1 &
     pid=$!
-    for _ in $(seq 100); do grep -q "scenes built" "$out" && break; sleep 0.1; done
+    wait_until 10 grep -q "scenes built" "$out"
     sleep 1
     kill -STOP $pid
     sleep 2
@@ -77,9 +73,6 @@ other_arguments)
     [ $rc -eq 0 ] || fail "exit status $rc"
     grep -q "music closed" "$out" || fail "no clean shutdown"
     ;;
-*)
-    echo "unknown case $case_name"
-    exit 2
-    ;;
+*) unknown_case ;;
 esac
 echo "ok: $case_name"

@@ -2,53 +2,20 @@
 # Fault cases of offline capture on the built program: capture_faults_test.sh BINARY CASE
 # In every case: no exit 0 with less than the summary claims, no good file
 # lost, no process or working file left, and a reason for every failure.
-set -u
+# shellcheck source=tests/e2e/lib.sh
+. "${BASH_SOURCE%/*}/lib.sh"
 bin=$1
 case_name=$2
 export SDL_AUDIODRIVER=dummy
-work=$(mktemp -d)
-cleanup() {
-    mountpoint -q "$work/disk" 2>/dev/null && umount "$work/disk"
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() { echo "FAIL: $*"; [ -f "$work/err" ] && { echo "--- stderr:"; cat "$work/err"; }; exit 1; }
+at_exit 'mountpoint -q "$work/disk" 2>/dev/null && umount "$work/disk"'
 
 # Short and at a low rate: a video of 21 frames; 17 frames in two stretches.
 one=(--start 17000 --end 19000 --fps 10 --jobs 1)
 two=(--start 120000 --end 128000 --fps 2 --jobs 2)
 
-video_frames() {
-    ffprobe -v error -count_packets -select_streams v -show_entries stream=nb_read_packets -of csv=p=0 "$1" 2>/dev/null
-}
-
 # Frames an output holds: packets of a video, frame files of a directory.
 held() {
-    if [ -d "$1" ]; then ls "$1" | grep -c '^frame_'; else video_frames "$1"; fi
-}
-
-# No process of this test's captures is left (their command lines name $work).
-no_process_left() {
-    local i rc
-    for i in $(seq 50); do
-        pgrep -f -- "$work/" >/dev/null
-        rc=$?
-        [ $rc -eq 1 ] && return 0
-        [ $rc -eq 0 ] || fail "$1: pgrep could not look (status $rc; package procps)"
-        sleep 0.1
-    done
-    fail "$1: processes left: $(pgrep -a -f -- "$work/")"
-}
-
-# Only the names given are in a directory: no working files or stretches.
-only_these_in() {
-    local dir=$1
-    shift
-    local have want
-    have=$(ls -A "$dir" | sort | tr '\n' ' ')
-    want=$(printf '%s\n' "$@" | sort | tr '\n' ' ')
-    [ "$have" = "$want" ] || fail "in $dir: '$have', expected '$want'"
+    if [ -d "$1" ]; then ls "$1" | grep -c '^frame_'; else video_packets "$1"; fi
 }
 
 # Waits until a capture into DIR has written frames under its working name.
@@ -175,7 +142,7 @@ parent_killed)
     wait $pid 2>/dev/null
     no_process_left "after SIGKILL"
     "$bin" --capture "$work/x.mkv" "${one[@]}" 2>"$work/err" || fail "capture after SIGKILL"
-    [ "$(video_frames "$work/x.mkv")" = 21 ] || fail "capture after SIGKILL holds $(video_frames "$work/x.mkv") frames"
+    [ "$(video_packets "$work/x.mkv")" = 21 ] || fail "capture after SIGKILL holds $(video_packets "$work/x.mkv") frames"
     only_these_in "$work" x.mkv err
     ;;
 fake_ffmpeg)
@@ -242,7 +209,7 @@ same_name)
     wait $pid || { cat "$work/err.1" >"$work/err"; fail "the first capture failed"; }
     [ $rc -eq 1 ] || fail "second capture: exit status $rc"
     grep -q "another capture is writing it" "$work/err" || fail "second capture: no reason"
-    [ "$(video_frames "$work/x.mkv")" = 17 ] || fail "x.mkv holds $(video_frames "$work/x.mkv") frames"
+    [ "$(video_packets "$work/x.mkv")" = 17 ] || fail "x.mkv holds $(video_packets "$work/x.mkv") frames"
     rm -f "$work/err.1"
     only_these_in "$work" x.mkv err
     ;;
@@ -264,9 +231,6 @@ stretch_variable)
     NIMBUS_VALE_STRETCH="0:$$" "$bin" --capture "$work/x.mkv" "${one[@]}" 2>"$work/err" || fail "video"
     ffprobe -v error -show_entries stream=codec_type -of csv=p=0 "$work/x.mkv" | grep -q audio || fail "no sound"
     ;;
-*)
-    echo "unknown case $case_name"
-    exit 2
-    ;;
+*) unknown_case ;;
 esac
 echo "ok: $case_name"

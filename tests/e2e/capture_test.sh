@@ -1,13 +1,10 @@
 #!/usr/bin/env bash
 # End-to-end checks of offline capture: capture_test.sh BINARY CASE
-set -u
+# shellcheck source=tests/e2e/lib.sh
+. "${BASH_SOURCE%/*}/lib.sh"
 bin=$1
 case_name=$2
 export SDL_AUDIODRIVER=dummy
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-fail() { echo "FAIL: $*"; [ -f "$work/err" ] && { echo "--- stderr:"; cat "$work/err"; }; exit 1; }
 
 case "$case_name" in
 deterministic)
@@ -15,9 +12,8 @@ deterministic)
     for run in a b; do
         "$bin" --capture "$work/$run/" --start 17000 --end 17300 2>"$work/err" || fail "capture $run"
     done
-    [ "$(ls "$work/a" | wc -l)" -eq 20 ] || fail "expected 19 frames and a WAV, got $(ls "$work/a" | wc -l) files"
-    (cd "$work/a" && md5sum *) >"$work/a.md5"
-    (cd "$work/b" && md5sum -c --quiet "$work/a.md5") || fail "frames differ between runs"
+    [ "$(count_files "$work/a")" -eq 20 ] || fail "expected 19 frames and a WAV, got $(count_files "$work/a") files"
+    same_files "$work/a" "$work/b" "frames differ between runs"
     ;;
 parallel_equals_serial)
     # Stretches rendered side by side give the frames of one run, across the
@@ -25,10 +21,9 @@ parallel_equals_serial)
     "$bin" --capture "$work/one/" --start 120000 --end 150000 --fps 10 --jobs 1 2>"$work/err" || fail "one process"
     "$bin" --capture "$work/three/" --start 120000 --end 150000 --fps 10 --jobs 3 2>"$work/err" || fail "three processes"
     grep -q "captured 301 of 301 frames" "$work/err" || fail "no summary of all frames"
-    (cd "$work/one" && md5sum *) >"$work/one.md5"
-    (cd "$work/three" && md5sum -c --quiet "$work/one.md5") || fail "frames differ"
+    same_files "$work/one" "$work/three" "frames differ"
     "$bin" --capture "$work/x.mkv" --start 120000 --end 140000 --fps 10 --jobs 2 2>"$work/err" || fail "video"
-    frames=$(ffprobe -v error -count_frames -select_streams v -show_entries stream=nb_read_frames -of csv=p=0 "$work/x.mkv")
+    frames=$(video_frames "$work/x.mkv")
     [ "$frames" = "201" ] || fail "joined video has $frames frames"
     ls -a "$work" | grep -q "^\.nimbus-vale-" && fail "stretches left behind"
     ;;
@@ -38,9 +33,8 @@ split_equals_one_process)
     # of one process from 0, bit for bit.
     "$bin" --capture "$work/one/" --fps 1 --jobs 1 2>"$work/err" || fail "one process"
     "$bin" --capture "$work/split/" --fps 1 --jobs 16 2>"$work/err" || fail "sixteen processes"
-    [ "$(ls "$work/split" | wc -l)" -eq 302 ] || fail "expected 301 frames and a WAV, got $(ls "$work/split" | wc -l) files"
-    (cd "$work/one" && md5sum *) >"$work/one.md5"
-    (cd "$work/split" && md5sum -c --quiet "$work/one.md5") || fail "frames differ"
+    [ "$(count_files "$work/split")" -eq 302 ] || fail "expected 301 frames and a WAV, got $(count_files "$work/split") files"
+    same_files "$work/one" "$work/split" "frames differ"
     ;;
 shot_equals_frame)
     # A screenshot equals the frame at the same time of a capture from 0 at the same rate.
@@ -71,7 +65,7 @@ video_streams)
 parts_join)
     # Parts rendered by GNU parallel, then joined, give one capture of the
     # same range: frames, soundtrack and chapters.
-    command -v parallel >/dev/null || { echo "skipped: GNU parallel is not installed"; exit 77; }
+    command -v parallel >/dev/null || skip "GNU parallel is not installed"
     range=(--start 120000 --end 150000 --fps 10)
     # Given out of order, and each part split into its own stretches.
     parallel -j 3 "'$bin' --capture '$work/p{}.mkv' ${range[*]} --part {}/3 --jobs 2 2>'$work/err{}'" ::: 3 1 2 ||
@@ -90,11 +84,7 @@ parts_join)
     done
     # The pictures, frame by frame: encoded in other pieces, so equal up to the
     # encoder's loss, and far from it if one frame were out of place.
-    ffmpeg -v error -i "$work/all.mkv" -i "$work/one.mkv" \
-        -lavfi "[0:v]setpts=N[a];[1:v]setpts=N[b];[a][b]psnr=stats_file=$work/psnr" -f null - 2>/dev/null
-    worst=$(awk '{ split($6, v, ":"); if (v[2] != "inf" && (m == "" || v[2] < m)) m = v[2] } END { print m }' "$work/psnr")
-    [ "$(wc -l <"$work/psnr")" -eq 301 ] || fail "compared $(wc -l <"$work/psnr") frames"
-    awk -v w="$worst" 'BEGIN { exit !(w > 30) }' || fail "a joined frame differs (PSNR $worst dB)"
+    similar_videos "$work/all.mkv" "$work/one.mkv" 301 "joined"
     # Parts that leave a gap, or that are no parts, are refused before anything is written.
     "$bin" --join "$work/gap.mkv" "$work/p1.mkv" "$work/p3.mkv" 2>"$work/err" && fail "joined across a gap"
     grep -q "are in no part" "$work/err" || fail "gap not named"
@@ -105,10 +95,9 @@ parts_join)
     parallel -j 3 "'$bin' --capture '$work/d{}/' ${range[*]} --part {}/3 2>'$work/err{}'" ::: 1 2 3 || fail "directory parts"
     "$bin" --join "$work/dall/" "$work/d3" "$work/d1" "$work/d2" 2>"$work/err" || fail "directory join"
     "$bin" --capture "$work/done/" "${range[@]}" --jobs 1 2>"$work/err" || fail "one directory capture"
-    [ "$(ls "$work/done" | wc -l)" -eq 152 ] || fail "one capture holds $(ls "$work/done" | wc -l) files"
-    (cd "$work/done" && md5sum *) >"$work/done.md5"
-    (cd "$work/dall" && md5sum -c --quiet "$work/done.md5") || fail "joined directory differs from one capture"
-    [ "$(ls "$work/dall" | wc -l)" -eq 152 ] || fail "joined directory holds $(ls "$work/dall" | wc -l) files"
+    [ "$(count_files "$work/done")" -eq 152 ] || fail "one capture holds $(count_files "$work/done") files"
+    same_files "$work/done" "$work/dall" "joined directory differs from one capture"
+    [ "$(count_files "$work/dall")" -eq 152 ] || fail "joined directory holds $(count_files "$work/dall") files"
     ;;
 progress_summary)
     # Not on a terminal: one summary line, no progress bar.
@@ -135,7 +124,7 @@ interrupted)
         rc=$?
         [ $rc -eq 130 ] || fail "SIG$sig: exit status $rc"
         grep -q "stopped after" "$work/err" || fail "SIG$sig: no summary"
-        frames=$(ffprobe -v error -count_frames -select_streams v -show_entries stream=nb_read_frames -of csv=p=0 "$work/x.mkv")
+        frames=$(video_frames "$work/x.mkv")
         [ "${frames:-0}" -gt 0 ] || fail "SIG$sig: no readable frame in the file"
         grep -q "stopped after $frames of " "$work/err" || fail "SIG$sig: the file holds $frames frames, not as the summary says"
     done
@@ -162,9 +151,6 @@ CASES
     grep -q -- "--capture" "$work/out" || fail "--help lacks --capture"
     "$bin" --version | grep -q "^nimbus-vale [0-9]" || fail "--version"
     ;;
-*)
-    echo "unknown case $case_name"
-    exit 2
-    ;;
+*) unknown_case ;;
 esac
 echo "ok: $case_name"

@@ -2,18 +2,16 @@
 # End-to-end checks of the live controls with real key presses: the program
 # runs in a window on a virtual X display and xdotool types at it.
 #   controls_test.sh BINARY CASE
-set -u
+# shellcheck source=tests/e2e/lib.sh
+. "${BASH_SOURCE%/*}/lib.sh"
 bin=$1
 case_name=$2
 if ! command -v xvfb-run >/dev/null || ! command -v xdotool >/dev/null; then
-    echo "SKIP: needs xvfb-run and xdotool (scripts/install-deps.sh installs them)"
-    exit 77
+    skip "needs xvfb-run and xdotool (scripts/install-deps.sh installs them)"
 fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 cd "$work"
-
-fail() { echo "FAIL: $*"; [ -f "$work/out" ] && { echo "--- output:"; cat "$work/out"; }; exit 1; }
+# play.sh writes the program's output there.
+log=$work/out
 
 # play.sh OPTIONS... -- KEYS...: starts the program on the virtual display,
 # types KEYS at its window once it shows, waits for every screenshot named in
@@ -44,8 +42,6 @@ wait $pid
 echo "status $?"
 SCRIPT
 
-raw() { ffmpeg -v error -y -i "$1" -f rawvideo -pix_fmt rgb24 -; }
-
 case "$case_name" in
 jumps_equal_shots)
     # Paused, every time below is exact: the frame after any sequence of jumps
@@ -73,8 +69,7 @@ jumps_equal_shots)
     for t in $times; do
         [ -f "nimbus-vale-$t.png" ] || fail "no screenshot at $t"
         "$bin" --capture "shot-$t.png" --start $((10#$t)) 2>capture.err || { cat capture.err; fail "capture at $t"; }
-        raw "nimbus-vale-$t.png" >live.rgb && raw "shot-$t.png" >shot.rgb || fail "cannot decode the pictures at $t"
-        cmp -s live.rgb shot.rgb || fail "the frame at $t after jumps differs from its shot"
+        same_picture "nimbus-vale-$t.png" "shot-$t.png" || fail "the frame at $t after jumps differs from its shot"
     done
     ;;
 keys_ignored_without_controls)
@@ -87,9 +82,6 @@ keys_ignored_without_controls)
     ls nimbus-vale-*.png >/dev/null 2>&1 && fail "a screenshot was written without --controls"
     grep -q "saved" out && fail "a screenshot was reported"
     ;;
-*)
-    echo "unknown case $case_name"
-    exit 2
-    ;;
+*) unknown_case ;;
 esac
 echo "ok: $case_name"

@@ -2,20 +2,17 @@
 # The built program with a bad music.xm beside it: music_file_test.sh BINARY CASE
 # The program reads music.xm from its own directory, so each run uses a copy of
 # the binary in a scratch directory with the file under test next to it.
-set -u
+# shellcheck source=tests/e2e/lib.sh
+. "${BASH_SOURCE%/*}/lib.sh"
 bin=$1
 case_name=$2
 good=$(dirname "$bin")/music.xm
-export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
-export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 export NIMBUS_VALE_TRACE=1
-work=$(mktemp -d)
 chmod 755 "$work"
-trap 'chmod -R u+rwx "$work"; rm -rf "$work"' EXIT
+# The cases take permissions away; the scratch folder must still go.
+at_exit 'chmod -R u+rwx "$work"'
 cp "$bin" "$work/nimbus-vale"
 xm=$work/music.xm
-
-fail() { echo "FAIL: $*"; [ -f "$work/err" ] && { echo "--- output:"; cat "$work/err"; }; exit 1; }
 
 u16() { od -An -tu2 -j"$2" -N2 "$1" | tr -d ' '; }
 u32() { od -An -tu4 -j"$2" -N4 "$1" | tr -d ' '; }
@@ -125,9 +122,6 @@ capture)
     [ -s "$work/out/soundtrack.wav" ] || fail "no soundtrack.wav"
     [ "$(ls "$work/out" | grep -c '^frame_')" -eq 7 ] || fail "frames missing"
     ;;
-*)
-    echo "unknown case $case_name"
-    exit 2
-    ;;
+*) unknown_case ;;
 esac
 echo "ok: $case_name"

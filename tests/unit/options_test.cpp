@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -242,7 +243,8 @@ TEST(Options, EveryOptionRoundTripsThroughItsArguments) {
         {"--capture", "/tmp/x.mp4", "--size", "1920x1080", "--msaa", "4"},
         {"--size", "native", "--msaa", "16"},
         {"--capture", "/tmp/x.mkv", "--part", "2/7", "--jobs", "2"},
-        {"--no-smooth", "--join", "/tmp/x.mkv", "/tmp/a.mkv", "/tmp/b.mkv"},
+        {"--join", "/tmp/x.mkv", "/tmp/a.mkv", "/tmp/b.mkv"},
+        {"-h", "--msaa", "2"},
         {"--join", "/tmp/joined/", "/tmp", "/"},
     };
     std::string given;  // every option some case gives
@@ -292,11 +294,110 @@ TEST(Options, EveryOptionRoundTripsThroughItsArguments) {
         EXPECT_EQ(a.joinOut, b.joinOut) << what;
         EXPECT_EQ(a.joinParts, b.joinParts) << what;
     }
-    // A new option in --help needs a case above, so its round trip is tested.
-    const std::string help = usageText();
-    for (std::size_t at = help.find("  --"); at != std::string::npos; at = help.find("  --", at + 1)) {
-        const std::string option = help.substr(at + 2, help.find_first_of(" ,\n", at + 2) - at - 2);
+    // A new row needs a case above, so its round trip is tested.
+    for (int i = 0; i < kOptionRowCount; ++i) {
+        const std::string option = kOptionRows[i].name;
         EXPECT_NE(given.find(option + " "), std::string::npos) << option << " has no round-trip case";
+    }
+}
+
+// Each row with a value it accepts on its own, for the tests of the table's columns.
+std::vector<const char*> sampleOf(const OptionRow& row) {
+    static const struct {
+        const char* name;
+        std::vector<const char*> args;
+    } samples[] = {
+        {"--size", {"--size", "800x600"}},     {"--msaa", {"--msaa", "4"}},
+        {"--start", {"--start", "1000"}},      {"--capture", {"--capture", "/tmp/x.mkv"}},
+        {"--end", {"--end", "1000"}},          {"--fps", {"--fps", "30"}},
+        {"--jobs", {"--jobs", "4"}},           {"--part", {"--part", "1/2"}},
+        {"--fixed-step", {"--fixed-step", "20"}},
+        {"--join", {"--join", "/tmp/x.mkv", "/tmp/a.mkv"}},
+    };
+    for (const auto& s : samples) {
+        if (std::string(s.name) == row.name) return s.args;
+    }
+    EXPECT_EQ(row.values, OptionValues::None) << row.name << " takes a value: give it a sample";
+    return {row.name};
+}
+
+// The strict column: after a strict row an unknown option is an error, after
+// any other it is ignored, as a launcher's extra words are.
+TEST(Options, UnknownArgumentsAreErrorsOnlyAfterAStrictOption) {
+    for (int i = 0; i < kOptionRowCount; ++i) {
+        const OptionRow& row = kOptionRows[i];
+        if (row.values == OptionValues::Rest) continue;  // what follows is its own
+        std::vector<const char*> args = sampleOf(row);
+        const std::string before = parse(args).error;
+        args.push_back("--frobnicate");
+        const std::string after = parse(args).error;
+        if (row.strict) {
+            EXPECT_EQ(after, "unknown option --frobnicate (see --help)") << row.name;
+        } else {
+            EXPECT_EQ(after, before) << row.name;
+        }
+    }
+    EXPECT_EQ(parse({"--frobnicate", "--start", "1000"}).error, "");  // before it, ignored
+}
+
+// The join column: an option before --join is refused, naming itself, unless
+// the join takes it; the join's own checks still come after.
+TEST(Options, OptionsAJoinCannotHonourAreRefused) {
+    for (int i = 0; i < kOptionRowCount; ++i) {
+        const OptionRow& row = kOptionRows[i];
+        if (row.values == OptionValues::Rest) continue;
+        std::vector<const char*> args = sampleOf(row);
+        args.insert(args.end(), {"--join", "/tmp/x.mkv", "/tmp/a.mkv"});
+        const std::string error = parse(args).error;
+        if (row.joinRefusal != nullptr) {
+            EXPECT_NE(error.find(std::string("not ") + row.name + ": "), std::string::npos) << row.name << ": " << error;
+            EXPECT_EQ(error.find('\n'), std::string::npos) << row.name;
+        } else {
+            EXPECT_EQ(error, "") << row.name;
+        }
+    }
+    // After --join every argument is a part, even one that looks like an option.
+    EXPECT_EQ(parse({"--join", "/tmp/x.mkv", "/tmp/a.mkv", "--fps.mkv"}).error, "");
+}
+
+// --help reads well in a terminal: every line within 80 columns, every row's
+// synopsis at the start of a line, its text from column 21.
+TEST(Options, HelpHasALineForEveryRowWithin80Columns) {
+    const std::string help = usageText();
+    std::size_t longest = 0;
+    for (std::size_t from = 0, to = 0; from < help.size(); from = to + 1) {
+        to = help.find('\n', from);
+        longest = std::max(longest, to - from);
+    }
+    EXPECT_LE(longest, 80u);
+    for (int i = 0; i < kOptionRowCount; ++i) {
+        const OptionRow& row = kOptionRows[i];
+        std::string line = std::string("\n  ") + row.name;
+        if (row.alias != nullptr) line += std::string(", ") + row.alias;
+        if (row.argument != nullptr) line += std::string(" ") + row.argument;
+        EXPECT_NE(help.find(line + "  "), std::string::npos) << row.name;
+    }
+    EXPECT_EQ(help.find('@'), std::string::npos) << "a stand-in left in --help";
+}
+
+// The manual's OPTIONS entries: one paragraph per row, in the table's order,
+// with the stand-ins for the formats written out.
+TEST(Options, ManualHasAnEntryForEveryRow) {
+    const std::string manual = manualOptions();
+    std::size_t at = 0;
+    for (int i = 0; i < kOptionRowCount; ++i) {
+        std::string name = kOptionRows[i].name;
+        for (std::size_t h = name.find('-'); h != std::string::npos; h = name.find('-', h + 2)) name.insert(h, "\\");
+        at = manual.find(".TP\n.B" , at);
+        ASSERT_NE(at, std::string::npos) << name;
+        const std::size_t tagEnd = manual.find('\n', at + 4);
+        EXPECT_NE(manual.substr(at, tagEnd - at).find(" " + name), std::string::npos) << name;
+        at = tagEnd;
+    }
+    EXPECT_EQ(manual.find(".TP\n.B", at), std::string::npos) << "more entries than rows";
+    EXPECT_EQ(manual.find('@'), std::string::npos) << "a stand-in left in the manual";
+    for (int i = 0; i < kCaptureFormatCount; ++i) {
+        EXPECT_NE(manual.find(kCaptureFormats[i].suffix), std::string::npos) << kCaptureFormats[i].suffix;
     }
 }
 
