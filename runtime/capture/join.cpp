@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -26,23 +28,59 @@
 
 namespace {
 
-// The part tag of a video, read by ffprobe; the reason when there is none.
-std::string readPartTag(const std::string& ffprobe, const std::string& path, PartRange& range) {
+// Seconds as ffprobe gives them ("0.021000"), in microseconds; 0 for "N/A".
+std::int64_t probeMicroseconds(const std::string& text) {
+    return static_cast<std::int64_t>(std::llround(std::atof(text.c_str()) * 1e6));
+}
+
+// What ffprobe says of a video part: its tag, and how far its first frame
+// lies after its earliest packet. The reason when it is not a part.
+std::string probeVideoPart(const std::string& ffprobe, const std::string& path, PartRange& range,
+                           std::int64_t& leadUs) {
     std::string text, why;
-    if (!readCommandOutput({ffprobe, "-v", "error", "-show_entries", "format_tags", "-of", "default=nw=1", "file:" + path},
+    if (!readCommandOutput({ffprobe, "-v", "error", "-show_entries", "format_tags", "-of", "flat", "file:" + path},
                            text, why)) {
         return path + ": not a video ffprobe can read (" + why + ")";
     }
-    // Lines of TAG:NAME=VALUE; containers differ in the name's letter case.
-    const std::string key = std::string("TAG:") + kPartTagName + "=";
+    // Lines of SECTION.NAME="VALUE"; containers differ in a tag's letter case.
+    const std::string tagKey = std::string("format.tags.") + kPartTagName + "=\"";
+    bool tagged = false;
     for (const std::string& line : outputLines(text)) {
-        if (line.size() < key.size()) continue;
+        const std::size_t eq = line.find('=');
+        if (eq == std::string::npos || line.size() < eq + 3) continue;
+        const std::string value = line.substr(eq + 2, line.size() - eq - 3);
+        if (line.size() < tagKey.size()) continue;
         bool same = true;
-        for (std::size_t i = 0; i < key.size() && same; ++i) {
-            same = std::toupper(static_cast<unsigned char>(line[i])) == key[i];
+        for (std::size_t i = 0; i < tagKey.size() && same; ++i) {
+            same = std::toupper(static_cast<unsigned char>(line[i])) == std::toupper(static_cast<unsigned char>(tagKey[i]));
         }
-        if (same && parsePartTag(line.substr(key.size()), range)) return "";
+        if (same && parsePartTag(value, range)) tagged = true;
     }
+    // The first packets of the file: the container may move the pictures
+    // after a sound that starts early (its encoder's priming samples), and
+    // the concat reader counts from the earliest packet of any stream.
+    text.clear();
+    if (!readCommandOutput({ffprobe, "-v", "error", "-show_entries", "packet=codec_type,pts_time", "-read_intervals",
+                            "%+#32", "-of", "csv=p=0", "file:" + path},
+                           text, why)) {
+        return path + ": not a video ffprobe can read (" + why + ")";
+    }
+    bool anyVideo = false;
+    std::int64_t earliest = 0, firstVideo = 0;
+    bool anyPacket = false;
+    for (const std::string& row : outputLines(text)) {
+        const std::size_t comma = row.find(',');
+        if (comma == std::string::npos || row.compare(comma + 1, 3, "N/A") == 0) continue;
+        const std::int64_t pts = probeMicroseconds(row.substr(comma + 1));
+        if (!anyPacket || pts < earliest) earliest = pts;
+        anyPacket = true;
+        if (row.compare(0, comma, "video") == 0 && (!anyVideo || pts < firstVideo)) {
+            firstVideo = pts;
+            anyVideo = true;
+        }
+    }
+    leadUs = anyVideo ? firstVideo - earliest : 0;
+    if (tagged) return "";
     return path + ": not a part of a capture (make parts with --capture OUT --part K/N)";
 }
 
@@ -178,16 +216,22 @@ int runJoin(const Options& o) {
     }
     std::vector<PartRange> parts(o.joinParts.size());
     std::vector<std::string> paths = o.joinParts;
+    std::vector<std::int64_t> leads(paths.size());
     for (std::size_t i = 0; i < paths.size(); ++i) {
         if (paths[i] == o.joinOut) {
             std::fprintf(stderr, "nimbus-vale: --join %s: the output is also a part\n", paths[i].c_str());
             return 2;
         }
-        const std::string error = readPartTag(ffprobe, paths[i], parts[i]);
+        const std::string error = probeVideoPart(ffprobe, paths[i], parts[i], leads[i]);
         if (!error.empty()) {
             std::fprintf(stderr, "nimbus-vale: --join %s\n", error.c_str());
             return 2;
         }
+    }
+    // The first part in time sets where the joined pictures start.
+    std::int64_t leadUs = leads[0];
+    for (std::size_t i = 1; i < parts.size(); ++i) {
+        if (parts[i].first < parts[0].first) leadUs = leads[i];
     }
     const std::string order = orderParts(parts, paths);
     if (!order.empty()) {
@@ -205,7 +249,9 @@ int runJoin(const Options& o) {
         std::fprintf(stderr, "nimbus-vale: %s\n", error.c_str());
         return 1;
     }
-    const std::string list = concatList(paths);
+    std::vector<JoinPiece> pieces;
+    for (std::size_t i = 0; i < parts.size(); ++i) pieces.push_back({paths[i], parts[i].last - parts[i].first + 1});
+    const std::string list = concatList(pieces, whole.fps);
     const std::string listFile = scratch + "/parts.txt";
     if (!writeWholeFile(listFile, std::vector<unsigned char>(list.begin(), list.end()), error)) {
         std::fprintf(stderr, "nimbus-vale: cannot write the list of parts to join: %s\n", error.c_str());
@@ -220,7 +266,7 @@ int runJoin(const Options& o) {
     } else {
         sink.chapters = chapterMetadata(captureChapters(startMs, endMs));
         sink.partTag = partTagText(whole);
-        if (sink.join(ffmpeg, *captureFormatFor(o.joinOut), listFile, output.work(), end.total, &wav)) {
+        if (sink.join(ffmpeg, *captureFormatFor(o.joinOut), listFile, output.work(), end.total, &wav, leadUs)) {
             end.sink = &sink;
             end.kept = end.total;
         } else {

@@ -93,12 +93,16 @@ bool PngDirectorySink::write(const FrameImage& frame) {
     return true;
 }
 
-std::string concatList(const std::vector<std::string>& paths) {
+std::string concatList(const std::vector<JoinPiece>& pieces, int fps) {
     std::string list;
-    for (const std::string& path : paths) {
+    for (const JoinPiece& piece : pieces) {
         list += "file 'file:";
-        for (char c : path) list += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        list += "'\n";
+        for (char c : piece.path) list += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        // In microseconds, the reader's own unit: the error stays below 1 us a part.
+        const long long us = static_cast<long long>(piece.frames * 1000000 / fps);
+        char duration[48];
+        std::snprintf(duration, sizeof(duration), "'\nduration %lld.%06lld\n", us / 1000000, us % 1000000);
+        list += duration;
     }
     return list;
 }
@@ -170,10 +174,12 @@ bool FfmpegSink::start(const std::string& ffmpeg, const CaptureFormat& format, c
 }
 
 bool FfmpegSink::join(const std::string& ffmpeg, const CaptureFormat& format, const std::string& list,
-                      const std::string& out, std::int64_t frames, const std::vector<unsigned char>* wav) {
+                      const std::string& out, std::int64_t frames, const std::vector<unsigned char>* wav,
+                      std::int64_t leadUs) {
     if (*format.audioCodec == '\0') wav = nullptr;
     if (!format.chapters) chapters.clear();
     std::vector<std::string> args = ffmpegCommand(ffmpeg);
+    if (leadUs != 0) append(args, {"-itsoffset", std::to_string(-leadUs) + "us"});
     append(args, {"-f", "concat", "-safe", "0", "-i", "file:" + list});
     appendSideInputs(args, wav != nullptr);
     append(args, {"-c:v", "copy"});

@@ -65,9 +65,13 @@ public:
     bool start(const std::string& ffmpeg, const CaptureFormat& format, const std::string& out, FrameSize size,
                int fps, const std::vector<unsigned char>* wav);
     // Joins `frames` frames of videos, named in a concat list (concatList),
-    // and adds the soundtrack.
+    // and adds the soundtrack. `leadUs` is how far the first video's first
+    // frame lies after the start of its file (a container moves the pictures
+    // that far when its sound starts early); the join takes it back, so the
+    // frames keep their times when the output's own sound moves them again.
     bool join(const std::string& ffmpeg, const CaptureFormat& format, const std::string& list,
-              const std::string& out, std::int64_t frames, const std::vector<unsigned char>* wav);
+              const std::string& out, std::int64_t frames, const std::vector<unsigned char>* wav,
+              std::int64_t leadUs = 0);
     bool write(const FrameImage& frame) override;
     // Counts as written when ffmpeg ends with status 0, reports no error, and
     // the file holds the frames (and the soundtrack) it was given.
@@ -92,10 +96,18 @@ private:
     std::string messageText_;
 };
 
-// ffmpeg's concat list of the videos at `paths`, one after the other. Each is
-// named with the file: protocol and quoted, so it is read as a plain file
-// whatever its name holds.
-std::string concatList(const std::vector<std::string>& paths);
+// One video of a join and the frames it holds.
+struct JoinPiece {
+    std::string path;
+    std::int64_t frames = 0;
+};
+
+// ffmpeg's concat list of the videos, one after the other. Each is named with
+// the file: protocol and quoted, so it is read as a plain file whatever its
+// name holds, and given its length on the fps grid: left to itself, the
+// concat reader starts the next video where the longest stream of this one
+// ends, and a part's sound runs past its last frame.
+std::string concatList(const std::vector<JoinPiece>& pieces, int fps);
 
 // The lines of a program's output, without their newlines.
 std::vector<std::string> outputLines(const std::string& text);

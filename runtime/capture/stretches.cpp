@@ -119,8 +119,8 @@ void dropFramesFrom(const std::string& dir, std::int64_t from) {
 }
 
 // Writes the concat list of the stretch videos to join.
-bool writeJoinList(const std::string& list, const std::vector<std::string>& paths, std::string& error) {
-    const std::string text = concatList(paths);
+bool writeJoinList(const std::string& list, const std::vector<JoinPiece>& pieces, int fps, std::string& error) {
+    const std::string text = concatList(pieces, fps);
     if (writeWholeFile(list, std::vector<unsigned char>(text.begin(), text.end()), error)) return true;
     error = "cannot write the list of stretches to join: " + error;
     return false;
@@ -241,11 +241,11 @@ int runStretches(const Options& o, std::int64_t first, std::int64_t last, const 
 
     // What the output can hold: every stretch that ended well, up to the first gap.
     std::int64_t kept = 0;
-    std::vector<std::string> joined;
+    std::vector<JoinPiece> joined;
     for (const Stretch& s : stretches) {
         const bool ended = exitedWith(s.status, 0) || exitedWith(s.status, 130);
         const std::int64_t k = ended ? std::clamp<std::int64_t>(s.kept, 0, s.size()) : 0;
-        if (k > 0) joined.push_back(s.out);
+        if (k > 0) joined.push_back({s.out, k});
         kept += k;
         if (k < s.size()) break;
     }
@@ -267,7 +267,7 @@ int runStretches(const Options& o, std::int64_t first, std::int64_t last, const 
         sink.partTag = partTag;
         sink.chapters =
             chapterMetadata(captureChapters(gridFrameTime(first, o.fps), gridFrameTime(first + kept, o.fps)));
-        if (!writeJoinList(list, joined, end.error) || !sink.join(ffmpeg, *format, list, output.work(), kept, &wav)) {
+        if (!writeJoinList(list, joined, o.fps, end.error) || !sink.join(ffmpeg, *format, list, output.work(), kept, &wav)) {
             end.failed = true;
             if (end.error.empty()) end.error = sink.error;
         } else {
