@@ -50,40 +50,41 @@ bool isDirectory(const std::string& path) {
 }
 
 // What OUT names, and whether it can be written; an empty string when fine.
-std::string classifyOutput(Options& o) {
+// Messages name the option that gave OUT.
+std::string classifyOutput(Options& o, const std::string& option = "--capture") {
     const std::string& out = o.captureOut;
-    if (out.empty()) return "--capture needs a file or directory name";
+    if (out.empty()) return option + " needs a file or directory name";
     const CaptureFormat* format = captureFormatFor(out);
     if (format != nullptr) {
         o.capture = format->kind;
     } else if (isDirectory(out) || out.back() == '/') {
         o.capture = CaptureKind::Directory;
     } else {
-        return "--capture " + out + ": give a " + captureSuffixList(CaptureKind::None) + " file, or a directory";
+        return option + " " + out + ": give a " + captureSuffixList(CaptureKind::None) + " file, or a directory";
     }
     if (o.capture == CaptureKind::Directory) {
         if (isDirectory(out)) {
-            if (access(out.c_str(), W_OK | X_OK) != 0) return "--capture " + out + ": directory is not writable";
+            if (access(out.c_str(), W_OK | X_OK) != 0) return option + " " + out + ": directory is not writable";
         } else {
             const std::string parent = directoryOf(out.substr(0, out.size() - 1));
             if (!isDirectory(parent) || access(parent.c_str(), W_OK | X_OK) != 0) {
-                return "--capture " + out + ": cannot create the directory";
+                return option + " " + out + ": cannot create the directory";
             }
         }
         return "";
     }
-    if (isDirectory(out)) return "--capture " + out + ": is a directory";
+    if (isDirectory(out)) return option + " " + out + ": is a directory";
     const std::string parent = directoryOf(out);
     if (!isDirectory(parent) || access(parent.c_str(), W_OK | X_OK) != 0) {
-        return "--capture " + out + ": cannot write there";
+        return option + " " + out + ": cannot write there";
     }
     struct stat st = {};
     if (stat(out.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
         // The capture replaces the file when done: never a device or a pipe.
-        return "--capture " + out + ": is not a regular file";
+        return option + " " + out + ": is not a regular file";
     }
     if (access(out.c_str(), F_OK) == 0 && access(out.c_str(), W_OK) != 0) {
-        return "--capture " + out + ": file is not writable";
+        return option + " " + out + ": file is not writable";
     }
     return "";
 }
@@ -473,7 +474,7 @@ std::string checkTogether(Options& o, const std::vector<bool>& given) {
         }
         o.captureOut = o.joinOut;
         o.capture = video ? CaptureKind::Video : CaptureKind::Directory;
-        const std::string error = classifyOutput(o);
+        const std::string error = classifyOutput(o, "--join");
         o.capture = CaptureKind::None;
         o.captureOut.clear();
         return error;

@@ -163,6 +163,11 @@ int runCapture(const Options& o) {
                                  "or capture to a directory of PNG frames\n");
             return 2;
         }
+        if (findFfprobe(ffmpeg).empty()) {
+            std::fprintf(stderr, "nimbus-vale: ffprobe not found beside ffmpeg or on PATH (it checks the video "
+                                 "written); install ffmpeg (Debian: apt install ffmpeg) or capture to a directory\n");
+            return 2;
+        }
     }
     CaptureOutput output;
     std::string error;

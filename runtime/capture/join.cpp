@@ -97,6 +97,21 @@ OutputSummary joinSummary(const std::string& out, const CaptureOutput& output, s
     };
 }
 
+// True when the output names the same file or directory as a part, however
+// either is spelled (links followed): the join would write over its input.
+bool sameFile(const std::string& a, const std::string& b) {
+    struct stat sa = {}, sb = {};
+    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// The reason when the output is one of the parts; empty when none.
+std::string outputIsAPart(const Options& o) {
+    for (const std::string& part : o.joinParts) {
+        if (sameFile(o.joinOut, part)) return "--join " + part + ": the output is also a part";
+    }
+    return "";
+}
+
 std::string withSlash(std::string dir) {
     if (dir.back() != '/') dir += '/';
     return dir;
@@ -138,6 +153,11 @@ bool linkOrCopy(const std::string& from, const std::string& to) {
 // (each holds exactly the samples of its frames, so together they are the
 // soundtrack of the whole range).
 int joinDirectories(const Options& o) {
+    const std::string clash = outputIsAPart(o);
+    if (!clash.empty()) {
+        std::fprintf(stderr, "nimbus-vale: %s\n", clash.c_str());
+        return 2;
+    }
     std::vector<PartRange> parts(o.joinParts.size());
     std::vector<std::string> paths = o.joinParts;
     for (std::size_t i = 0; i < paths.size(); ++i) {
@@ -214,14 +234,15 @@ int runJoin(const Options& o) {
                              "(Debian: apt install ffmpeg)\n");
         return 2;
     }
+    const std::string clash = outputIsAPart(o);
+    if (!clash.empty()) {
+        std::fprintf(stderr, "nimbus-vale: %s\n", clash.c_str());
+        return 2;
+    }
     std::vector<PartRange> parts(o.joinParts.size());
     std::vector<std::string> paths = o.joinParts;
     std::vector<std::int64_t> leads(paths.size());
     for (std::size_t i = 0; i < paths.size(); ++i) {
-        if (paths[i] == o.joinOut) {
-            std::fprintf(stderr, "nimbus-vale: --join %s: the output is also a part\n", paths[i].c_str());
-            return 2;
-        }
         const std::string error = probeVideoPart(ffprobe, paths[i], parts[i], leads[i]);
         if (!error.empty()) {
             std::fprintf(stderr, "nimbus-vale: --join %s\n", error.c_str());

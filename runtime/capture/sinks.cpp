@@ -269,28 +269,33 @@ bool FfmpegSink::finish() {
     return true;
 }
 
+std::string findFfprobe(const std::string& ffmpeg) {
+    // The one that came with this ffmpeg, else the first on PATH.
+    const std::string beside = ffmpeg.substr(0, ffmpeg.rfind('/') + 1) + "ffprobe";
+    if (ffmpeg.find('/') != std::string::npos && access(beside.c_str(), X_OK) == 0) return beside;
+    return findOnPath("ffprobe");
+}
+
 bool FfmpegSink::checkFile(std::string& why) const {
-    std::string ffprobe = ffmpeg_.substr(0, ffmpeg_.rfind('/') + 1) + "ffprobe";
-    if (access(ffprobe.c_str(), X_OK) != 0) ffprobe = findOnPath("ffprobe");
+    const std::string ffprobe = findFfprobe(ffmpeg_);
     if (ffprobe.empty()) {
-        // No ffprobe to count with: the file must at least hold something.
-        struct stat st = {};
-        if (stat(out_.c_str(), &st) == 0 && st.st_size > 0) return true;
-        why = "ffmpeg wrote an empty video";
+        why = "ffprobe is missing: the video cannot be checked";
         return false;
     }
     std::string output;
-    if (!readCommandOutput({ffprobe, "-v", "error", "-count_packets", "-show_entries", "stream=codec_type,nb_read_packets",
-                            "-of", "csv=p=0", "file:" + out_},
+    if (!readCommandOutput({ffprobe, "-v", "error", "-count_packets", "-show_entries",
+                            "stream=codec_type,nb_read_packets:format=duration", "-of", "csv=p=0", "file:" + out_},
                            output, why)) {
         why = "the video ffmpeg wrote cannot be read: " + why;
         return false;
     }
     long long videoFrames = -1;
     bool audio = false;
+    double duration = 0;
     for (const std::string& row : outputLines(output)) {
         if (row.compare(0, 6, "video,") == 0) videoFrames = std::atoll(row.c_str() + 6);
         if (row.compare(0, 5, "audio") == 0) audio = true;
+        if (!row.empty() && row.find(',') == std::string::npos) duration = std::atof(row.c_str());
     }
     if (videoFrames != frames_) {
         why = "the video ffmpeg wrote holds " + std::to_string(videoFrames < 0 ? 0 : videoFrames) + " of the " +
@@ -301,6 +306,24 @@ bool FfmpegSink::checkFile(std::string& why) const {
     }
     if (audio_ && !audio) {
         why = "the video ffmpeg wrote has no soundtrack";
+        return false;
+    }
+    // Packets are not pictures: the first frame and the last second must decode.
+    char tail[64];
+    std::snprintf(tail, sizeof(tail), "%%+#1,%.3f%%", duration > 1 ? duration - 1 : 0.0);
+    std::string decoded;
+    if (!readCommandOutput({ffprobe, "-v", "error", "-select_streams", "v:0", "-read_intervals", tail, "-show_entries",
+                            "frame=key_frame", "-of", "csv=p=0", "file:" + out_},
+                           decoded, why)) {
+        why = "the video ffmpeg wrote does not decode: " + why;
+        return false;
+    }
+    std::size_t pictures = 0;
+    for (const std::string& row : outputLines(decoded)) {
+        if (!row.empty() && (row[0] == '0' || row[0] == '1')) ++pictures;
+    }
+    if (pictures < (frames_ > 1 ? 2u : 1u)) {
+        why = "the video ffmpeg wrote does not decode" + (decoded.empty() ? std::string() : ": " + lastLine(decoded));
         return false;
     }
     return true;

@@ -115,6 +115,9 @@ std::vector<std::string> outputLines(const std::string& text);
 // Searches PATH for an executable, as execvp would; empty when there is none.
 std::string findOnPath(const char* program);
 
+// The ffprobe that checks what `ffmpeg` writes: beside it, else on PATH; empty when none.
+std::string findFfprobe(const std::string& ffmpeg);
+
 // The captured soundtrack from startMs to endMs; silent, with the reason on
 // stderr, when music.xm cannot be played (as the demo itself then runs).
 struct RenderedAudio;
