@@ -231,6 +231,89 @@ stretch_variable)
     NIMBUS_VALE_STRETCH="0:$$" "$bin" --capture "$work/x.mkv" "${one[@]}" 2>"$work/err" || fail "video"
     ffprobe -v error -show_entries stream=codec_type -of csv=p=0 "$work/x.mkv" | grep -q audio || fail "no sound"
     ;;
+directory_replace_fails)
+    # A re-capture into a directory whose frame is in the way (here a
+    # directory of that name) fails as a whole: every old frame and the
+    # soundtrack stay as they were.
+    "$bin" --capture "$work/d/" "${one[@]}" 2>"$log" || fail "first capture"
+    rm "$work/d/frame_000010.png"
+    mkdir "$work/d/frame_000010.png"
+    sum=$( (cd "$work/d" && find . -type f -exec md5sum {} + | sort) )
+    "$bin" --capture "$work/d/" --start 20000 --end 21000 --fps 10 --jobs 1 2>"$log"
+    rc=$?
+    [ $rc -eq 1 ] || fail "exit status $rc"
+    grep -q "is left as it was" "$log" || fail "no word that d/ is left as it was"
+    [ "$sum" = "$( (cd "$work/d" && find . -type f -exec md5sum {} + | sort) )" ] || fail "the earlier capture changed"
+    [ "$(ls -A "$work/d" | wc -l)" -eq 22 ] || fail "d/ holds $(ls -A "$work/d" | wc -l) entries, not 22"
+    only_these_in "$work" d err
+    ;;
+join_over_part)
+    # A join never writes over one of its parts, however the name is spelled:
+    # another spelling, a symbolic link, a directory with a slash.
+    range=(--start 17000 --end 18000 --fps 10 --jobs 1)
+    for k in 1 2; do
+        "$bin" --capture "$work/p$k.mkv" "${range[@]}" --part "$k/2" 2>"$log" || fail "video part $k"
+        "$bin" --capture "$work/d$k/" "${range[@]}" --part "$k/2" 2>"$log" || fail "directory part $k"
+    done
+    ln -s p2.mkv "$work/link.mkv"
+    ln -s d1 "$work/dlink"
+    sum=$( (cd "$work" && find p1.mkv p2.mkv d1 d2 -type f -exec md5sum {} + | sort) )
+    while read -r out parts; do
+        # shellcheck disable=SC2086 # the parts are split on purpose
+        (cd "$work" && "$bin" --join "$out" $parts) 2>"$log"
+        rc=$?
+        [ $rc -eq 2 ] || fail "--join $out $parts: exit status $rc"
+        grep -q "the output is also a part" "$log" || fail "--join $out $parts: no reason"
+    done <<'CASES'
+./p2.mkv p1.mkv p2.mkv
+link.mkv p1.mkv p2.mkv
+d1/ d1 d2
+dlink/ d1 d2
+./d2 d1 d2
+CASES
+    [ "$sum" = "$( (cd "$work" && find p1.mkv p2.mkv d1 d2 -type f -exec md5sum {} + | sort) )" ] || fail "a part changed"
+    no_process_left "joins over a part"
+    ;;
+no_ffprobe)
+    # Without ffprobe a video cannot be checked: refused before anything is
+    # drawn (exit 2, one line naming it), for a capture and for a join.
+    mkdir -p "$work/only" "$work/fake"
+    ln -s "$(command -v ffmpeg)" "$work/only/ffmpeg"
+    touch "$work/p1.mkv" "$work/p2.mkv"
+    for args in "--capture $work/x.mkv ${one[*]}" "--join $work/x.mkv $work/p1.mkv $work/p2.mkv"; do
+        # shellcheck disable=SC2086 # the arguments are split on purpose
+        PATH="$work/only" "$bin" $args 2>"$log"
+        rc=$?
+        [ $rc -eq 2 ] || fail "$args: exit status $rc"
+        [ "$(wc -l <"$log")" -eq 1 ] && grep -q "ffprobe" "$log" || fail "$args: not one line naming ffprobe"
+        [ ! -e "$work/x.mkv" ] || fail "$args: wrote its output"
+    done
+    # An ffmpeg that writes a text for the video and says all is well: never a capture.
+    printf '#!/bin/sh\ncat >/dev/null\nfor a; do out=$a; done\necho "this is not a video" >"${out#file:}"\n' >"$work/fake/ffmpeg"
+    chmod +x "$work/fake/ffmpeg"
+    PATH="$work/fake:$PATH" "$bin" --capture "$work/x.mkv" "${one[@]}" 2>"$log"
+    rc=$?
+    [ $rc -eq 1 ] || fail "a text for a video: exit status $rc"
+    grep -q "captured" "$log" && fail "a text for a video counts as captured"
+    [ ! -e "$work/x.mkv" ] || fail "a text for a video was kept"
+    no_process_left "fake ffmpeg"
+    ;;
+join_read_only)
+    # A join into a directory it may not write names --join, not --capture.
+    "$bin" --capture "$work/p1.mkv" --start 17000 --end 18000 --fps 10 --part 1/2 2>"$log" || fail "part 1"
+    "$bin" --capture "$work/p2.mkv" --start 17000 --end 18000 --fps 10 --part 2/2 2>"$log" || fail "part 2"
+    mkdir "$work/ro"
+    chmod 555 "$work/ro"
+    chmod 755 "$work"
+    as=()
+    # Root writes anywhere: the join runs as nobody then.
+    [ "$(id -u)" -eq 0 ] && as=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+    "${as[@]}" "$bin" --join "$work/ro/j.mkv" "$work/p1.mkv" "$work/p2.mkv" 2>"$log"
+    rc=$?
+    [ $rc -eq 2 ] || fail "exit status $rc"
+    grep -q -- "--join $work/ro/j.mkv" "$log" || fail "the message does not name --join"
+    grep -q -- "--capture" "$log" && fail "the message names --capture"
+    ;;
 *) unknown_case ;;
 esac
 echo "ok: $case_name"
