@@ -9,6 +9,11 @@ int finishOutput(CaptureOutput* output, OutputEnd& end, const OutputSummary& sum
     std::string error = end.error;
     // The sink always ends (its children waited for), even after a failure.
     const bool finished = end.sink == nullptr || end.sink->finish();
+    // A join that a stop ended holds nothing to keep.
+    if (!finished && end.sink->stopped) {
+        end.stopped = true;
+        end.kept = 0;
+    }
     // Stopped before the first frame: nothing to keep, whatever the encoder made of it.
     if (ok && end.stopped && end.kept == 0) {
         summary(CaptureEnd::Stopped, 0, output != nullptr ? output->finalName() : "");

@@ -244,12 +244,31 @@ bool FfmpegSink::finish() {
     if (pid_ <= 0) return false;
     bool killed = false;
     // An encoder is told to end by the close of its input; a join is not told.
-    const int status = waitCaptureChild(pid_, encodes_, killed);
+    int status = 0;
+    if (encodes_) {
+        status = waitCaptureChild(pid_, true, killed);
+    } else {
+        // A join holds no frame of its own to keep: a stop ends it at once.
+        for (;;) {
+            const pid_t r = waitpid(pid_, &status, WNOHANG);
+            if (r == pid_ || (r < 0 && errno != EINTR)) break;
+            if (captureSignalsSeen() > signalsAtStart_ && !stopped) {
+                kill(pid_, SIGKILL);
+                stopped = true;
+            }
+            poll(nullptr, 0, 20);
+        }
+        unregisterCaptureChild(pid_);
+    }
     pid_ = -1;
     if (writer_.joinable()) writer_.join();
     if (chapterWriter_.joinable()) chapterWriter_.join();
     if (messages_.joinable()) messages_.join();
     const std::string line = lastLine(messageText_);
+    if (stopped) {
+        error = "stopped";
+        return false;
+    }
     const bool exitedWell = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (!exitedWell || writeFailed_) {
         if (error.empty()) error = "ffmpeg failed (" + describeWaitStatus(status) + ")";
@@ -336,6 +355,7 @@ FfmpegSink::~FfmpegSink() {
 bool FfmpegSink::spawn(const std::string& ffmpeg, const std::vector<std::string>& args, bool encodeFrames,
                        const std::vector<unsigned char>* wav) {
     ffmpeg_ = ffmpeg;
+    signalsAtStart_ = captureSignalsSeen();
     audio_ = wav != nullptr;
     encodes_ = encodeFrames;
     int frames[2] = {-1, -1}, audio[2] = {-1, -1}, marks[2] = {-1, -1}, messages[2] = {-1, -1};

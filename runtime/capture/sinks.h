@@ -92,6 +92,7 @@ private:
     bool encodes_ = false;  // frames through the pipe, not a join
     bool writeFailed_ = false;
     std::int64_t frames_ = 0;  // frames the file must hold
+    int signalsAtStart_ = 0;   // a join ends at a stop signal after these
     std::thread writer_, chapterWriter_, messages_;
     std::string messageText_;
 };

@@ -226,6 +226,9 @@ int runStretches(const Options& o, std::int64_t first, std::int64_t last, const 
                 s.status = waitCaptureChild(s.pid, true, killed);
                 const bool fine = exitedWith(s.status, 0) || exitedWith(s.status, 130);
                 if (!fine && !captureStopRequested() && !killedAll) {
+                    std::fprintf(stderr, "nimbus-vale: stretch %d of %d (frames %lld to %lld) failed (%s)\n",
+                                 static_cast<int>(&s - stretches.data()) + 1, count, static_cast<long long>(s.first),
+                                 static_cast<long long>(s.last), describeWaitStatus(s.status).c_str());
                     ok = false;
                     killAll();
                 }
@@ -259,6 +262,7 @@ int runStretches(const Options& o, std::int64_t first, std::int64_t last, const 
     end.total = total;
     end.stopped = stopped;
     end.failed = !ok;
+    end.said = !ok;  // each failure above gave its reason
     FfmpegSink sink;
     std::vector<unsigned char> wav;
     if (video && ok && kept > 0) {

@@ -314,6 +314,36 @@ join_read_only)
     grep -q -- "--join $work/ro/j.mkv" "$log" || fail "the message does not name --join"
     grep -q -- "--capture" "$log" && fail "the message names --capture"
     ;;
+signal_during_join)
+    # A stop while ffmpeg joins, for a join of parts and for the last step of
+    # a capture in stretches: exit 130 at once, nothing written, no process
+    # left. The join is held up by an ffmpeg that sleeps instead of joining.
+    "$bin" --capture "$work/p1.mkv" --start 17000 --end 18000 --fps 10 --part 1/2 2>"$log" || fail "part 1"
+    "$bin" --capture "$work/p2.mkv" --start 17000 --end 18000 --fps 10 --part 2/2 2>"$log" || fail "part 2"
+    mkdir -p "$work/fake"
+    printf '#!/bin/sh\ncase "$*" in *concat*) echo $$ >"%s/fake.pid"; exec sleep 600;; esac\nexec "%s" "$@"\n' \
+        "$work" "$(command -v ffmpeg)" >"$work/fake/ffmpeg"
+    chmod +x "$work/fake/ffmpeg"
+    ln -s "$(command -v ffprobe)" "$work/fake/ffprobe"
+    for run in "--join $work/j.mkv $work/p1.mkv $work/p2.mkv" "--capture $work/j.mkv ${two[*]}"; do
+        rm -f "$work/fake.pid"
+        # shellcheck disable=SC2086 # the arguments are split on purpose
+        PATH="$work/fake:$PATH" "$bin" $run 2>"$log" &
+        pid=$!
+        for i in $(seq 600); do [ -s "$work/fake.pid" ] && break; sleep 0.1; done
+        [ -s "$work/fake.pid" ] || fail "$run: the join never started"
+        kill -s TERM $pid
+        started=$(date +%s)
+        wait $pid
+        rc=$?
+        [ $rc -eq 130 ] || fail "$run: exit status $rc after a stop during the join"
+        [ $(($(date +%s) - started)) -le 5 ] || fail "$run: took more than 5 s to end after the stop"
+        [ ! -e "$work/j.mkv" ] || fail "$run: a stopped join wrote its output"
+        grep -q "nothing was written" "$log" || fail "$run: no word that nothing was written"
+        no_process_left "$run"
+        kill -0 "$(cat "$work/fake.pid")" 2>/dev/null && fail "$run: the joining ffmpeg is still running"
+    done
+    ;;
 *) unknown_case ;;
 esac
 echo "ok: $case_name"
