@@ -157,6 +157,10 @@ std::vector<unsigned char> wavBytes(const RenderedAudio& audio) {
     return buffer.bytes;
 }
 
+std::size_t soundtrackFrames(std::int32_t startMs, std::int32_t endMs, int rate) {
+    return framesAt(endMs, rate) - framesAt(startMs, rate);
+}
+
 bool writeWav(const std::string& path, const RenderedAudio& audio, std::string& error) {
     const std::vector<unsigned char> bytes = wavBytes(audio);
     if (bytes.empty()) {

@@ -20,6 +20,9 @@ struct RenderedAudio {
 bool renderSoundtrack(const std::string& path, std::int32_t startMs, std::int32_t endMs, RenderedAudio& out,
                       std::string& error, int rate = kCaptureAudioRate);
 
+// The sample frames a soundtrack from startMs to endMs holds at `rate`.
+std::size_t soundtrackFrames(std::int32_t startMs, std::int32_t endMs, int rate);
+
 // 16-bit stereo PCM as the bytes of a WAV file (for a pipe or a file).
 std::vector<unsigned char> wavBytes(const RenderedAudio& audio);
 // Writes those bytes as a file; false with "PATH: <reason>".

@@ -138,6 +138,7 @@ int runCapture(const Options& o) {
     // One part of the capture: its frames alone, numbered from their place
     // in the whole, and (in a video) a tag that says which they are.
     std::string partTag;
+    PartRange partRange;
     if (o.partCount > 0 && !stretch) {
         PartRange part;
         if (!partOfCapture(first, last, o.fps, o.partIndex, o.partCount, part)) {
@@ -149,7 +150,9 @@ int runCapture(const Options& o) {
         first = part.first;
         last = part.last;
         total = last - first + 1;
-        if (o.capture == CaptureKind::Video) partTag = partTagText(part);
+        part.look = partLook(o);
+        partRange = part;
+        partTag = partTagText(part);
     }
     // The soundtrack of exactly the captured frames, from the first one on.
     const std::int32_t audioStart = gridFrameTime(first, o.fps);
@@ -178,7 +181,9 @@ int runCapture(const Options& o) {
     const std::string target = stretch ? o.captureOut : output.work();
     if (o.capture != CaptureKind::Shot && !stretch) {
         const StretchShape shape = chooseStretches(o, first, last);
-        if (shape.stretches > 1) return runStretches(o, first, last, shape, firstFrame, partTag, ffmpeg, output);
+        if (shape.stretches > 1) {
+            return runStretches(o, first, last, shape, firstFrame, partTag.empty() ? nullptr : &partRange, ffmpeg, output);
+        }
         // One process: its raster threads still follow the cores it may use.
         if (std::getenv("LP_NUM_THREADS") == nullptr) setenv("LP_NUM_THREADS", std::to_string(shape.glThreads).c_str(), 1);
         const std::string glThreads = std::getenv("LP_NUM_THREADS");
@@ -240,6 +245,7 @@ int runCapture(const Options& o) {
     // The driver has said why a run that did not end well failed.
     end.said = status != 0;
     if (o.capture == CaptureKind::Directory && !stretch) {
+        if (!partTag.empty()) end.part = &partRange;
         end.soundtrack = &audio;
         end.firstFrame = first;
         end.fps = o.fps;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "runtime/capture/formats.h"
+#include "runtime/sys/file_io.h"
 
 int finishOutput(CaptureOutput* output, OutputEnd& end, const OutputSummary& summary) {
     bool ok = !end.failed;
@@ -34,6 +35,15 @@ int finishOutput(CaptureOutput* output, OutputEnd& end, const OutputSummary& sum
         if (!writeWav(output->work() + kSoundtrackFile, *end.soundtrack, error)) {
             ok = false;
             error = "cannot write the soundtrack: " + error;
+        }
+    }
+    if (ok && end.part != nullptr) {
+        PartRange kept = *end.part;
+        kept.last = kept.first + end.kept - 1;
+        const std::string tag = partTagText(kept) + "\n";
+        if (!writeWholeFile(output->work() + kPartTagFile, std::vector<unsigned char>(tag.begin(), tag.end()), error)) {
+            ok = false;
+            error = "cannot write the part's tag: " + error;
         }
     }
     // A capture cut short does not replace what the name held: it goes beside.

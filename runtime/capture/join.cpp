@@ -148,6 +148,51 @@ bool linkOrCopy(const std::string& from, const std::string& to) {
     return ok;
 }
 
+// A directory part's tag, checked against what the directory holds: every
+// frame of its range and no other, each a PNG file, and a soundtrack of
+// exactly their length. The reason when it is not such a part.
+std::string readDirectoryPart(const std::string& path, PartRange& part) {
+    const std::string dir = withSlash(path);
+    std::string tag;
+    const int fd = open((dir + kPartTagFile).c_str(), O_RDONLY | O_CLOEXEC);
+    const bool read = fd >= 0 && readAll(fd, tag, 4096);
+    if (fd >= 0) close(fd);
+    if (!tag.empty() && tag.back() == '\n') tag.pop_back();
+    if (!read || !parsePartTag(tag, part)) {
+        return std::string("not a part of a capture (no ") + kPartTagFile + "; make parts with --capture DIR/ --part K/N)";
+    }
+    const std::vector<std::int64_t> numbers = frameNumbers(dir);
+    const std::int64_t count = part.last - part.first + 1;
+    if (numbers.empty() || static_cast<std::int64_t>(numbers.size()) != count ||
+        numbers.back() - numbers.front() + 1 != count) {
+        return "holds " + std::to_string(numbers.size()) + " frames in " +
+               (numbers.empty() ? std::string("no run") : "frames " + std::to_string(numbers.front()) + " to " +
+                                                          std::to_string(numbers.back())) +
+               ", where its tag says " + std::to_string(count);
+    }
+    static const unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    for (std::int64_t n : numbers) {
+        const std::string name = frameFileName(n);
+        const int f = open((dir + name).c_str(), O_RDONLY | O_CLOEXEC);
+        std::string head;
+        const bool ok = f >= 0 && readAll(f, head, sizeof(kPngSignature)) &&
+                        head.compare(0, std::string::npos, reinterpret_cast<const char*>(kPngSignature),
+                                     sizeof(kPngSignature)) == 0;
+        if (f >= 0) close(f);
+        if (!ok) return name + " is not a PNG picture";
+    }
+    RenderedAudio audio;
+    std::string error;
+    if (!readWav(dir + kSoundtrackFile, audio, error)) return error;
+    const std::size_t want = soundtrackFrames(gridFrameTime(part.first, part.fps), gridFrameTime(part.last + 1, part.fps),
+                                              audio.rate);
+    if (audio.frames.size() != want * kAudioChannels) {
+        return std::string(kSoundtrackFile) + " holds " + std::to_string(audio.frames.size() / kAudioChannels) +
+               " sample frames, where its frames take " + std::to_string(want);
+    }
+    return "";
+}
+
 // Directory parts: their frames, numbered from their place in the whole,
 // gathered into one directory, and their soundtracks one after the other
 // (each holds exactly the samples of its frames, so together they are the
@@ -160,14 +205,22 @@ int joinDirectories(const Options& o) {
     }
     std::vector<PartRange> parts(o.joinParts.size());
     std::vector<std::string> paths = o.joinParts;
+    std::int64_t numberOffset = 0;
     for (std::size_t i = 0; i < paths.size(); ++i) {
-        const std::vector<std::int64_t> numbers = frameNumbers(paths[i]);
-        if (numbers.empty() || numbers.back() - numbers.front() + 1 != static_cast<std::int64_t>(numbers.size())) {
-            std::fprintf(stderr, "nimbus-vale: --join %s: not a part of a capture (no unbroken run of frames)\n",
-                         paths[i].c_str());
+        const std::string why = readDirectoryPart(paths[i], parts[i]);
+        if (!why.empty()) {
+            std::fprintf(stderr, "nimbus-vale: --join %s: %s\n", paths[i].c_str(), why.c_str());
             return 2;
         }
-        parts[i] = {numbers.front(), numbers.back(), 1};
+        // Frame files are numbered from the capture's first frame: parts of
+        // one capture agree on where that was.
+        const std::int64_t offset = frameNumbers(paths[i]).front() - parts[i].first;
+        if (i > 0 && offset != numberOffset) {
+            std::fprintf(stderr, "nimbus-vale: --join %s: a part of a capture of another range than %s\n",
+                         paths[i].c_str(), paths[0].c_str());
+            return 2;
+        }
+        numberOffset = offset;
     }
     const std::string error = orderParts(parts, paths);
     if (!error.empty()) {
@@ -200,7 +253,7 @@ int joinDirectories(const Options& o) {
     end.total = parts.back().last - parts.front().first + 1;
     for (const PartRange& p : parts) {
         const std::string& dir = paths[static_cast<std::size_t>(&p - parts.data())];
-        for (std::int64_t n = p.first; n <= p.last && !end.failed && !end.stopped; ++n) {
+        for (std::int64_t n = p.first + numberOffset; n <= p.last + numberOffset && !end.failed && !end.stopped; ++n) {
             const std::string name = frameFileName(n);
             if (captureStopRequested()) {
                 end.stopped = true;
@@ -215,10 +268,11 @@ int joinDirectories(const Options& o) {
     else end.kept = end.total;
     end.soundtrack = &whole;
     end.firstFrame = parts.front().first;
-    end.fps = 1;
+    end.fps = parts.front().fps;
     return finishOutput(&output, end,
                         joinSummary(o.joinOut, output, paths.size(),
-                                    "frames " + std::to_string(parts.front().first) + " to " + std::to_string(parts.back().last)));
+                                    "frames " + std::to_string(parts.front().first + numberOffset) + " to " +
+                                        std::to_string(parts.back().last + numberOffset)));
 }
 
 }  // namespace
@@ -259,7 +313,7 @@ int runJoin(const Options& o) {
         std::fprintf(stderr, "nimbus-vale: --join: %s\n", order.c_str());
         return 2;
     }
-    const PartRange whole = {parts.front().first, parts.back().last, parts.front().fps};
+    const PartRange whole = {parts.front().first, parts.back().last, parts.front().fps, parts.front().look};
     const std::int32_t startMs = gridFrameTime(whole.first, whole.fps);
     const std::int32_t endMs = gridFrameTime(whole.last + 1, whole.fps);
 

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <vector>
 
+#include "runtime/capture/parts.h"
+
 namespace {
 
 std::string reason() { return std::strerror(errno); }
@@ -42,7 +44,7 @@ std::vector<std::string> entriesOf(const std::string& dir) {
 // The files a directory capture writes, and so may replace.
 bool ownedByDirectoryCapture(const std::string& name) {
     std::int64_t n = 0;
-    return name == kSoundtrackFile || frameFileNumber(name, n);
+    return name == kSoundtrackFile || name == kPartTagFile || frameFileNumber(name, n);
 }
 
 }  // namespace

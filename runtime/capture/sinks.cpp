@@ -93,19 +93,6 @@ bool PngDirectorySink::write(const FrameImage& frame) {
     return true;
 }
 
-std::string concatList(const std::vector<JoinPiece>& pieces, int fps) {
-    std::string list;
-    for (const JoinPiece& piece : pieces) {
-        list += "file 'file:";
-        for (char c : piece.path) list += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        // In microseconds, the reader's own unit: the error stays below 1 us a part.
-        const long long us = static_cast<long long>(piece.frames * 1000000 / fps);
-        char duration[48];
-        std::snprintf(duration, sizeof(duration), "'\nduration %lld.%06lld\n", us / 1000000, us % 1000000);
-        list += duration;
-    }
-    return list;
-}
 
 std::vector<std::string> outputLines(const std::string& text) {
     std::vector<std::string> lines;
@@ -413,8 +400,7 @@ RenderedAudio captureSoundtrack(std::int32_t startMs, std::int32_t endMs) {
     if (!renderSoundtrack(executableDirectory() + "music.xm", startMs, endMs, audio, error)) {
         std::fprintf(stderr, "nimbus-vale: %s; the capture's soundtrack is silent\n", error.c_str());
         audio.rate = kCaptureAudioRate;
-        const std::int64_t frames = static_cast<std::int64_t>(endMs - startMs) * kCaptureAudioRate / 1000;
-        audio.frames.assign(static_cast<std::size_t>(frames) * kAudioChannels, 0);
+        audio.frames.assign(soundtrackFrames(startMs, endMs, kCaptureAudioRate) * kAudioChannels, 0);
     }
     return audio;
 }

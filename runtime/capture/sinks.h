@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "runtime/capture/formats.h"
+#include "runtime/capture/parts.h"
 #include "runtime/platform/frame_image.h"
 
 class FrameSink {
@@ -97,18 +98,6 @@ private:
     std::string messageText_;
 };
 
-// One video of a join and the frames it holds.
-struct JoinPiece {
-    std::string path;
-    std::int64_t frames = 0;
-};
-
-// ffmpeg's concat list of the videos, one after the other. Each is named with
-// the file: protocol and quoted, so it is read as a plain file whatever its
-// name holds, and given its length on the fps grid: left to itself, the
-// concat reader starts the next video where the longest stream of this one
-// ends, and a part's sound runs past its last frame.
-std::string concatList(const std::vector<JoinPiece>& pieces, int fps);
 
 // The lines of a program's output, without their newlines.
 std::vector<std::string> outputLines(const std::string& text);

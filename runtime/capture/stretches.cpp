@@ -157,8 +157,7 @@ StretchShape chooseStretches(const Options& o, std::int64_t first, std::int64_t 
 }
 
 int runStretches(const Options& o, std::int64_t first, std::int64_t last, const StretchShape& shape,
-                 std::int64_t frameBase, const std::string& partTag, const std::string& ffmpeg,
-                 CaptureOutput& output) {
+                 std::int64_t frameBase, const PartRange* part, const std::string& ffmpeg, CaptureOutput& output) {
     const std::int64_t total = last - first + 1;
     const bool video = o.capture == CaptureKind::Video;
     const CaptureFormat* format = captureFormatFor(o.captureOut);
@@ -268,7 +267,7 @@ int runStretches(const Options& o, std::int64_t first, std::int64_t last, const 
     if (video && ok && kept > 0) {
         const std::string list = stretchDir + "/stretches.txt";
         wav = wavBytes(audio);
-        sink.partTag = partTag;
+        if (part != nullptr) sink.partTag = partTagText(*part);
         sink.chapters =
             chapterMetadata(captureChapters(gridFrameTime(first, o.fps), gridFrameTime(first + kept, o.fps)));
         if (!writeJoinList(list, joined, o.fps, end.error) || !sink.join(ffmpeg, *format, list, output.work(), kept, &wav)) {
@@ -279,6 +278,7 @@ int runStretches(const Options& o, std::int64_t first, std::int64_t last, const 
         }
     } else if (!video) {
         dropFramesFrom(output.work(), frameBase + kept);
+        end.part = part;
         end.soundtrack = &audio;
         end.firstFrame = first;
         end.fps = o.fps;
