@@ -215,7 +215,7 @@ int joinDirectories(const Options& o) {
         // Frame files are numbered from the capture's first frame: parts of
         // one capture agree on where that was.
         const std::int64_t offset = frameNumbers(paths[i]).front() - parts[i].first;
-        if (i > 0 && offset != numberOffset) {
+        if (i > 0 && parts[i].fps == parts[0].fps && offset != numberOffset) {
             std::fprintf(stderr, "nimbus-vale: --join %s: a part of a capture of another range than %s\n",
                          paths[i].c_str(), paths[0].c_str());
             return 2;

@@ -344,6 +344,50 @@ signal_during_join)
         kill -0 "$(cat "$work/fake.pid")" 2>/dev/null && fail "$run: the joining ffmpeg is still running"
     done
     ;;
+mismatched_parts)
+    # Parts that do not belong together are refused (exit 2, a reason, no
+    # output): a video part of another size or without smoothing; directory
+    # parts at another rate or from another range, with a frame missing at
+    # either end or one too many, or a text where a frame should be.
+    range=(--start 17000 --end 18000 --fps 10 --jobs 1)
+    "$bin" --capture "$work/p1.mkv" "${range[@]}" --part 1/2 2>"$log" || fail "video part 1"
+    "$bin" --capture "$work/p2.mkv" "${range[@]}" --part 2/2 2>"$log" || fail "video part 2"
+    "$bin" --capture "$work/small2.mkv" "${range[@]}" --part 2/2 --size 320x240 2>"$log" || fail "small part"
+    "$bin" --capture "$work/sharp2.mkv" "${range[@]}" --part 2/2 --no-smooth 2>"$log" || fail "sharp part"
+    for k in 1 2; do
+        "$bin" --capture "$work/d$k/" "${range[@]}" --part "$k/2" 2>"$log" || fail "directory part $k"
+    done
+    "$bin" --capture "$work/fast2/" --start 17000 --end 18000 --fps 20 --jobs 1 --part 2/2 2>"$log" || fail "20 fps part"
+    "$bin" --capture "$work/late2/" --start 17500 --end 18500 --fps 10 --jobs 1 --part 2/2 2>"$log" || fail "other range"
+    # The same part with its first or last frame gone, a stray frame, a text for a frame.
+    n1=$(ls "$work/d2" | grep '^frame_' | head -n 1)
+    nl=$(ls "$work/d2" | grep '^frame_' | tail -n 1)
+    next=$(printf 'frame_%06d.png' $((10#$(tr -dc 0-9 <<<"$nl") + 1)))
+    for v in nofirst nolast stray text; do cp -r "$work/d2" "$work/$v"; done
+    rm "$work/nofirst/$n1" "$work/nolast/$nl"
+    cp "$work/d2/$nl" "$work/stray/$next"
+    echo "not a picture" >"$work/text/$nl"
+    while IFS='|' read -r out parts reason; do
+        rm -rf "${work:?}/$out"
+        # shellcheck disable=SC2086 # the parts are split on purpose
+        (cd "$work" && "$bin" --join "$out" $parts) 2>"$log"
+        rc=$?
+        [ $rc -eq 2 ] || fail "--join $out $parts: exit status $rc"
+        grep -q -- "$reason" "$log" || fail "--join $out $parts: reason '$reason' not given"
+        [ ! -e "$work/$out" ] || fail "--join $out $parts: wrote its output"
+    done <<'CASES'
+j.mkv|p1.mkv small2.mkv|other options
+j.mkv|p1.mkv sharp2.mkv|other options
+j/|d1 fast2|fps
+j/|d1 late2|another range
+j/|d1 nofirst|where its tag says
+j/|d1 nolast|where its tag says
+j/|d1 stray|where its tag says
+j/|d1 text|is not a PNG picture
+CASES
+    # The parts that do belong together still join.
+    (cd "$work" && "$bin" --join j/ d1 d2 && "$bin" --join j.mkv p1.mkv p2.mkv) 2>"$log" || fail "matching parts"
+    ;;
 *) unknown_case ;;
 esac
 echo "ok: $case_name"
