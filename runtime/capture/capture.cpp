@@ -244,6 +244,12 @@ int runCapture(const Options& o) {
     end.failed = platform.failed() || status != 0;
     // The driver has said why a run that did not end well failed.
     end.said = status != 0;
+    if (o.capture == CaptureKind::Video && !stretch && !partTag.empty()) {
+        const CaptureFormat* format = captureFormatFor(o.captureOut);
+        end.seal = [&ffmpeg, format](const std::string& work, std::string& why) {
+            return sealVideoPart(ffmpeg, *format, work, why);
+        };
+    }
     if (o.capture == CaptureKind::Directory && !stretch) {
         if (!partTag.empty()) end.part = &partRange;
         end.soundtrack = &audio;

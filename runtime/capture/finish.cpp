@@ -46,6 +46,7 @@ int finishOutput(CaptureOutput* output, OutputEnd& end, const OutputSummary& sum
             error = "cannot write the part's tag: " + error;
         }
     }
+    if (ok && end.seal && !end.seal(output->work(), error)) ok = false;
     // A capture cut short does not replace what the name held: it goes beside.
     const bool partial = end.stopped && end.kept < end.total && output->existed();
     const std::string where = partial ? output->partialName() : output->finalName();

@@ -19,6 +19,7 @@ struct OutputEnd {
     FrameSink* sink = nullptr;                 // finished here; its error explains a failure
     RenderedAudio* soundtrack = nullptr;       // a directory's, cut here to the frames kept
     const PartRange* part = nullptr;           // a directory part's tag, cut to the frames kept
+    std::function<bool(const std::string& work, std::string& error)> seal;  // last step before the move into place
     std::int64_t firstFrame = 0;               // the grid frame the soundtrack starts at
     int fps = 0;
     std::int64_t kept = 0, total = 0;          // frames the output holds, of those asked for

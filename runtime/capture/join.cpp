@@ -28,15 +28,39 @@
 
 namespace {
 
-// Seconds as ffprobe gives them ("0.021000"), in microseconds; 0 for "N/A".
-std::int64_t probeMicroseconds(const std::string& text) {
-    return static_cast<std::int64_t>(std::llround(std::atof(text.c_str()) * 1e6));
+// Where the concat reader puts the first picture of `path`, in microseconds.
+// A container may move the pictures after a sound that starts early (its
+// encoder's priming samples), and what the reader counts from differs from
+// container to container, so it is asked: the first packet of the file read
+// alone, as the join reads it.
+bool firstPictureLeadUs(const std::string& ffmpeg, const std::string& scratch, const std::string& path,
+                        std::int64_t& leadUs, std::string& why) {
+    const std::string listFile = scratch + "/first.txt";
+    const std::string list = concatList({{path, 1}}, 1);
+    if (!writeWholeFile(listFile, std::vector<unsigned char>(list.begin(), list.end()), why)) return false;
+    std::string text;
+    if (!readCommandOutput({ffmpeg, "-v", "error", "-nostdin", "-f", "concat", "-safe", "0", "-i", "file:" + listFile,
+                            "-map", "0:v:0", "-c", "copy", "-frames:v", "1", "-f", "framecrc", "-"},
+                           text, why)) {
+        return false;
+    }
+    // "#tb 0: 1/1000", then "0, DTS, PTS, DURATION, SIZE, CRC".
+    long long num = 0, den = 0, dts = 0, pts = 0;
+    bool timebase = false, packet = false;
+    for (const std::string& line : outputLines(text)) {
+        if (std::sscanf(line.c_str(), "#tb 0: %lld/%lld", &num, &den) == 2) timebase = den > 0;
+        if (!packet && line[0] != '#' && std::sscanf(line.c_str(), "0, %lld, %lld,", &dts, &pts) == 2) packet = true;
+    }
+    if (!timebase || !packet) {
+        why = "cannot find the first picture of " + path;
+        return false;
+    }
+    leadUs = pts * num * 1000000 / den;
+    return true;
 }
 
-// What ffprobe says of a video part: its tag, and how far its first frame
-// lies after its earliest packet. The reason when it is not a part.
-std::string probeVideoPart(const std::string& ffprobe, const std::string& path, PartRange& range,
-                           std::int64_t& leadUs) {
+// What ffprobe says of a video part: its tag and its checksum tag. The reason when it is not a part.
+std::string probeVideoPart(const std::string& ffprobe, const std::string& path, PartRange& range, std::string& sum) {
     std::string text, why;
     if (!readCommandOutput({ffprobe, "-v", "error", "-show_entries", "format_tags", "-of", "flat", "file:" + path},
                            text, why)) {
@@ -45,6 +69,7 @@ std::string probeVideoPart(const std::string& ffprobe, const std::string& path, 
     // Lines of SECTION.NAME="VALUE"; containers differ in a tag's letter case.
     const std::string tagKey = std::string("format.tags.") + kPartTagName + "=\"";
     bool tagged = false;
+    sum.clear();
     for (const std::string& line : outputLines(text)) {
         const std::size_t eq = line.find('=');
         if (eq == std::string::npos || line.size() < eq + 3) continue;
@@ -55,31 +80,13 @@ std::string probeVideoPart(const std::string& ffprobe, const std::string& path, 
             same = std::toupper(static_cast<unsigned char>(line[i])) == std::toupper(static_cast<unsigned char>(tagKey[i]));
         }
         if (same && parsePartTag(value, range)) tagged = true;
-    }
-    // The first packets of the file: the container may move the pictures
-    // after a sound that starts early (its encoder's priming samples), and
-    // the concat reader counts from the earliest packet of any stream.
-    text.clear();
-    if (!readCommandOutput({ffprobe, "-v", "error", "-show_entries", "packet=codec_type,pts_time", "-read_intervals",
-                            "%+#32", "-of", "csv=p=0", "file:" + path},
-                           text, why)) {
-        return path + ": not a video ffprobe can read (" + why + ")";
-    }
-    bool anyVideo = false;
-    std::int64_t earliest = 0, firstVideo = 0;
-    bool anyPacket = false;
-    for (const std::string& row : outputLines(text)) {
-        const std::size_t comma = row.find(',');
-        if (comma == std::string::npos || row.compare(comma + 1, 3, "N/A") == 0) continue;
-        const std::int64_t pts = probeMicroseconds(row.substr(comma + 1));
-        if (!anyPacket || pts < earliest) earliest = pts;
-        anyPacket = true;
-        if (row.compare(0, comma, "video") == 0 && (!anyVideo || pts < firstVideo)) {
-            firstVideo = pts;
-            anyVideo = true;
+        const std::string sumKey = std::string("format.tags.") + kPartSumTagName + "=\"";
+        bool isSum = line.size() >= sumKey.size();
+        for (std::size_t i = 0; i < sumKey.size() && isSum; ++i) {
+            isSum = std::toupper(static_cast<unsigned char>(line[i])) == std::toupper(static_cast<unsigned char>(sumKey[i]));
         }
+        if (isSum) sum = value;
     }
-    leadUs = anyVideo ? firstVideo - earliest : 0;
     if (tagged) return "";
     return path + ": not a part of a capture (make parts with --capture OUT --part K/N)";
 }
@@ -295,18 +302,20 @@ int runJoin(const Options& o) {
     }
     std::vector<PartRange> parts(o.joinParts.size());
     std::vector<std::string> paths = o.joinParts;
-    std::vector<std::int64_t> leads(paths.size());
     for (std::size_t i = 0; i < paths.size(); ++i) {
-        const std::string error = probeVideoPart(ffprobe, paths[i], parts[i], leads[i]);
+        std::string sum;
+        std::string error = probeVideoPart(ffprobe, paths[i], parts[i], sum);
+        // The packets as they were made: a part damaged since is not joined.
+        std::string now, why;
+        if (error.empty() && sum.empty()) error = paths[i] + ": a part without the checksum of its streams";
+        if (error.empty() && (!streamChecksum(ffmpeg, paths[i], now, why) || now != sum)) {
+            error = paths[i] + ": damaged: its streams do not match the checksum it was made with" +
+                    (why.empty() ? "" : " (" + why + ")");
+        }
         if (!error.empty()) {
             std::fprintf(stderr, "nimbus-vale: --join %s\n", error.c_str());
             return 2;
         }
-    }
-    // The first part in time sets where the joined pictures start.
-    std::int64_t leadUs = leads[0];
-    for (std::size_t i = 1; i < parts.size(); ++i) {
-        if (parts[i].first < parts[0].first) leadUs = leads[i];
     }
     const std::string order = orderParts(parts, paths);
     if (!order.empty()) {
@@ -322,6 +331,11 @@ int runJoin(const Options& o) {
     std::string error, scratch;
     if (!output.claim(o.joinOut, CaptureKind::Video, error) || !output.makeScratchDirectory(scratch, error)) {
         std::fprintf(stderr, "nimbus-vale: %s\n", error.c_str());
+        return 1;
+    }
+    std::int64_t leadUs = 0;
+    if (!firstPictureLeadUs(ffmpeg, scratch, paths.front(), leadUs, error)) {
+        std::fprintf(stderr, "nimbus-vale: cannot read the first part: %s\n", error.c_str());
         return 1;
     }
     std::vector<JoinPiece> pieces;
@@ -344,6 +358,7 @@ int runJoin(const Options& o) {
         if (sink.join(ffmpeg, *captureFormatFor(o.joinOut), listFile, output.work(), end.total, &wav, leadUs)) {
             end.sink = &sink;
             end.kept = end.total;
+
         } else {
             end.failed = true;
             end.error = sink.error;

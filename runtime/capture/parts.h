@@ -12,6 +12,9 @@
 // The metadata tag of a video part: which frames of the grid it holds, and
 // everything that shapes its pictures and sound.
 constexpr const char* kPartTagName = "NIMBUS_VALE_PART";
+// The checksums of a video part's picture and sound packets, as ffmpeg's
+// streamhash gives them; a join recomputes and compares them.
+constexpr const char* kPartSumTagName = "NIMBUS_VALE_PART_SUM";
 // A directory part holds the same tag as a file beside its frames.
 constexpr const char* kPartTagFile = "nimbus-vale-part.txt";
 

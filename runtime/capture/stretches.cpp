@@ -267,7 +267,12 @@ int runStretches(const Options& o, std::int64_t first, std::int64_t last, const 
     if (video && ok && kept > 0) {
         const std::string list = stretchDir + "/stretches.txt";
         wav = wavBytes(audio);
-        if (part != nullptr) sink.partTag = partTagText(*part);
+        if (part != nullptr) {
+            sink.partTag = partTagText(*part);
+            end.seal = [&ffmpeg, format](const std::string& work, std::string& why) {
+                return sealVideoPart(ffmpeg, *format, work, why);
+            };
+        }
         sink.chapters =
             chapterMetadata(captureChapters(gridFrameTime(first, o.fps), gridFrameTime(first + kept, o.fps)));
         if (!writeJoinList(list, joined, o.fps, end.error) || !sink.join(ffmpeg, *format, list, output.work(), kept, &wav)) {

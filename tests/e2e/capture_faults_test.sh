@@ -321,7 +321,7 @@ signal_during_join)
     "$bin" --capture "$work/p1.mkv" --start 17000 --end 18000 --fps 10 --part 1/2 2>"$log" || fail "part 1"
     "$bin" --capture "$work/p2.mkv" --start 17000 --end 18000 --fps 10 --part 2/2 2>"$log" || fail "part 2"
     mkdir -p "$work/fake"
-    printf '#!/bin/sh\ncase "$*" in *concat*) echo $$ >"%s/fake.pid"; exec sleep 600;; esac\nexec "%s" "$@"\n' \
+    printf '#!/bin/sh\ncase "$*" in *concat*pipe:3*) echo $$ >"%s/fake.pid"; exec sleep 600;; esac\nexec "%s" "$@"\n' \
         "$work" "$(command -v ffmpeg)" >"$work/fake/ffmpeg"
     chmod +x "$work/fake/ffmpeg"
     ln -s "$(command -v ffprobe)" "$work/fake/ffprobe"
@@ -387,6 +387,20 @@ j/|d1 text|is not a PNG picture
 CASES
     # The parts that do belong together still join.
     (cd "$work" && "$bin" --join j/ d1 d2 && "$bin" --join j.mkv p1.mkv p2.mkv) 2>"$log" || fail "matching parts"
+    ;;
+damaged_part)
+    # 4 KB of noise in the middle of a part: the join finds its streams no
+    # longer match the checksum the part was made with, and refuses it.
+    for k in 1 2; do
+        "$bin" --capture "$work/p$k.mkv" "${one[@]}" --part "$k/2" 2>"$log" || fail "part $k"
+    done
+    size=$(stat -c %s "$work/p2.mkv")
+    head -c 4096 /dev/urandom | dd of="$work/p2.mkv" bs=1 seek=$((size / 2)) conv=notrunc status=none
+    "$bin" --join "$work/j.mkv" "$work/p1.mkv" "$work/p2.mkv" 2>"$log"
+    rc=$?
+    [ $rc -eq 2 ] || fail "exit status $rc for a damaged part"
+    grep -q "p2.mkv: damaged" "$log" || fail "the damaged part is not named"
+    [ ! -e "$work/j.mkv" ] || fail "a join of a damaged part wrote its output"
     ;;
 *) unknown_case ;;
 esac
