@@ -1,7 +1,9 @@
 #include "runtime/options.h"
 
+#include "runtime/capture/output.h"
 #include "runtime/play/timeline.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,42 +51,79 @@ bool isDirectory(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// What OUT names, and whether it can be written; an empty string when fine.
-// Messages name the option that gave OUT.
-std::string classifyOutput(Options& o, const std::string& option = "--capture") {
+// A name as a message shows it: a line break as \n, so the message stays one line.
+std::string shown(const std::string& name) {
+    std::string text;
+    for (const char c : name) text += c == '\n' ? std::string("\\n") : std::string(1, c);
+    return text;
+}
+
+// True when a file system (or a bind mount) is mounted at `path`, an existing
+// name: nothing can be renamed onto it, so a capture could never put its
+// result there.
+bool isMountPoint(const std::string& path) {
+    char resolved[PATH_MAX];
+    if (realpath(path.c_str(), resolved) == nullptr) return false;
+    const std::string self = resolved;
+    if (self == "/") return true;
+    struct statx here = {}, above = {};
+    const unsigned mask = STATX_BASIC_STATS | STATX_MNT_ID;
+    if (statx(AT_FDCWD, self.c_str(), 0, mask, &here) != 0 ||
+        statx(AT_FDCWD, directoryOf(self).c_str(), 0, mask, &above) != 0) {
+        return false;
+    }
+    if ((here.stx_mask & above.stx_mask & STATX_MNT_ID) != 0) return here.stx_mnt_id != above.stx_mnt_id;
+    return here.stx_dev_major != above.stx_dev_major || here.stx_dev_minor != above.stx_dev_minor;
+}
+
+// What the output named after `option` (--capture or --join) is, and whether a
+// capture can put its result there; an empty string when fine. Everything a
+// capture would only find out at its end is asked here, before anything opens.
+std::string classifyOutput(Options& o, const std::string& option) {
     const std::string& out = o.captureOut;
     if (out.empty()) return option + " needs a file or directory name";
+    const std::string named = option + " " + shown(out);
     const CaptureFormat* format = captureFormatFor(out);
     if (format != nullptr) {
         o.capture = format->kind;
     } else if (isDirectory(out) || out.back() == '/') {
         o.capture = CaptureKind::Directory;
     } else {
-        return option + " " + out + ": give a " + captureSuffixList(CaptureKind::None) + " file, or a directory";
+        return named + ": give a " + captureSuffixList(CaptureKind::None) + " file, or a directory";
     }
-    if (o.capture == CaptureKind::Directory) {
-        if (isDirectory(out)) {
-            if (access(out.c_str(), W_OK | X_OK) != 0) return option + " " + out + ": directory is not writable";
-        } else {
-            const std::string parent = directoryOf(out.substr(0, out.size() - 1));
-            if (!isDirectory(parent) || access(parent.c_str(), W_OK | X_OK) != 0) {
-                return option + " " + out + ": cannot create the directory";
-            }
-        }
-        return "";
+    // The name without its trailing slashes, its last part, and the directory
+    // that holds it (where the capture writes beside it).
+    std::string path = out;
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    const std::string base = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+    if (base.empty() || base == "/" || base == "." || base == "..") {
+        return named + ": give the output a name of its own (such as frames/), not ., .. or /";
     }
-    if (isDirectory(out)) return option + " " + out + ": is a directory";
-    const std::string parent = directoryOf(out);
-    if (!isDirectory(parent) || access(parent.c_str(), W_OK | X_OK) != 0) {
-        return option + " " + out + ": cannot write there";
-    }
+    const std::string parent = directoryOf(path);
     struct stat st = {};
-    if (stat(out.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    const bool exists = stat(path.c_str(), &st) == 0;
+    if (o.capture == CaptureKind::Directory) {
+        if (exists && !S_ISDIR(st.st_mode)) return named + ": " + shown(path) + " is a file, not a directory";
+        if (exists && access(path.c_str(), W_OK | X_OK) != 0) return named + ": directory is not writable";
+        if (!isDirectory(parent) || access(parent.c_str(), W_OK | X_OK) != 0) {
+            return named + (exists ? ": cannot write beside it, in " + shown(parent) : ": cannot create the directory");
+        }
+    } else {
+        if (exists && S_ISDIR(st.st_mode)) return named + ": is a directory";
+        if (!isDirectory(parent) || access(parent.c_str(), W_OK | X_OK) != 0) return named + ": cannot write there";
         // The capture replaces the file when done: never a device or a pipe.
-        return option + " " + out + ": is not a regular file";
+        if (exists && !S_ISREG(st.st_mode)) return named + ": is not a regular file";
+        if (exists && access(path.c_str(), W_OK) != 0) return named + ": file is not writable";
     }
-    if (access(out.c_str(), F_OK) == 0 && access(out.c_str(), W_OK) != 0) {
-        return option + " " + out + ": file is not writable";
+    const long nameMax = pathconf(parent.c_str(), _PC_NAME_MAX);
+    const std::size_t longest = base.size() + besideNameExtra();
+    if ((nameMax > 0 && longest > static_cast<std::size_t>(nameMax)) || path.size() + besideNameExtra() + 64 > PATH_MAX) {
+        return named + ": the name is too long: a capture writes beside it under a name " +
+               std::to_string(besideNameExtra()) + " characters longer, and names there have at most " +
+               std::to_string(nameMax > 0 ? nameMax : NAME_MAX) + " (the whole path " + std::to_string(PATH_MAX) + ")";
+    }
+    if (exists && isMountPoint(path)) {
+        return named + ": is a mount point, which a capture cannot replace; give a name inside it";
     }
     return "";
 }
@@ -263,7 +302,13 @@ is one screenshot of the
 moment; a directory (an existing one, or a name ending in
 .BR / )
 receives PNG frames plus the soundtrack as
-.BR soundtrack.wav .)"},
+.BR soundtrack.wav .
+A name the result could never be moved to (such as
+.BR . ,
+.BR .. ,
+.BR / ,
+a mount point, or a name too long for the one the capture writes beside it)
+is refused before anything is drawn.)"},
 
     {"--end", nullptr, "MS", OptionValues::One, true, "the parts hold their frames and times",
      [](Options& o, FollowingArguments after) { return parseTime("--end", after.first(), o.endMs); },
@@ -439,6 +484,35 @@ const OptionRow* optionRowFor(const char* argument) {
 
 namespace {
 
+// --join's output and parts, as far as their names and kinds tell.
+std::string checkJoin(Options& o) {
+    if (o.joinOut.empty()) return "--join needs a file or directory name";
+    const CaptureFormat* format = captureFormatFor(o.joinOut);
+    const bool video = format != nullptr && format->joinable;
+    const bool directory = format == nullptr && (o.joinOut.back() == '/' || isDirectory(o.joinOut));
+    if (!video && !directory) {
+        return "--join " + shown(o.joinOut) + ": give a " + captureSuffixList(CaptureKind::Video) + " file or a directory";
+    }
+    for (const std::string& part : o.joinParts) {
+        if (video && captureFormatFor(part) != format) {
+            return "--join " + shown(part) + ": a part must be a " + format->suffix + " file, as the output is";
+        }
+        if (directory && !isDirectory(part)) {
+            return "--join " + shown(part) + ": a part must be a directory of frames, as the output is";
+        }
+        // ffmpeg reads the parts from a list of one name a line.
+        if (video && part.find('\n') != std::string::npos) {
+            return "--join " + shown(part) + ": a video part's name cannot hold a line break; rename the part";
+        }
+    }
+    o.captureOut = o.joinOut;
+    o.capture = video ? CaptureKind::Video : CaptureKind::Directory;
+    const std::string error = classifyOutput(o, "--join");
+    o.capture = CaptureKind::None;
+    o.captureOut.clear();
+    return error;
+}
+
 // What the options given must agree on, once all are read; "" when they do.
 std::string checkTogether(Options& o, const std::vector<bool>& given) {
     auto was = [&](const char* name) { return given[static_cast<std::size_t>(optionRowFor(name) - kOptionRows)]; };
@@ -457,44 +531,29 @@ std::string checkTogether(Options& o, const std::vector<bool>& given) {
     if (endGiven && !captureGiven) return "--end needs --capture";
     if (captureGiven && o.controls) return "--controls plays on the display; a capture takes no keys";
     if (o.partCount > 0 && !captureGiven) return "--part needs --capture";
-    if (was("--join")) {
-        const CaptureFormat* format = captureFormatFor(o.joinOut);
-        const bool video = format != nullptr && format->joinable;
-        const bool directory = format == nullptr && (o.joinOut.back() == '/' || isDirectory(o.joinOut));
-        if (!video && !directory) {
-            return "--join " + o.joinOut + ": give a " + captureSuffixList(CaptureKind::Video) + " file or a directory";
-        }
-        for (const std::string& part : o.joinParts) {
-            if (video && captureFormatFor(part) != format) {
-                return "--join " + part + ": a part must be a " + format->suffix + " file, as the output is";
-            }
-            if (directory && !isDirectory(part)) {
-                return "--join " + part + ": a part must be a directory of frames, as the output is";
-            }
-        }
-        o.captureOut = o.joinOut;
-        o.capture = video ? CaptureKind::Video : CaptureKind::Directory;
-        const std::string error = classifyOutput(o, "--join");
-        o.capture = CaptureKind::None;
-        o.captureOut.clear();
-        return error;
-    }
+    if (was("--join")) return checkJoin(o);
     if (o.nativeSize && (captureGiven || o.window)) {
         return "--size native plays full screen at the desktop's size; give WIDTHxHEIGHT for a window or a capture";
     }
     if (!captureGiven) return "";
-    std::string error = classifyOutput(o);
+    std::string error = classifyOutput(o, "--capture");
     if (!error.empty()) return error;
+    // Stretches of a video are joined by ffmpeg from a list of one name a line;
+    // a directory's stretches, and one process, take any name.
+    if (o.capture == CaptureKind::Video && o.jobs != 1 && o.captureOut.find('\n') != std::string::npos) {
+        return "--capture " + shown(o.captureOut) +
+               ": a video rendered in stretches cannot have a line break in its name; rename it, or give --jobs 1";
+    }
     const CaptureFormat* format = captureFormatFor(o.captureOut);
     const std::string sizeError = format != nullptr ? sizeRuleError(*format, o.width, o.height) : "";
     if (!sizeError.empty()) {
         return "--size " + std::to_string(o.width) + "x" + std::to_string(o.height) + ": " + sizeError;
     }
     if (o.capture == CaptureKind::Shot && endGiven) {
-        return "--capture " + o.captureOut + ": a screenshot takes --start only, not --end";
+        return "--capture " + shown(o.captureOut) + ": a screenshot takes --start only, not --end";
     }
     if (o.capture == CaptureKind::Shot && o.partCount > 0) {
-        return "--capture " + o.captureOut + ": a screenshot is one frame, not in parts";
+        return "--capture " + shown(o.captureOut) + ": a screenshot is one frame, not in parts";
     }
     return "";
 }

@@ -16,6 +16,11 @@
 
 namespace {
 
+// Every name a capture makes beside its output is "." NAME kBesideMark, then
+// "lock" or mkstemp's six unique characters.
+constexpr const char* kBesideMark = ".nimbus-vale-";
+constexpr std::size_t kUniqueSuffix = 6;
+
 std::string reason() { return std::strerror(errno); }
 
 mode_t currentUmask() {
@@ -62,6 +67,8 @@ CaptureOutput::~CaptureOutput() {
     }
 }
 
+std::size_t besideNameExtra() { return 1 + std::strlen(kBesideMark) + kUniqueSuffix; }
+
 bool CaptureOutput::claim(const std::string& out, CaptureKind kind, std::string& error) {
     kind_ = kind;
     final_ = out;
@@ -75,7 +82,7 @@ bool CaptureOutput::claim(const std::string& out, CaptureKind kind, std::string&
     const std::size_t slash = final_.rfind('/');
     const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : final_.substr(0, slash));
     const std::string base = slash == std::string::npos ? final_ : final_.substr(slash + 1);
-    const std::string hidden = "." + base + ".nimbus-vale-";
+    const std::string hidden = "." + base + kBesideMark;
     prefix_ = (dir == "/" ? "/" : dir + "/") + hidden;
     lock_ = prefix_ + "lock";
 

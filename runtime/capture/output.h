@@ -5,9 +5,15 @@
 // second capture to the same name from starting.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "runtime/capture/formats.h"
+
+// How many characters longer than the output's own name the longest name is
+// that a capture makes beside it (its working file or directory): the output's
+// name must leave that much room under the file system's limit.
+std::size_t besideNameExtra();
 
 class CaptureOutput {
 public:

@@ -60,7 +60,7 @@ no_display)
     ;;
 no_audio)
     # No audio device: the message, then a silent but complete run.
-    SDL_AUDIODRIVER=no-such-driver timeout 120 "$bin" --fixed-step 5000 >"$out" 2>&1
+    SDL_AUDIODRIVER=no-such-driver timeout 120 "$bin" --fixed-step 60000 >"$out" 2>&1
     rc=$?
     [ $rc -eq 0 ] || fail "exit status $rc"
     grep -q "^Unable to initialize audio: " "$out" || fail "no audio message"
@@ -68,7 +68,7 @@ no_audio)
     ;;
 other_arguments)
     # Unknown arguments never stop the demo.
-    timeout 120 "$bin" --no-smooth hello --fast -x --fixed-step 5000 >"$out" 2>&1
+    timeout 120 "$bin" --no-smooth hello --fast -x --fixed-step 60000 >"$out" 2>&1
     rc=$?
     [ $rc -eq 0 ] || fail "exit status $rc"
     grep -q "music closed" "$out" || fail "no clean shutdown"

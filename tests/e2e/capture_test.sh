@@ -164,8 +164,31 @@ interrupted)
     done
     ;;
 bad_options)
-    # Each gets one line on stderr and status 2, before anything opens.
+    # Each gets one line on stderr and status 2, before anything opens: bad
+    # values, outputs a capture could never move its result into, and options
+    # a join cannot honour, given before a join of two good parts.
+    mkdir -p "$work/here" "$work/parts"
+    cd "$work/here" || fail "cd"
+    : >plain
+    for k in 1 2; do
+        "$bin" --capture "$work/parts/p$k.mkv" --start 17000 --end 17300 --fps 10 --part $k/2 --jobs 1 2>"$work/err" ||
+            fail "part $k"
+    done
+    "$bin" --join "$work/parts/whole.mkv" "$work/parts/p1.mkv" "$work/parts/p2.mkv" 2>"$work/err" || fail "the parts' join"
+    # Used by the cases below, through eval.
+    # shellcheck disable=SC2034
+    join=("$work/parts/j.mkv" "$work/parts/p1.mkv" "$work/parts/p2.mkv")
+    # shellcheck disable=SC2034  # fits, but the name a capture writes beside it does not
+    long=$(printf 'a%.0s' $(seq 240))
+    # A mount point of our own, where we may mount one.
+    if [ "$(id -u)" -eq 0 ] && mkdir mnt && mount -t tmpfs -o size=1m tmpfs mnt 2>/dev/null; then
+        at_exit 'umount "$work/here/mnt"'
+    fi
     while IFS= read -r args; do
+        if [ "${args#*mnt}" != "$args" ] && ! mountpoint -q mnt; then
+            echo "skipped, no tmpfs could be mounted: $args"
+            continue
+        fi
         eval "set -- $args"
         SDL_VIDEODRIVER=dummy timeout 20 "$bin" "$@" >"$work/out" 2>"$work/err"
         rc=$?
@@ -180,7 +203,28 @@ bad_options)
 --capture x.mkv --fps 0
 --capture /etc/passwd/x.mkv
 --capture out.avi
+--capture .
+--capture ./
+--capture ..
+--capture /
+--capture plain/
+--capture mnt
+--capture mnt/
+--capture "$long.mkv"
+--capture "$long/"
+--capture $'two\nlines.mkv' --end 1000 --jobs 2
+--fps 30 --join "${join[@]}"
+--size 320x240 --join "${join[@]}"
+--jobs 4 --join "${join[@]}"
+--msaa 4 --join "${join[@]}"
+--no-smooth --join "${join[@]}"
+--window --join "${join[@]}"
+--fixed-step 20 --join "${join[@]}"
+--start 0 --join "${join[@]}"
 CASES
+    # Nothing was written for any of them.
+    if [ -d mnt ]; then only_these_in "$work/here" plain mnt; else only_these_in "$work/here" plain; fi
+    only_these_in "$work/parts" p1.mkv p2.mkv whole.mkv
     "$bin" --help >"$work/out" || fail "--help"
     grep -q -- "--capture" "$work/out" || fail "--help lacks --capture"
     "$bin" --version | grep -q "^nimbus-vale [0-9]" || fail "--version"

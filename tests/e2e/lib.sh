@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # What every end-to-end script needs, sourced first: `. "${BASH_SOURCE%/*}/lib.sh"`.
 # A scratch folder ($work, removed on exit), fail and skip, the comparisons of
 # frames and videos, and the waits and checks the capture cases share.
@@ -31,6 +32,7 @@ fail() {
 }
 
 # Notes a failure and goes on, for checks that name every difference; see $failures.
+# shellcheck disable=SC2034  # read by the scripts that source this
 failures=0
 flag() {
     echo "FAIL: $*"
@@ -98,9 +100,9 @@ no_process_left() {
 
 # Waits up to SECONDS for a command to succeed; false if it never did.
 wait_until() {
-    local seconds=$1 i
+    local seconds=$1 _
     shift
-    for i in $(seq $((seconds * 10))); do
+    for _ in $(seq $((seconds * 10))); do
         "$@" && return 0
         sleep 0.1
     done

@@ -34,7 +34,7 @@ size=$(stat -c %s "$good")
 
 # Runs the copy on a fixed step; the exit status must be 0 after a full shutdown.
 run() {
-    timeout 120 "$work/nimbus-vale" --fixed-step 5000 >"$work/err" 2>&1
+    timeout 120 "$work/nimbus-vale" --fixed-step 60000 >"$work/err" 2>&1
     local rc=$?
     [ $rc -ne 124 ] || fail "$1: hung"
     [ $rc -eq 0 ] || fail "$1: exit status $rc"
@@ -105,7 +105,7 @@ unreadable)
         lsan=$options
         LD_PRELOAD=$preload LSAN_OPTIONS=$lsan HOME=$work timeout 120 \
             setpriv --reuid=nobody --regid=nogroup --clear-groups \
-            "$work/nimbus-vale" --fixed-step 5000 >"$work/err" 2>&1
+            "$work/nimbus-vale" --fixed-step 60000 >"$work/err" 2>&1
         rc=$?
         [ $rc -eq 0 ] || fail "unreadable: exit status $rc"
         grep -q "music closed" "$work/err" || fail "unreadable: no clean shutdown"

@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "runtime/capture/output.h"
 #include "runtime/options.h"
 
 namespace {
@@ -210,6 +212,68 @@ TEST(Options, UnwritableOutputIsRejected) {
         EXPECT_NE(parse({"--capture", "/x.mkv"}).error, "");
         EXPECT_NE(parse({"--capture", "/etc/passwd"}).error, "");
     }
+}
+
+// Outputs a capture would only fail on at its end, after rendering: each is
+// refused at once, in one line that says what is wrong.
+TEST(Options, OutputsACaptureCannotFinishAreRefusedUpFront) {
+    const std::string dir = testing::TempDir() + "nimbus-vale-outputs/";
+    mkdir(dir.c_str(), 0700);
+    const std::string plain = dir + "plain";
+    std::FILE* f = std::fopen(plain.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    const std::string longest = dir + std::string(255 - besideNameExtra() - 4, 'a') + ".mkv";  // just fits
+    const std::string tooLong = dir + std::string(256 - besideNameExtra() - 4, 'a') + ".mkv";
+    const std::string parts = dir + "p1.mkv";
+    const std::string lineBreak = dir + "a\nb.mkv";
+    const std::string lineBreakDir = dir + "a\nb/";
+    const struct {
+        std::vector<std::string> args;
+        const char* says;  // nullptr: accepted
+    } cases[] = {
+        {{"--capture", "."}, "a name of its own"},
+        {{"--capture", "./"}, "a name of its own"},
+        {{"--capture", ".."}, "a name of its own"},
+        {{"--capture", "/"}, "a name of its own"},
+        {{"--capture", dir + "."}, "a name of its own"},
+        {{"--capture", dir + ".."}, "a name of its own"},
+        {{"--join", "/", dir}, "a name of its own"},
+        {{"--capture", dir}, nullptr},  // a directory named by its path
+        {{"--capture", plain + "/"}, "is a file, not a directory"},
+        {{"--join", plain + "/", dir}, "is a file, not a directory"},
+        {{"--capture", longest}, nullptr},
+        {{"--capture", tooLong}, "too long"},
+        {{"--capture", dir + std::string(300, 'b') + "/"}, "too long"},
+        {{"--capture", lineBreak}, "line break"},  // stretches, as many as the cores
+        {{"--capture", lineBreak, "--jobs", "2"}, "line break"},
+        {{"--capture", lineBreak, "--jobs", "1"}, nullptr},  // one process takes any name
+        {{"--capture", lineBreakDir}, nullptr},              // so do a directory's stretches
+        {{"--join", parts, lineBreak}, "line break"},        // ffmpeg's list of parts
+        {{"--join", lineBreak, parts}, nullptr},
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> args;
+        std::string what;
+        for (const std::string& a : c.args) {
+            args.push_back(a.c_str());
+            what += a + " ";
+        }
+        const std::string error = parse(args).error;
+        if (c.says == nullptr) {
+            EXPECT_EQ(error, "") << what;
+        } else {
+            EXPECT_NE(error.find(c.says), std::string::npos) << what << "-> " << error;
+            EXPECT_EQ(error.find('\n'), std::string::npos) << what << "-> " << error;
+        }
+    }
+    // A mount point, when the machine has one to try (a tmpfs at /dev/shm).
+    struct stat shm = {}, dev = {};
+    if (stat("/dev/shm", &shm) == 0 && stat("/dev", &dev) == 0 && shm.st_dev != dev.st_dev) {
+        EXPECT_NE(parse({"--capture", "/dev/shm/"}).error.find("mount point"), std::string::npos);
+    }
+    unlink(plain.c_str());
+    rmdir(dir.c_str());
 }
 
 TEST(Options, SuffixesMatchInAnyLetterCase) {
