@@ -55,6 +55,8 @@ bool endsWithIgnoringCase(const std::string& s, const char* suffix);
 
 // The soundtrack of a directory capture, beside its frames.
 constexpr const char* kSoundtrackFile = "soundtrack.wav";
+// A directory that is one part of a capture holds its part tag (see parts.h) here.
+constexpr const char* kPartTagFile = "nimbus-vale-part.txt";
 
 // The name of frame n of a directory capture: frame_NNNNNN.png.
 std::string frameFileName(std::int64_t n);

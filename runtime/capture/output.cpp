@@ -12,8 +12,6 @@
 #include <cstring>
 #include <vector>
 
-#include "runtime/capture/parts.h"
-
 namespace {
 
 // Every name a capture makes beside its output is "." NAME kBesideMark, then

@@ -15,8 +15,6 @@ constexpr const char* kPartTagName = "NIMBUS_VALE_PART";
 // The checksums of a video part's picture and sound packets, as ffmpeg's
 // streamhash gives them; a join recomputes and compares them.
 constexpr const char* kPartSumTagName = "NIMBUS_VALE_PART_SUM";
-// A directory part holds the same tag as a file beside its frames.
-constexpr const char* kPartTagFile = "nimbus-vale-part.txt";
 
 struct PartRange {
     std::int64_t first = 0, last = 0;  // grid frames, both included
