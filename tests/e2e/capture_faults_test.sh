@@ -330,7 +330,7 @@ signal_during_join)
         # shellcheck disable=SC2086 # the arguments are split on purpose
         PATH="$work/fake:$PATH" "$bin" $run 2>"$log" &
         pid=$!
-        for i in $(seq 600); do [ -s "$work/fake.pid" ] && break; sleep 0.1; done
+        for _ in $(seq 600); do [ -s "$work/fake.pid" ] && break; sleep 0.1; done
         [ -s "$work/fake.pid" ] || fail "$run: the join never started"
         kill -s TERM $pid
         started=$(date +%s)
@@ -360,8 +360,9 @@ mismatched_parts)
     "$bin" --capture "$work/fast2/" --start 17000 --end 18000 --fps 20 --jobs 1 --part 2/2 2>"$log" || fail "20 fps part"
     "$bin" --capture "$work/late2/" --start 17500 --end 18500 --fps 10 --jobs 1 --part 2/2 2>"$log" || fail "other range"
     # The same part with its first or last frame gone, a stray frame, a text for a frame.
-    n1=$(ls "$work/d2" | grep '^frame_' | head -n 1)
-    nl=$(ls "$work/d2" | grep '^frame_' | tail -n 1)
+    frames=("$work"/d2/frame_*.png)
+    n1=${frames[0]##*/}
+    nl=${frames[-1]##*/}
     next=$(printf 'frame_%06d.png' $((10#$(tr -dc 0-9 <<<"$nl") + 1)))
     for v in nofirst nolast stray text; do cp -r "$work/d2" "$work/$v"; done
     rm "$work/nofirst/$n1" "$work/nolast/$nl"
