@@ -292,10 +292,10 @@ Not with
      [](const Options& o, std::vector<std::string>& args) {
          if (o.capture != CaptureKind::None) appendValue(args, "--capture", o.captureOut);
      },
-     "render offline, with no display: OUT@VIDEO@ is a\n"
-     "video with the soundtrack (needs ffmpeg), OUT@SHOT@ one\n"
-     "screenshot of the --start moment, a directory PNG frames\n"
-     "plus a WAV",
+     "render offline, with no display: OUT ending in\n"
+     "@VIDEO@ is a video with the soundtrack\n"
+     "(needs ffmpeg), OUT@SHOT@ one screenshot of the --start\n"
+     "moment, a directory PNG frames plus a WAV",
      R"(Render offline, with no display.
 An
 .I OUT
@@ -497,7 +497,7 @@ namespace {
 std::string checkJoin(Options& o) {
     if (o.joinOut.empty()) return "--join needs a file or directory name";
     const CaptureFormat* format = captureFormatFor(o.joinOut);
-    const bool video = format != nullptr && format->kind == CaptureKind::Video;
+    const bool video = format != nullptr && format->joinable;
     const bool directory = format == nullptr && (o.joinOut.back() == '/' || isDirectory(o.joinOut));
     if (!video && !directory) {
         return "--join " + shown(o.joinOut) + ": give a " + captureSuffixList(CaptureKind::Video) + " file or a directory";
@@ -556,9 +556,10 @@ std::string checkTogether(Options& o, const std::vector<bool>& given) {
         return "--capture " + shown(o.captureOut) +
                ": a video rendered in stretches cannot have a line break in its name; rename it, or give --jobs 1";
     }
-    if (o.capture == CaptureKind::Video && (o.width % 2 != 0 || o.height % 2 != 0)) {
-        return "--size " + std::to_string(o.width) + "x" + std::to_string(o.height) +
-               ": a video needs an even width and height";
+    const CaptureFormat* format = captureFormatFor(o.captureOut);
+    const std::string sizeError = format != nullptr ? sizeRuleError(*format, o.width, o.height) : "";
+    if (!sizeError.empty()) {
+        return "--size " + std::to_string(o.width) + "x" + std::to_string(o.height) + ": " + sizeError;
     }
     if (o.capture == CaptureKind::Shot && endGiven) {
         return "--capture " + shown(o.captureOut) + ": a screenshot takes --start only, not --end";

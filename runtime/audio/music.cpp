@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "runtime/audio/xm_module.h"
+#include "runtime/sys/file_io.h"
 
 namespace {
 
@@ -93,18 +94,10 @@ bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, bo
     }
     if (ok) {
         // One byte more than the limit, so a file that grows while read is still caught.
-        bytes.resize(static_cast<std::size_t>(st.st_size) + 1);
-        std::size_t got = 0;
-        while (ok && got < bytes.size()) {
-            const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                ok = n == 0;
-                break;
-            }
-            got += static_cast<std::size_t>(n);
-        }
-        bytes.resize(got);
+        std::string text;
+        ok = readAll(fd, text, static_cast<std::size_t>(st.st_size) + 1);
+        bytes.assign(text.begin(), text.end());
+        const std::size_t got = bytes.size();
         if (ok && got > kMaxXmBytes) {
             tooLarge = true;
             fileSize = static_cast<off_t>(got);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "runtime/audio/music.h"
+#include "runtime/sys/file_io.h"
 
 namespace {
 
@@ -165,16 +166,30 @@ std::vector<unsigned char> wavBytes(const RenderedAudio& audio) {
     return buffer.bytes;
 }
 
+std::size_t soundtrackFrames(std::int32_t startMs, std::int32_t endMs, int rate) {
+    return framesAt(endMs, rate) - framesAt(startMs, rate);
+}
+
 bool writeWav(const std::string& path, const RenderedAudio& audio, std::string& error) {
-    SF_INFO info = wavInfo(audio);
-    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    const std::vector<unsigned char> bytes = wavBytes(audio);
+    if (bytes.empty()) {
+        error = path + ": cannot encode the soundtrack";
+        return false;
+    }
+    return writeWholeFile(path, bytes, error);
+}
+
+bool readWav(const std::string& path, RenderedAudio& audio, std::string& error) {
+    SF_INFO info = {};
+    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
     if (f == nullptr) {
         error = path + ": " + sf_strerror(nullptr);
         return false;
     }
-    const auto frames = static_cast<sf_count_t>(audio.frames.size() / 2);
-    const bool ok = sf_writef_short(f, audio.frames.data(), frames) == frames;
+    audio.rate = info.samplerate;
+    audio.frames.resize(static_cast<std::size_t>(info.frames) * kAudioChannels);
+    const bool ok = info.channels == kAudioChannels && sf_readf_short(f, audio.frames.data(), info.frames) == info.frames;
     sf_close(f);
-    if (!ok) error = path + ": cannot write the soundtrack";
+    if (!ok) error = path + ": not the stereo soundtrack of a capture";
     return ok;
 }

@@ -21,7 +21,12 @@ struct RenderedAudio {
 bool renderSoundtrack(const std::string& path, std::int32_t startMs, std::int32_t endMs, RenderedAudio& out,
                       std::string& error, int rate = kCaptureAudioRate);
 
-// Writes 16-bit stereo PCM as a WAV file.
-bool writeWav(const std::string& path, const RenderedAudio& audio, std::string& error);
-// The same WAV, as bytes (for a pipe).
+// The sample frames a soundtrack from startMs to endMs holds at `rate`.
+std::size_t soundtrackFrames(std::int32_t startMs, std::int32_t endMs, int rate);
+
+// 16-bit stereo PCM as the bytes of a WAV file (for a pipe or a file).
 std::vector<unsigned char> wavBytes(const RenderedAudio& audio);
+// Writes those bytes as a file; false with "PATH: <reason>".
+bool writeWav(const std::string& path, const RenderedAudio& audio, std::string& error);
+// Reads a stereo 16-bit WAV such as writeWav writes; false with a reason.
+bool readWav(const std::string& path, RenderedAudio& audio, std::string& error);

@@ -12,9 +12,11 @@
 #include "engine/frame.h"
 #include "engine/gl.h"
 #include "runtime/capture/chapters.h"
+#include "runtime/capture/finish.h"
 #include "runtime/capture/output.h"
 #include "runtime/capture/parts.h"
 #include "runtime/capture/progress.h"
+#include "runtime/sys/file_io.h"
 #include "runtime/sys/signals.h"
 #include "runtime/capture/sinks.h"
 #include "runtime/capture/stretches.h"
@@ -140,6 +142,7 @@ int runCapture(const Options& o) {
     // One part of the capture: its frames alone, numbered from their place
     // in the whole, and (in a video) a tag that says which they are.
     std::string partTag;
+    PartRange partRange;
     if (o.partCount > 0 && !stretch) {
         PartRange part;
         if (!partOfCapture(first, last, o.fps, o.partIndex, o.partCount, part)) {
@@ -151,7 +154,9 @@ int runCapture(const Options& o) {
         first = part.first;
         last = part.last;
         total = last - first + 1;
-        if (o.capture == CaptureKind::Video) partTag = partTagText(part);
+        part.look = partLook(o);
+        partRange = part;
+        partTag = partTagText(part);
     }
     // The soundtrack of exactly the captured frames, from the first one on.
     const std::int32_t audioStart = gridFrameTime(first, o.fps);
@@ -163,6 +168,11 @@ int runCapture(const Options& o) {
         if (ffmpeg.empty()) {
             std::fprintf(stderr, "nimbus-vale: ffmpeg not found on PATH; install it (Debian: apt install ffmpeg) "
                                  "or capture to a directory of PNG frames\n");
+            return 2;
+        }
+        if (findFfprobe(ffmpeg).empty()) {
+            std::fprintf(stderr, "nimbus-vale: ffprobe not found beside ffmpeg or on PATH (it checks the video "
+                                 "written); install ffmpeg (Debian: apt install ffmpeg) or capture to a directory\n");
             return 2;
         }
     }
@@ -181,7 +191,9 @@ int runCapture(const Options& o) {
     }
     const std::string target = stretch ? o.captureOut : output.work();
     if (o.capture != CaptureKind::Shot && !stretch) {
-        if (shape.stretches > 1) return runStretches(o, first, last, shape, firstFrame, partTag, ffmpeg, output);
+        if (shape.stretches > 1) {
+            return runStretches(o, first, last, shape, firstFrame, partTag.empty() ? nullptr : &partRange, ffmpeg, output);
+        }
         // One process: its raster threads still follow the cores it may use.
         if (std::getenv("LP_NUM_THREADS") == nullptr) setenv("LP_NUM_THREADS", std::to_string(shape.glThreads).c_str(), 1);
         const std::string glThreads = std::getenv("LP_NUM_THREADS");
@@ -235,31 +247,25 @@ int runCapture(const Options& o) {
     }
     // A size the GL cannot draw was said on stderr already; nothing was captured.
     if (status == 1 && platform.displayFailureStatus() == 2) return 2;
-    const std::int64_t kept = platform.kept();
-    const bool stopped = platform.stopped() && !platform.failed() && status == 0 && kept < total;
-    if (stopped && kept == 0) {
-        sink->finish();
-        progress.finish(CaptureEnd::Stopped, 0, o.captureOut, output.existed());
-        return 130;
+    OutputEnd end;
+    end.sink = sink.get();
+    end.kept = platform.kept();
+    end.total = total;
+    end.stopped = platform.stopped() && !platform.failed() && status == 0 && end.kept < total;
+    end.failed = platform.failed() || status != 0;
+    // The driver has said why a run that did not end well failed.
+    end.said = status != 0;
+    if (o.capture == CaptureKind::Video && !stretch && !partTag.empty()) {
+        const CaptureFormat* format = captureFormatFor(o.captureOut);
+        end.seal = [&ffmpeg, format](const std::string& work, std::string& why) {
+            return sealVideoPart(ffmpeg, *format, work, why);
+        };
     }
-    bool ok = sink->finish() && !platform.failed() && status == 0;
-    if (ok && o.capture == CaptureKind::Directory && !stretch) {
-        keepSoundtrackOf(audio, first, kept, total, o.fps);
-        ok = writeWholeFile(target + "soundtrack.wav", wavBytes(audio), error);
-        if (!ok) sink->error = "cannot write the soundtrack: " + error;
+    if (o.capture == CaptureKind::Directory && !stretch) {
+        if (!partTag.empty()) end.part = &partRange;
+        end.soundtrack = &audio;
+        end.firstFrame = first;
+        end.fps = o.fps;
     }
-    // A stopped capture does not replace what the name held: it goes beside.
-    const bool beside = stopped && output.existed();
-    if (ok && !stretch) {
-        ok = output.commit(beside ? output.partialName() : output.finalName(), error);
-        if (!ok) sink->error = error;
-    }
-    if (!ok) {
-        if (status == 0) std::fprintf(stderr, "nimbus-vale: %s\n", sink->error.empty() ? "capture failed" : sink->error.c_str());
-        progress.finish(CaptureEnd::Failed, kept, o.captureOut, output.existed());
-        return 1;
-    }
-    progress.finish(stopped ? CaptureEnd::Stopped : CaptureEnd::Complete, kept,
-                    beside ? output.partialName() : o.captureOut, output.existed());
-    return stopped ? 130 : 0;
+    return finishOutput(stretch ? nullptr : &output, end, progressSummary(progress, stretch ? nullptr : &output, o.captureOut));
 }

@@ -7,16 +7,24 @@ namespace {
 
 constexpr const char* kX264 = "-c:v libx264 -preset veryfast -crf 18 -pix_fmt yuv420p";
 constexpr const char* kAac = "-c:a aac -b:a 192k";
+// GL reads the rows bottom-up.
+constexpr const char* kUpright = "vflip";
+// mp4 and QuickTime keep a tag of their own name only when asked to.
+constexpr const char* kOwnTags = "-movflags +use_metadata_tags";
 
 }  // namespace
 
 const CaptureFormat kCaptureFormats[] = {
-    {".mp4", CaptureKind::Video, "mp4", kX264, kAac},
-    {".mkv", CaptureKind::Video, "matroska", kX264, kAac},
+    {".mp4", CaptureKind::Video, "mp4", kX264, kAac, kUpright, kOwnTags, SizeRule::Even, true, true},
+    {".mkv", CaptureKind::Video, "matroska", kX264, kAac, kUpright, "", SizeRule::Even, true, true},
     {".webm", CaptureKind::Video, "webm",
      "-c:v libvpx-vp9 -crf 30 -b:v 0 -deadline realtime -cpu-used 8 -row-mt 1 -pix_fmt yuv420p",
-     "-c:a libopus -b:a 128k"},
-    {".png", CaptureKind::Shot, "", "", ""},
+     "-c:a libopus -b:a 128k", kUpright, "", SizeRule::Even, true, true},
+    // For editing: ProRes 422 is intra-only (any frame a cut point), 4:2:2 at
+    // 10 bits takes every size, and the sound stays lossless PCM.
+    {".mov", CaptureKind::Video, "mov", "-c:v prores_ks -profile:v 2 -vendor apl0 -pix_fmt yuv422p10le",
+     "-c:a pcm_s16le", kUpright, kOwnTags, SizeRule::Any, true, true},
+    {".png", CaptureKind::Shot, "", "", "", "", "", SizeRule::Any, false, false},
 };
 const int kCaptureFormatCount = static_cast<int>(sizeof(kCaptureFormats) / sizeof(kCaptureFormats[0]));
 
@@ -36,6 +44,13 @@ const CaptureFormat* captureFormatFor(const std::string& out) {
         if (endsWithIgnoringCase(out, f.suffix)) return &f;
     }
     return nullptr;
+}
+
+std::string sizeRuleError(const CaptureFormat& format, int width, int height) {
+    if (format.size == SizeRule::Even && (width % 2 != 0 || height % 2 != 0)) {
+        return std::string("a ") + format.suffix + " video needs an even width and height";
+    }
+    return "";
 }
 
 std::string captureSuffixList(CaptureKind kind) {

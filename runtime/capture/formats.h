@@ -13,12 +13,25 @@ enum class CaptureKind {
     Directory,  // PNG frames and a WAV of the soundtrack
 };
 
+// What a frame size must be for a format's encoder to take it.
+enum class SizeRule {
+    Any,   // every size
+    Even,  // an even width and height (4:2:0 chroma takes 2x2 pixels)
+};
+
+// One row per format: everything that differs between formats is here, so a
+// new container is one row. The argument strings are split at spaces.
 struct CaptureFormat {
     const char* suffix;      // lower case, with its dot; matched in any letter case
     CaptureKind kind;        // Video or Shot
     const char* muxer;       // ffmpeg's name for the container (videos)
-    const char* videoCodec;  // ffmpeg's arguments for the frames, split at spaces
-    const char* audioCodec;  // and for the soundtrack
+    const char* videoCodec;  // ffmpeg's arguments for the frames
+    const char* audioCodec;  // and for the soundtrack; empty: the video has none
+    const char* filters;     // the -vf chain from GL's bottom-up rows to the picture
+    const char* muxerFlags;  // what the container needs to keep the part tag (see parts.h)
+    SizeRule size;
+    bool chapters;           // the scenes as chapters
+    bool joinable;           // parts of it can be joined by stream copy
 };
 
 extern const CaptureFormat kCaptureFormats[];
@@ -26,6 +39,9 @@ extern const int kCaptureFormatCount;
 
 // The row whose suffix ends `out`, in any letter case; nullptr when none does.
 const CaptureFormat* captureFormatFor(const std::string& out);
+
+// Why `format` cannot hold frames of width x height; empty when it can.
+std::string sizeRuleError(const CaptureFormat& format, int width, int height);
 
 // The suffixes of one kind (None: of every row) for messages and --help:
 // ".mp4, .mkv or .webm".
@@ -36,6 +52,11 @@ std::vector<std::string> splitArguments(const char* text);
 
 // True when s ends with the lower-case suffix, in any letter case.
 bool endsWithIgnoringCase(const std::string& s, const char* suffix);
+
+// The soundtrack of a directory capture, beside its frames.
+constexpr const char* kSoundtrackFile = "soundtrack.wav";
+// A directory that is one part of a capture holds its part tag (see parts.h) here.
+constexpr const char* kPartTagFile = "nimbus-vale-part.txt";
 
 // The name of frame n of a directory capture: frame_NNNNNN.png.
 std::string frameFileName(std::int64_t n);

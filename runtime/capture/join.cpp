@@ -9,13 +9,17 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 
 #include "runtime/capture/chapters.h"
+#include "runtime/capture/finish.h"
 #include "runtime/capture/output.h"
+#include "runtime/sys/file_io.h"
 #include "runtime/sys/signals.h"
 #include "runtime/capture/sinks.h"
 #include "runtime/play/fast_forward.h"
@@ -24,24 +28,95 @@
 
 namespace {
 
-// The part tag of a video, read by ffprobe; the reason when there is none.
-std::string readPartTag(const std::string& ffprobe, const std::string& path, PartRange& range) {
+// Where the concat reader puts the first picture of `path`, in microseconds.
+// A container may move the pictures after a sound that starts early (its
+// encoder's priming samples), and what the reader counts from differs from
+// container to container, so it is asked: the first packet of the file read
+// alone, as the join reads it.
+bool firstPictureLeadUs(const std::string& ffmpeg, const std::string& scratch, const std::string& path,
+                        std::int64_t& leadUs, std::string& why) {
+    const std::string listFile = scratch + "/first.txt";
+    const std::string list = concatList({{path, 1}}, 1);
+    if (!writeWholeFile(listFile, std::vector<unsigned char>(list.begin(), list.end()), why)) return false;
+    std::string text;
+    if (!readCommandOutput({ffmpeg, "-v", "error", "-nostdin", "-f", "concat", "-safe", "0", "-i", "file:" + listFile,
+                            "-map", "0:v:0", "-c", "copy", "-frames:v", "1", "-f", "framecrc", "-"},
+                           text, why)) {
+        return false;
+    }
+    // "#tb 0: 1/1000", then "0, DTS, PTS, DURATION, SIZE, CRC".
+    long long num = 0, den = 0, dts = 0, pts = 0;
+    bool timebase = false, packet = false;
+    for (const std::string& line : outputLines(text)) {
+        if (std::sscanf(line.c_str(), "#tb 0: %lld/%lld", &num, &den) == 2) timebase = den > 0;
+        if (!packet && line[0] != '#' && std::sscanf(line.c_str(), "0, %lld, %lld,", &dts, &pts) == 2) packet = true;
+    }
+    if (!timebase || !packet) {
+        why = "cannot find the first picture of " + path;
+        return false;
+    }
+    leadUs = pts * num * 1000000 / den;
+    return true;
+}
+
+// What ffprobe says of a video part: its tag and its checksum tag. The reason when it is not a part.
+std::string probeVideoPart(const std::string& ffprobe, const std::string& path, PartRange& range, std::string& sum) {
     std::string text, why;
-    if (!readCommandOutput({ffprobe, "-v", "error", "-show_entries", "format_tags", "-of", "default=nw=1", "file:" + path},
+    if (!readCommandOutput({ffprobe, "-v", "error", "-show_entries", "format_tags", "-of", "flat", "file:" + path},
                            text, why)) {
         return path + ": not a video ffprobe can read (" + why + ")";
     }
-    // Lines of TAG:NAME=VALUE; containers differ in the name's letter case.
-    const std::string key = std::string("TAG:") + kPartTagName + "=";
+    // Lines of SECTION.NAME="VALUE"; containers differ in a tag's letter case.
+    const std::string tagKey = std::string("format.tags.") + kPartTagName + "=\"";
+    bool tagged = false;
+    sum.clear();
     for (const std::string& line : outputLines(text)) {
-        if (line.size() < key.size()) continue;
+        const std::size_t eq = line.find('=');
+        if (eq == std::string::npos || line.size() < eq + 3) continue;
+        const std::string value = line.substr(eq + 2, line.size() - eq - 3);
+        if (line.size() < tagKey.size()) continue;
         bool same = true;
-        for (std::size_t i = 0; i < key.size() && same; ++i) {
-            same = std::toupper(static_cast<unsigned char>(line[i])) == key[i];
+        for (std::size_t i = 0; i < tagKey.size() && same; ++i) {
+            same = std::toupper(static_cast<unsigned char>(line[i])) == std::toupper(static_cast<unsigned char>(tagKey[i]));
         }
-        if (same && parsePartTag(line.substr(key.size()), range)) return "";
+        if (same && parsePartTag(value, range)) tagged = true;
+        const std::string sumKey = std::string("format.tags.") + kPartSumTagName + "=\"";
+        bool isSum = line.size() >= sumKey.size();
+        for (std::size_t i = 0; i < sumKey.size() && isSum; ++i) {
+            isSum = std::toupper(static_cast<unsigned char>(line[i])) == std::toupper(static_cast<unsigned char>(sumKey[i]));
+        }
+        if (isSum) sum = value;
     }
+    if (tagged) return "";
     return path + ": not a part of a capture (make parts with --capture OUT --part K/N)";
+}
+
+// A join's summary line: what it joined, or that it stopped.
+OutputSummary joinSummary(const std::string& out, const CaptureOutput& output, std::size_t count,
+                          const std::string& range) {
+    return [out, &output, count, range](CaptureEnd end, std::int64_t, const std::string&) {
+        if (end == CaptureEnd::Complete) {
+            std::fprintf(stderr, "nimbus-vale: joined %zu parts, %s, to %s\n", count, range.c_str(), out.c_str());
+        } else if (end == CaptureEnd::Stopped) {
+            std::fprintf(stderr, "nimbus-vale: join stopped; %s\n",
+                         output.existed() ? (out + " is left as it was").c_str() : "nothing was written");
+        }
+    };
+}
+
+// True when the output names the same file or directory as a part, however
+// either is spelled (links followed): the join would write over its input.
+bool sameFile(const std::string& a, const std::string& b) {
+    struct stat sa = {}, sb = {};
+    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// The reason when the output is one of the parts; empty when none.
+std::string outputIsAPart(const Options& o) {
+    for (const std::string& part : o.joinParts) {
+        if (sameFile(o.joinOut, part)) return "--join " + part + ": the output is also a part";
+    }
+    return "";
 }
 
 std::string withSlash(std::string dir) {
@@ -63,21 +138,6 @@ std::vector<std::int64_t> frameNumbers(const std::string& dir) {
     return numbers;
 }
 
-bool readWav(const std::string& path, RenderedAudio& audio, std::string& error) {
-    SF_INFO info = {};
-    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
-    if (f == nullptr) {
-        error = path + ": " + sf_strerror(nullptr);
-        return false;
-    }
-    audio.rate = info.samplerate;
-    audio.frames.resize(static_cast<std::size_t>(info.frames) * 2);
-    const bool ok = info.channels == 2 && sf_readf_short(f, audio.frames.data(), info.frames) == info.frames;
-    sf_close(f);
-    if (!ok) error = path + ": not the stereo soundtrack of a capture";
-    return ok;
-}
-
 // A hard link where the file system allows one, a copy otherwise.
 bool linkOrCopy(const std::string& from, const std::string& to) {
     if (link(from.c_str(), to.c_str()) == 0) return true;
@@ -85,19 +145,59 @@ bool linkOrCopy(const std::string& from, const std::string& to) {
     const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
     const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     bool ok = in >= 0 && out >= 0;
-    char buffer[1 << 16];
     while (ok) {
-        const ssize_t n = read(in, buffer, sizeof(buffer));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        ok = write(out, buffer, static_cast<std::size_t>(n)) == n;
+        std::string chunk;
+        ok = readAll(in, chunk, 1 << 20) && writeAll(out, chunk.data(), chunk.size());
+        if (chunk.empty()) break;
     }
     if (in >= 0) close(in);
     if (out >= 0 && close(out) != 0) ok = false;
     return ok;
+}
+
+// A directory part's tag, checked against what the directory holds: every
+// frame of its range and no other, each a PNG file, and a soundtrack of
+// exactly their length. The reason when it is not such a part.
+std::string readDirectoryPart(const std::string& path, PartRange& part) {
+    const std::string dir = withSlash(path);
+    std::string tag;
+    const int fd = open((dir + kPartTagFile).c_str(), O_RDONLY | O_CLOEXEC);
+    const bool read = fd >= 0 && readAll(fd, tag, 4096);
+    if (fd >= 0) close(fd);
+    if (!tag.empty() && tag.back() == '\n') tag.pop_back();
+    if (!read || !parsePartTag(tag, part)) {
+        return std::string("not a part of a capture (no ") + kPartTagFile + "; make parts with --capture DIR/ --part K/N)";
+    }
+    const std::vector<std::int64_t> numbers = frameNumbers(dir);
+    const std::int64_t count = part.last - part.first + 1;
+    if (numbers.empty() || static_cast<std::int64_t>(numbers.size()) != count ||
+        numbers.back() - numbers.front() + 1 != count) {
+        return "holds " + std::to_string(numbers.size()) + " frames in " +
+               (numbers.empty() ? std::string("no run") : "frames " + std::to_string(numbers.front()) + " to " +
+                                                          std::to_string(numbers.back())) +
+               ", where its tag says " + std::to_string(count);
+    }
+    static const unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    for (std::int64_t n : numbers) {
+        const std::string name = frameFileName(n);
+        const int f = open((dir + name).c_str(), O_RDONLY | O_CLOEXEC);
+        std::string head;
+        const bool ok = f >= 0 && readAll(f, head, sizeof(kPngSignature)) &&
+                        head.compare(0, std::string::npos, reinterpret_cast<const char*>(kPngSignature),
+                                     sizeof(kPngSignature)) == 0;
+        if (f >= 0) close(f);
+        if (!ok) return name + " is not a PNG picture";
+    }
+    RenderedAudio audio;
+    std::string error;
+    if (!readWav(dir + kSoundtrackFile, audio, error)) return error;
+    const std::size_t want = soundtrackFrames(gridFrameTime(part.first, part.fps), gridFrameTime(part.last + 1, part.fps),
+                                              audio.rate);
+    if (audio.frames.size() != want * kAudioChannels) {
+        return std::string(kSoundtrackFile) + " holds " + std::to_string(audio.frames.size() / kAudioChannels) +
+               " sample frames, where its frames take " + std::to_string(want);
+    }
+    return "";
 }
 
 // Directory parts: their frames, numbered from their place in the whole,
@@ -105,16 +205,29 @@ bool linkOrCopy(const std::string& from, const std::string& to) {
 // (each holds exactly the samples of its frames, so together they are the
 // soundtrack of the whole range).
 int joinDirectories(const Options& o) {
+    const std::string clash = outputIsAPart(o);
+    if (!clash.empty()) {
+        std::fprintf(stderr, "nimbus-vale: %s\n", clash.c_str());
+        return 2;
+    }
     std::vector<PartRange> parts(o.joinParts.size());
     std::vector<std::string> paths = o.joinParts;
+    std::int64_t numberOffset = 0;
     for (std::size_t i = 0; i < paths.size(); ++i) {
-        const std::vector<std::int64_t> numbers = frameNumbers(paths[i]);
-        if (numbers.empty() || numbers.back() - numbers.front() + 1 != static_cast<std::int64_t>(numbers.size())) {
-            std::fprintf(stderr, "nimbus-vale: --join %s: not a part of a capture (no unbroken run of frames)\n",
-                         paths[i].c_str());
+        const std::string why = readDirectoryPart(paths[i], parts[i]);
+        if (!why.empty()) {
+            std::fprintf(stderr, "nimbus-vale: --join %s: %s\n", paths[i].c_str(), why.c_str());
             return 2;
         }
-        parts[i] = {numbers.front(), numbers.back(), 1};
+        // Frame files are numbered from the capture's first frame: parts of
+        // one capture agree on where that was.
+        const std::int64_t offset = frameNumbers(paths[i]).front() - parts[i].first;
+        if (i > 0 && parts[i].fps == parts[0].fps && offset != numberOffset) {
+            std::fprintf(stderr, "nimbus-vale: --join %s: a part of a capture of another range than %s\n",
+                         paths[i].c_str(), paths[0].c_str());
+            return 2;
+        }
+        numberOffset = offset;
     }
     const std::string error = orderParts(parts, paths);
     if (!error.empty()) {
@@ -125,7 +238,7 @@ int joinDirectories(const Options& o) {
     for (const std::string& part : paths) {
         RenderedAudio audio;
         std::string wavError;
-        if (!readWav(withSlash(part) + "soundtrack.wav", audio, wavError)) {
+        if (!readWav(withSlash(part) + kSoundtrackFile, audio, wavError)) {
             std::fprintf(stderr, "nimbus-vale: --join %s\n", wavError.c_str());
             return 2;
         }
@@ -143,34 +256,30 @@ int joinDirectories(const Options& o) {
         return 1;
     }
     const std::string out = withSlash(output.work());
-    std::string wavError;
-    if (!writeWav(out + "soundtrack.wav", whole, wavError)) {
-        std::fprintf(stderr, "nimbus-vale: %s\n", wavError.c_str());
-        return 1;
-    }
+    OutputEnd end;
+    end.total = parts.back().last - parts.front().first + 1;
     for (const PartRange& p : parts) {
         const std::string& dir = paths[static_cast<std::size_t>(&p - parts.data())];
-        for (std::int64_t n = p.first; n <= p.last; ++n) {
+        for (std::int64_t n = p.first + numberOffset; n <= p.last + numberOffset && !end.failed && !end.stopped; ++n) {
             const std::string name = frameFileName(n);
             if (captureStopRequested()) {
-                std::fprintf(stderr, "nimbus-vale: join stopped; %s is left as it was\n", o.joinOut.c_str());
-                return 130;
-            }
-            if (!linkOrCopy(withSlash(dir) + name, out + name)) {
-                std::fprintf(stderr, "nimbus-vale: %s%s: %s\n", withSlash(dir).c_str(), name.c_str(), std::strerror(errno));
-                return 1;
+                end.stopped = true;
+            } else if (!linkOrCopy(withSlash(dir) + name, out + name)) {
+                end.failed = true;
+                end.error = withSlash(dir) + name + ": " + std::strerror(errno);
             }
         }
     }
-    std::string commitError;
-    if (!output.commit(output.finalName(), commitError)) {
-        std::fprintf(stderr, "nimbus-vale: %s\n", commitError.c_str());
-        return 1;
-    }
-    std::fprintf(stderr, "nimbus-vale: joined %zu parts, frames %lld to %lld, to %s\n", paths.size(),
-                 static_cast<long long>(parts.front().first), static_cast<long long>(parts.back().last),
-                 o.joinOut.c_str());
-    return 0;
+    // A join is whole or nothing: a stop keeps no frame of it.
+    if (end.stopped) end.kept = 0;
+    else end.kept = end.total;
+    end.soundtrack = &whole;
+    end.firstFrame = parts.front().first;
+    end.fps = parts.front().fps;
+    return finishOutput(&output, end,
+                        joinSummary(o.joinOut, output, paths.size(),
+                                    "frames " + std::to_string(parts.front().first + numberOffset) + " to " +
+                                        std::to_string(parts.back().last + numberOffset)));
 }
 
 }  // namespace
@@ -186,14 +295,23 @@ int runJoin(const Options& o) {
                              "(Debian: apt install ffmpeg)\n");
         return 2;
     }
+    const std::string clash = outputIsAPart(o);
+    if (!clash.empty()) {
+        std::fprintf(stderr, "nimbus-vale: %s\n", clash.c_str());
+        return 2;
+    }
     std::vector<PartRange> parts(o.joinParts.size());
     std::vector<std::string> paths = o.joinParts;
     for (std::size_t i = 0; i < paths.size(); ++i) {
-        if (paths[i] == o.joinOut) {
-            std::fprintf(stderr, "nimbus-vale: --join %s: the output is also a part\n", paths[i].c_str());
-            return 2;
+        std::string sum;
+        std::string error = probeVideoPart(ffprobe, paths[i], parts[i], sum);
+        // The packets as they were made: a part damaged since is not joined.
+        std::string now, why;
+        if (error.empty() && sum.empty()) error = paths[i] + ": a part without the checksum of its streams";
+        if (error.empty() && (!streamChecksum(ffmpeg, paths[i], now, why) || now != sum)) {
+            error = paths[i] + ": damaged: its streams do not match the checksum it was made with" +
+                    (why.empty() ? "" : " (" + why + ")");
         }
-        const std::string error = readPartTag(ffprobe, paths[i], parts[i]);
         if (!error.empty()) {
             std::fprintf(stderr, "nimbus-vale: --join %s\n", error.c_str());
             return 2;
@@ -204,7 +322,7 @@ int runJoin(const Options& o) {
         std::fprintf(stderr, "nimbus-vale: --join: %s\n", order.c_str());
         return 2;
     }
-    const PartRange whole = {parts.front().first, parts.back().last, parts.front().fps};
+    const PartRange whole = {parts.front().first, parts.back().last, parts.front().fps, parts.front().look};
     const std::int32_t startMs = gridFrameTime(whole.first, whole.fps);
     const std::int32_t endMs = gridFrameTime(whole.last + 1, whole.fps);
 
@@ -215,33 +333,39 @@ int runJoin(const Options& o) {
         std::fprintf(stderr, "nimbus-vale: %s\n", error.c_str());
         return 1;
     }
-    const std::string list = concatList(paths);
+    std::int64_t leadUs = 0;
+    if (!firstPictureLeadUs(ffmpeg, scratch, paths.front(), leadUs, error)) {
+        std::fprintf(stderr, "nimbus-vale: cannot read the first part: %s\n", error.c_str());
+        return 1;
+    }
+    std::vector<JoinPiece> pieces;
+    for (std::size_t i = 0; i < parts.size(); ++i) pieces.push_back({paths[i], parts[i].last - parts[i].first + 1});
+    const std::string list = concatList(pieces, whole.fps);
     const std::string listFile = scratch + "/parts.txt";
     if (!writeWholeFile(listFile, std::vector<unsigned char>(list.begin(), list.end()), error)) {
         std::fprintf(stderr, "nimbus-vale: cannot write the list of parts to join: %s\n", error.c_str());
         return 1;
     }
     const std::vector<unsigned char> wav = wavBytes(captureSoundtrack(startMs, endMs));
-    if (captureStopRequested()) {
-        std::fprintf(stderr, "nimbus-vale: join stopped; nothing was written\n");
-        return 130;
-    }
+    OutputEnd end;
+    end.total = whole.last - whole.first + 1;
     FfmpegSink sink;
-    sink.chapters = chapterMetadata(captureChapters(startMs, endMs));
-    sink.partTag = partTagText(whole);
-    bool ok = sink.join(ffmpeg, *captureFormatFor(o.joinOut), listFile, output.work(), whole.last - whole.first + 1,
-                        &wav) &&
-              sink.finish();
-    if (ok) {
-        ok = output.commit(output.finalName(), error);
-        if (!ok) sink.error = error;
+    if (captureStopRequested()) {
+        end.stopped = true;
+    } else {
+        sink.chapters = chapterMetadata(captureChapters(startMs, endMs));
+        sink.partTag = partTagText(whole);
+        if (sink.join(ffmpeg, *captureFormatFor(o.joinOut), listFile, output.work(), end.total, &wav, leadUs)) {
+            end.sink = &sink;
+            end.kept = end.total;
+
+        } else {
+            end.failed = true;
+            end.error = sink.error;
+        }
     }
-    if (!ok) {
-        std::fprintf(stderr, "nimbus-vale: %s\n", sink.error.empty() ? "cannot join the parts" : sink.error.c_str());
-        return 1;
-    }
-    std::fprintf(stderr, "nimbus-vale: joined %zu parts, frames %lld to %lld at %d fps (%d to %d ms), to %s\n",
-                 paths.size(), static_cast<long long>(whole.first), static_cast<long long>(whole.last), whole.fps,
-                 startMs, endMs, o.joinOut.c_str());
-    return 0;
+    const std::string range = "frames " + std::to_string(whole.first) + " to " + std::to_string(whole.last) + " at " +
+                              std::to_string(whole.fps) + " fps (" + std::to_string(startMs) + " to " +
+                              std::to_string(endMs) + " ms)";
+    return finishOutput(&output, end, joinSummary(o.joinOut, output, paths.size(), range));
 }

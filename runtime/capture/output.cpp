@@ -47,7 +47,7 @@ std::vector<std::string> entriesOf(const std::string& dir) {
 // The files a directory capture writes, and so may replace.
 bool ownedByDirectoryCapture(const std::string& name) {
     std::int64_t n = 0;
-    return name == "soundtrack.wav" || frameFileNumber(name, n);
+    return name == kSoundtrackFile || name == kPartTagFile || frameFileNumber(name, n);
 }
 
 }  // namespace
@@ -181,16 +181,48 @@ bool CaptureOutput::commit(const std::string& name, std::string& error) {
         error = "cannot move the capture into place as " + name + ": " + reason();
         return false;
     }
-    // A directory that holds other things: replace only the files a capture writes.
+    // A directory that holds other things: replace only the files a capture
+    // writes, all or nothing. The old ones go aside (inside it, so on the same
+    // file system), the new ones in, and only then are the old ones deleted;
+    // on any failure everything goes back where it was.
+    std::vector<std::string> old;
     for (const std::string& entry : entriesOf(name)) {
-        if (ownedByDirectoryCapture(entry)) unlink((name + "/" + entry).c_str());
+        if (!ownedByDirectoryCapture(entry)) continue;
+        struct stat st = {};
+        if (lstat((name + "/" + entry).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+            error = name + "/" + entry + " is not a file a capture wrote; " + name + " is left as it was";
+            return false;
+        }
+        old.push_back(entry);
+    }
+    std::string aside = name + "/.nimbus-vale-old-XXXXXX";
+    if (mkdtemp(aside.data()) == nullptr) {
+        error = "cannot make room in " + name + ": " + reason();
+        return false;
+    }
+    std::vector<std::string> asideDone, inDone;
+    auto putBack = [&] {
+        for (const std::string& entry : inDone) rename((name + "/" + entry).c_str(), (work + "/" + entry).c_str());
+        for (const std::string& entry : asideDone) rename((aside + "/" + entry).c_str(), (name + "/" + entry).c_str());
+        rmdir(aside.c_str());
+    };
+    for (const std::string& entry : old) {
+        if (rename((name + "/" + entry).c_str(), (aside + "/" + entry).c_str()) != 0) {
+            error = "cannot move " + entry + " aside in " + name + ": " + reason();
+            putBack();
+            return false;
+        }
+        asideDone.push_back(entry);
     }
     for (const std::string& entry : entriesOf(work)) {
         if (rename((work + "/" + entry).c_str(), (name + "/" + entry).c_str()) != 0) {
             error = "cannot move " + entry + " into " + name + ": " + reason();
+            putBack();
             return false;
         }
+        inDone.push_back(entry);
     }
+    removeWorkDirectory(aside);
     rmdir(work.c_str());
     committed_ = true;
     return true;

@@ -2,22 +2,36 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <numeric>
 
 #include "runtime/capture/plan.h"
 
+std::string partLook(const Options& o) {
+    return std::to_string(o.width) + "x" + std::to_string(o.height) + (o.smoothing ? " smooth" : " sharp") + " msaa" +
+           std::to_string(o.msaa) + " v" + NV_VERSION;
+}
+
 std::string partTagText(const PartRange& range) {
-    return std::to_string(range.first) + " " + std::to_string(range.last) + " " + std::to_string(range.fps);
+    return std::to_string(range.first) + " " + std::to_string(range.last) + " " + std::to_string(range.fps) + " " +
+           range.look;
 }
 
 bool parsePartTag(const std::string& text, PartRange& range) {
     long long first = 0, last = 0;
     int fps = 0, used = 0;
-    if (std::sscanf(text.c_str(), "%lld %lld %d%n", &first, &last, &fps, &used) != 3) return false;
-    if (static_cast<std::size_t>(used) != text.size() || first < 0 || last < first || fps < 1 || fps > 1000) {
+    if (std::sscanf(text.c_str(), "%lld %lld %d %n", &first, &last, &fps, &used) != 3 || used == 0) return false;
+    if (first < 0 || last < first || fps < 1 || fps > 1000) return false;
+    const std::string look = text.substr(static_cast<std::size_t>(used));
+    // WIDTHxHEIGHT smooth|sharp msaaN vVERSION, nothing more.
+    int width = 0, height = 0, msaa = -1, lookUsed = 0;
+    char smooth[8] = {}, version[32] = {};
+    if (std::sscanf(look.c_str(), "%dx%d %7s msaa%d v%31s%n", &width, &height, smooth, &msaa, version, &lookUsed) != 5 ||
+        static_cast<std::size_t>(lookUsed) != look.size() || width < 1 || height < 1 || msaa < 0 ||
+        (std::strcmp(smooth, "smooth") != 0 && std::strcmp(smooth, "sharp") != 0)) {
         return false;
     }
-    range = {first, last, fps};
+    range = {first, last, fps, look};
     return true;
 }
 
@@ -37,6 +51,10 @@ std::string orderParts(std::vector<PartRange>& parts, std::vector<std::string>& 
         const PartRange& b = sortedParts[i];
         if (b.fps != a.fps) return sortedPaths[i] + " is at " + std::to_string(b.fps) + " fps, " + sortedPaths[i - 1] +
                                    " at " + std::to_string(a.fps);
+        if (b.look != a.look) {
+            return sortedPaths[i] + " was made with other options or another version (" + b.look + ") than " +
+                   sortedPaths[i - 1] + " (" + a.look + ")";
+        }
         if (b.first <= a.last) return sortedPaths[i] + " holds frames that " + sortedPaths[i - 1] + " holds too";
         if (b.first > a.last + 1) {
             return "frames " + std::to_string(a.last + 1) + " to " + std::to_string(b.first - 1) + " are in no part (between " +
@@ -52,6 +70,20 @@ bool partOfCapture(std::int64_t first, std::int64_t last, int fps, int index, in
     const std::vector<std::int64_t> starts = splitByCost(first, last, fps, count);
     if (index < 1 || index > static_cast<int>(starts.size()) || static_cast<int>(starts.size()) < count) return false;
     const std::size_t i = static_cast<std::size_t>(index - 1);
-    part = {starts[i], i + 1 < starts.size() ? starts[i + 1] - 1 : last, fps};
+    part = {starts[i], i + 1 < starts.size() ? starts[i + 1] - 1 : last, fps, ""};
     return true;
+}
+
+std::string concatList(const std::vector<JoinPiece>& pieces, int fps) {
+    std::string list;
+    for (const JoinPiece& piece : pieces) {
+        list += "file 'file:";
+        for (char c : piece.path) list += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        // In microseconds, the reader's own unit: the error stays below 1 us a part.
+        const long long us = static_cast<long long>(piece.frames * 1000000 / fps);
+        char duration[48];
+        std::snprintf(duration, sizeof(duration), "'\nduration %lld.%06lld\n", us / 1000000, us % 1000000);
+        list += duration;
+    }
+    return list;
 }

@@ -9,15 +9,25 @@
 
 #include "runtime/options.h"
 
-// The metadata tag of a video part: which frames of the grid it holds.
+// The metadata tag of a video part: which frames of the grid it holds, and
+// everything that shapes its pictures and sound.
 constexpr const char* kPartTagName = "NIMBUS_VALE_PART";
+// The checksums of a video part's picture and sound packets, as ffmpeg's
+// streamhash gives them; a join recomputes and compares them.
+constexpr const char* kPartSumTagName = "NIMBUS_VALE_PART_SUM";
 
 struct PartRange {
     std::int64_t first = 0, last = 0;  // grid frames, both included
     int fps = 0;
+    // The options that change a frame or the sound, and the program's
+    // version: "640x480 smooth msaa0 v1.0.0". Parts join only when equal.
+    std::string look;
 };
 
-// "FIRST LAST FPS", and back; false when the text is not one.
+// The look of a capture made with `options` by this program.
+std::string partLook(const Options& options);
+
+// "FIRST LAST FPS LOOK", and back; false when the text is not one.
 std::string partTagText(const PartRange& range);
 bool parsePartTag(const std::string& text, PartRange& range);
 
@@ -28,6 +38,19 @@ std::string orderParts(std::vector<PartRange>& parts, std::vector<std::string>& 
 // Part `index` (1 ... count) of grid frames first ... last, split as the
 // stretches are (by estimated work); false when there are fewer frames than parts.
 bool partOfCapture(std::int64_t first, std::int64_t last, int fps, int index, int count, PartRange& part);
+
+// One video of a join and the frames it holds.
+struct JoinPiece {
+    std::string path;
+    std::int64_t frames = 0;
+};
+
+// ffmpeg's concat list of the videos, one after the other. Each is named with
+// the file: protocol and quoted, so it is read as a plain file whatever its
+// name holds, and given its length on the fps grid: left to itself, the
+// concat reader starts the next video where the longest stream of this one
+// ends, and a part's sound runs past its last frame.
+std::string concatList(const std::vector<JoinPiece>& pieces, int fps);
 
 // Runs --join OUT PART...: reads each part's tag, checks that together they
 // hold one run of frames, and joins them by stream copy with the soundtrack

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "runtime/capture/parts.h"
+#include "runtime/sys/file_io.h"
 #include "runtime/sys/signals.h"
 #include "runtime/play/fast_forward.h"
 #include "runtime/audio/music.h"
@@ -28,16 +29,16 @@ std::string lastLine(const std::string& text) {
     return text.substr(begin == std::string::npos ? 0 : begin + 1, end - (begin == std::string::npos ? 0 : begin + 1) + 1);
 }
 
-// Reads a descriptor to its end.
-void readAll(int fd, std::string& into) {
-    char buffer[4096];
+// Reads a program's messages to their end and closes the descriptor. Only
+// the end explains a failure, so a flood is cut to its last 32 KB.
+void readMessages(int fd, std::string& into) {
+    constexpr std::size_t kChunk = 32768;
     for (;;) {
-        const ssize_t n = read(fd, buffer, sizeof(buffer));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        into.append(buffer, static_cast<std::size_t>(n));
-        // Only the end explains a failure.
-        if (into.size() > 65536) into.erase(0, into.size() - 32768);
+        std::string chunk;
+        const bool more = readAll(fd, chunk, kChunk) && chunk.size() == kChunk;
+        into += chunk;
+        if (into.size() > 2 * kChunk) into.erase(0, into.size() - kChunk);
+        if (!more) break;
     }
     close(fd);
 }
@@ -56,8 +57,7 @@ constexpr int kFramePipeBytes = 1 << 20;
 void appendOutput(std::vector<std::string>& args, const CaptureFormat& format, const std::string& out, bool audio,
                   const std::string& partTag) {
     if (!partTag.empty()) {
-        // mp4 keeps a tag of its own name only when asked to.
-        if (std::string(format.muxer) == "mp4") append(args, {"-movflags", "+use_metadata_tags"});
+        append(args, splitArguments(format.muxerFlags));
         append(args, {"-metadata", std::string(kPartTagName) + "=" + partTag});
     }
     if (audio) {
@@ -93,14 +93,49 @@ bool PngDirectorySink::write(const FrameImage& frame) {
     return true;
 }
 
-std::string concatList(const std::vector<std::string>& paths) {
-    std::string list;
-    for (const std::string& path : paths) {
-        list += "file 'file:";
-        for (char c : path) list += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        list += "'\n";
+
+bool streamChecksum(const std::string& ffmpeg, const std::string& path, std::string& sum, std::string& why) {
+    std::string text;
+    if (!readCommandOutput({ffmpeg, "-v", "error", "-nostdin", "-i", "file:" + path, "-map", "0:v", "-map", "0:a?", "-c",
+                            "copy", "-f", "streamhash", "-hash", "sha256", "-"},
+                           text, why)) {
+        return false;
     }
-    return list;
+    sum.clear();
+    for (const std::string& line : outputLines(text)) {
+        if (line.find("SHA256=") == std::string::npos) continue;
+        sum += (sum.empty() ? "" : " ") + line;
+    }
+    if (sum.empty()) why = "no packets to check";
+    return !sum.empty();
+}
+
+bool sealVideoPart(const std::string& ffmpeg, const CaptureFormat& format, const std::string& path, std::string& why) {
+    std::string sum;
+    if (!streamChecksum(ffmpeg, path, sum, why)) {
+        why = "cannot take the part's checksum: " + why;
+        return false;
+    }
+    const std::string sealed = path + ".sealed";
+    std::vector<std::string> args = ffmpegCommand(ffmpeg);
+    append(args, {"-i", "file:" + path, "-map", "0:v", "-map", "0:a?", "-c", "copy", "-map_chapters", "0"});
+    append(args, splitArguments(format.muxerFlags));
+    append(args, {"-metadata", std::string(kPartSumTagName) + "=" + sum, "-f", format.muxer, "file:" + sealed});
+    std::string output, again;
+    bool ok = readCommandOutput(args, output, why) && streamChecksum(ffmpeg, sealed, again, why);
+    if (ok && again != sum) {
+        why = "the copy changed the packets";
+        ok = false;
+    }
+    if (ok && rename(sealed.c_str(), path.c_str()) != 0) {
+        why = std::strerror(errno);
+        ok = false;
+    }
+    if (!ok) {
+        unlink(sealed.c_str());
+        why = "cannot add the checksum to the part: " + why;
+    }
+    return ok;
 }
 
 std::vector<std::string> outputLines(const std::string& text) {
@@ -143,7 +178,7 @@ bool readCommandOutput(const std::vector<std::string>& args, std::string& output
         close(out[0]);
         return false;
     }
-    readAll(out[0], output);
+    readMessages(out[0], output);
     bool killed = false;
     const int status = waitCaptureChild(pid, false, killed);
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
@@ -155,13 +190,14 @@ bool readCommandOutput(const std::vector<std::string>& args, std::string& output
 
 bool FfmpegSink::start(const std::string& ffmpeg, const CaptureFormat& format, const std::string& out,
                        FrameSize size, int fps, const std::vector<unsigned char>* wav) {
+    if (*format.audioCodec == '\0') wav = nullptr;
+    if (!format.chapters) chapters.clear();
     std::vector<std::string> args = ffmpegCommand(ffmpeg);
     append(args, {"-f", "rawvideo", "-pix_fmt", "rgb24", "-video_size",
                   std::to_string(size.width) + "x" + std::to_string(size.height), "-framerate", std::to_string(fps),
                   "-i", "pipe:0"});
     appendSideInputs(args, wav != nullptr);
-    // GL reads the rows bottom-up.
-    append(args, {"-vf", "vflip"});
+    if (*format.filters != '\0') append(args, {"-vf", format.filters});
     append(args, splitArguments(format.videoCodec));
     if (encoderThreads > 0) append(args, {"-threads", std::to_string(encoderThreads)});
     appendOutput(args, format, out, wav != nullptr, partTag);
@@ -170,8 +206,12 @@ bool FfmpegSink::start(const std::string& ffmpeg, const CaptureFormat& format, c
 }
 
 bool FfmpegSink::join(const std::string& ffmpeg, const CaptureFormat& format, const std::string& list,
-                      const std::string& out, std::int64_t frames, const std::vector<unsigned char>* wav) {
+                      const std::string& out, std::int64_t frames, const std::vector<unsigned char>* wav,
+                      std::int64_t leadUs) {
+    if (*format.audioCodec == '\0') wav = nullptr;
+    if (!format.chapters) chapters.clear();
     std::vector<std::string> args = ffmpegCommand(ffmpeg);
+    if (leadUs != 0) append(args, {"-itsoffset", std::to_string(-leadUs) + "us"});
     append(args, {"-f", "concat", "-safe", "0", "-i", "file:" + list});
     appendSideInputs(args, wav != nullptr);
     append(args, {"-c:v", "copy"});
@@ -236,12 +276,31 @@ bool FfmpegSink::finish() {
     if (pid_ <= 0) return false;
     bool killed = false;
     // An encoder is told to end by the close of its input; a join is not told.
-    const int status = waitCaptureChild(pid_, encodes_, killed);
+    int status = 0;
+    if (encodes_) {
+        status = waitCaptureChild(pid_, true, killed);
+    } else {
+        // A join holds no frame of its own to keep: a stop ends it at once.
+        for (;;) {
+            const pid_t r = waitpid(pid_, &status, WNOHANG);
+            if (r == pid_ || (r < 0 && errno != EINTR)) break;
+            if (captureSignalsSeen() > signalsAtStart_ && !stopped) {
+                kill(pid_, SIGKILL);
+                stopped = true;
+            }
+            poll(nullptr, 0, 20);
+        }
+        unregisterCaptureChild(pid_);
+    }
     pid_ = -1;
     if (writer_.joinable()) writer_.join();
     if (chapterWriter_.joinable()) chapterWriter_.join();
     if (messages_.joinable()) messages_.join();
     const std::string line = lastLine(messageText_);
+    if (stopped) {
+        error = "stopped";
+        return false;
+    }
     const bool exitedWell = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (!exitedWell || writeFailed_) {
         if (error.empty()) error = "ffmpeg failed (" + describeWaitStatus(status) + ")";
@@ -261,28 +320,33 @@ bool FfmpegSink::finish() {
     return true;
 }
 
+std::string findFfprobe(const std::string& ffmpeg) {
+    // The one that came with this ffmpeg, else the first on PATH.
+    const std::string beside = ffmpeg.substr(0, ffmpeg.rfind('/') + 1) + "ffprobe";
+    if (ffmpeg.find('/') != std::string::npos && access(beside.c_str(), X_OK) == 0) return beside;
+    return findOnPath("ffprobe");
+}
+
 bool FfmpegSink::checkFile(std::string& why) const {
-    std::string ffprobe = ffmpeg_.substr(0, ffmpeg_.rfind('/') + 1) + "ffprobe";
-    if (access(ffprobe.c_str(), X_OK) != 0) ffprobe = findOnPath("ffprobe");
+    const std::string ffprobe = findFfprobe(ffmpeg_);
     if (ffprobe.empty()) {
-        // No ffprobe to count with: the file must at least hold something.
-        struct stat st = {};
-        if (stat(out_.c_str(), &st) == 0 && st.st_size > 0) return true;
-        why = "ffmpeg wrote an empty video";
+        why = "ffprobe is missing: the video cannot be checked";
         return false;
     }
     std::string output;
-    if (!readCommandOutput({ffprobe, "-v", "error", "-count_packets", "-show_entries", "stream=codec_type,nb_read_packets",
-                            "-of", "csv=p=0", "file:" + out_},
+    if (!readCommandOutput({ffprobe, "-v", "error", "-count_packets", "-show_entries",
+                            "stream=codec_type,nb_read_packets:format=duration", "-of", "csv=p=0", "file:" + out_},
                            output, why)) {
         why = "the video ffmpeg wrote cannot be read: " + why;
         return false;
     }
     long long videoFrames = -1;
     bool audio = false;
+    double duration = 0;
     for (const std::string& row : outputLines(output)) {
         if (row.compare(0, 6, "video,") == 0) videoFrames = std::atoll(row.c_str() + 6);
         if (row.compare(0, 5, "audio") == 0) audio = true;
+        if (!row.empty() && row.find(',') == std::string::npos) duration = std::atof(row.c_str());
     }
     if (videoFrames != frames_) {
         why = "the video ffmpeg wrote holds " + std::to_string(videoFrames < 0 ? 0 : videoFrames) + " of the " +
@@ -295,6 +359,24 @@ bool FfmpegSink::checkFile(std::string& why) const {
         why = "the video ffmpeg wrote has no soundtrack";
         return false;
     }
+    // Packets are not pictures: the first frame and the last second must decode.
+    char tail[64];
+    std::snprintf(tail, sizeof(tail), "%%+#1,%.3f%%", duration > 1 ? duration - 1 : 0.0);
+    std::string decoded;
+    if (!readCommandOutput({ffprobe, "-v", "error", "-select_streams", "v:0", "-read_intervals", tail, "-show_entries",
+                            "frame=key_frame", "-of", "csv=p=0", "file:" + out_},
+                           decoded, why)) {
+        why = "the video ffmpeg wrote does not decode: " + why;
+        return false;
+    }
+    std::size_t pictures = 0;
+    for (const std::string& row : outputLines(decoded)) {
+        if (!row.empty() && (row[0] == '0' || row[0] == '1')) ++pictures;
+    }
+    if (pictures < (frames_ > 1 ? 2u : 1u)) {
+        why = "the video ffmpeg wrote does not decode" + (decoded.empty() ? std::string() : ": " + lastLine(decoded));
+        return false;
+    }
     return true;
 }
 
@@ -305,6 +387,7 @@ FfmpegSink::~FfmpegSink() {
 bool FfmpegSink::spawn(const std::string& ffmpeg, const std::vector<std::string>& args, bool encodeFrames,
                        const std::vector<unsigned char>* wav) {
     ffmpeg_ = ffmpeg;
+    signalsAtStart_ = captureSignalsSeen();
     audio_ = wav != nullptr;
     encodes_ = encodeFrames;
     int frames[2] = {-1, -1}, audio[2] = {-1, -1}, marks[2] = {-1, -1}, messages[2] = {-1, -1};
@@ -333,18 +416,12 @@ bool FfmpegSink::spawn(const std::string& ffmpeg, const std::vector<std::string>
     if (!chapters.empty()) {
         const int marksFd = marks[1];
         chapterWriter_ = std::thread([this, marksFd] {
-            std::size_t done = 0;
-            while (done < chapters.size()) {
-                const ssize_t n = ::write(marksFd, chapters.data() + done, chapters.size() - done);
-                if (n < 0 && errno == EINTR) continue;
-                if (n <= 0) break;
-                done += static_cast<std::size_t>(n);
-            }
+            writeAll(marksFd, chapters.data(), chapters.size());
             close(marksFd);
         });
     }
     const int messageFd = messages[0];
-    messages_ = std::thread([this, messageFd] { readAll(messageFd, messageText_); });
+    messages_ = std::thread([this, messageFd] { readMessages(messageFd, messageText_); });
     if (encodeFrames) {
         videoFd_ = frames[1];
         fcntl(videoFd_, F_SETFL, fcntl(videoFd_, F_GETFL) | O_NONBLOCK);
@@ -355,13 +432,7 @@ bool FfmpegSink::spawn(const std::string& ffmpeg, const std::vector<std::string>
     if (wav != nullptr) {
         const int audioFd = audio[1];
         writer_ = std::thread([audioFd, wav] {
-            std::size_t done = 0;
-            while (done < wav->size()) {
-                const ssize_t n = ::write(audioFd, wav->data() + done, wav->size() - done);
-                if (n < 0 && errno == EINTR) continue;
-                if (n <= 0) break;
-                done += static_cast<std::size_t>(n);
-            }
+            writeAll(audioFd, wav->data(), wav->size());
             close(audioFd);
         });
     }
@@ -374,8 +445,7 @@ RenderedAudio captureSoundtrack(std::int32_t startMs, std::int32_t endMs) {
     if (!renderSoundtrack(executableDirectory() + "music.xm", startMs, endMs, audio, error)) {
         std::fprintf(stderr, "nimbus-vale: %s; the capture's soundtrack is silent\n", error.c_str());
         audio.rate = kCaptureAudioRate;
-        const std::int64_t frames = static_cast<std::int64_t>(endMs - startMs) * kCaptureAudioRate / 1000;
-        audio.frames.assign(static_cast<std::size_t>(frames) * kAudioChannels, 0);
+        audio.frames.assign(soundtrackFrames(startMs, endMs, kCaptureAudioRate) * kAudioChannels, 0);
     }
     return audio;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "runtime/capture/formats.h"
+#include "runtime/capture/parts.h"
 #include "runtime/platform/frame_image.h"
 
 class FrameSink {
@@ -67,9 +68,13 @@ public:
     bool start(const std::string& ffmpeg, const CaptureFormat& format, const std::string& out, FrameSize size,
                int fps, const std::vector<unsigned char>* wav);
     // Joins `frames` frames of videos, named in a concat list (concatList),
-    // and adds the soundtrack.
+    // and adds the soundtrack. `leadUs` is how far the first video's first
+    // frame lies after the start of its file (a container moves the pictures
+    // that far when its sound starts early); the join takes it back, so the
+    // frames keep their times when the output's own sound moves them again.
     bool join(const std::string& ffmpeg, const CaptureFormat& format, const std::string& list,
-              const std::string& out, std::int64_t frames, const std::vector<unsigned char>* wav);
+              const std::string& out, std::int64_t frames, const std::vector<unsigned char>* wav,
+              std::int64_t leadUs = 0);
     bool write(const FrameImage& frame) override;
     // Counts as written when ffmpeg ends with status 0, reports no error, and
     // the file holds the frames (and the soundtrack) it was given.
@@ -90,20 +95,29 @@ private:
     bool encodes_ = false;  // frames through the pipe, not a join
     bool writeFailed_ = false;
     std::int64_t frames_ = 0;  // frames the file must hold
+    int signalsAtStart_ = 0;   // a join ends at a stop signal after these
     std::thread writer_, chapterWriter_, messages_;
     std::string messageText_;
 };
 
-// ffmpeg's concat list of the videos at `paths`, one after the other. Each is
-// named with the file: protocol and quoted, so it is read as a plain file
-// whatever its name holds.
-std::string concatList(const std::vector<std::string>& paths);
+
+// The checksums of the picture and sound packets of the video at `path`
+// ("0,v,SHA256=... 1,a,SHA256=..."); false with a reason.
+bool streamChecksum(const std::string& ffmpeg, const std::string& path, std::string& sum, std::string& why);
+
+// Gives a finished video part the checksum tag of its packets: copied (not
+// encoded again) to a file beside it with the tag added, checked, and renamed
+// over it. False with a reason.
+bool sealVideoPart(const std::string& ffmpeg, const CaptureFormat& format, const std::string& path, std::string& why);
 
 // The lines of a program's output, without their newlines.
 std::vector<std::string> outputLines(const std::string& text);
 
 // Searches PATH for an executable, as execvp would; empty when there is none.
 std::string findOnPath(const char* program);
+
+// The ffprobe that checks what `ffmpeg` writes: beside it, else on PATH; empty when none.
+std::string findFfprobe(const std::string& ffmpeg);
 
 // The captured soundtrack from startMs to endMs; silent, with the reason on
 // stderr, when music.xm cannot be played (as the demo itself then runs).

@@ -17,7 +17,9 @@
 
 #include "engine/split_loop.h"
 #include "runtime/capture/chapters.h"
+#include "runtime/capture/finish.h"
 #include "runtime/capture/progress.h"
+#include "runtime/sys/file_io.h"
 #include "runtime/sys/memory.h"
 #include "runtime/sys/signals.h"
 #include "runtime/capture/sinks.h"
@@ -126,8 +128,8 @@ void dropFramesFrom(const std::string& dir, std::int64_t from) {
 }
 
 // Writes the concat list of the stretch videos to join.
-bool writeJoinList(const std::string& list, const std::vector<std::string>& paths, std::string& error) {
-    const std::string text = concatList(paths);
+bool writeJoinList(const std::string& list, const std::vector<JoinPiece>& pieces, int fps, std::string& error) {
+    const std::string text = concatList(pieces, fps);
     if (writeWholeFile(list, std::vector<unsigned char>(text.begin(), text.end()), error)) return true;
     error = "cannot write the list of stretches to join: " + error;
     return false;
@@ -178,8 +180,7 @@ StretchShape chooseStretches(const Options& o, std::int64_t first, std::int64_t 
 }
 
 int runStretches(const Options& o, std::int64_t first, std::int64_t last, const StretchShape& shape,
-                 std::int64_t frameBase, const std::string& partTag, const std::string& ffmpeg,
-                 CaptureOutput& output) {
+                 std::int64_t frameBase, const PartRange* part, const std::string& ffmpeg, CaptureOutput& output) {
     const std::int64_t total = last - first + 1;
     const bool video = o.capture == CaptureKind::Video;
     const CaptureFormat* format = captureFormatFor(o.captureOut);
@@ -255,6 +256,9 @@ int runStretches(const Options& o, std::int64_t first, std::int64_t last, const 
                 s.status = waitCaptureChild(s.pid, true, killed);
                 const bool fine = exitedWith(s.status, 0) || exitedWith(s.status, 130);
                 if (!fine && !captureStopRequested() && !killedAll) {
+                    std::fprintf(stderr, "nimbus-vale: stretch %d of %d (frames %lld to %lld) failed (%s)\n",
+                                 static_cast<int>(&s - stretches.data()) + 1, count, static_cast<long long>(s.first),
+                                 static_cast<long long>(s.last), describeWaitStatus(s.status).c_str());
                     ok = false;
                     killAll();
                 }
@@ -270,11 +274,11 @@ int runStretches(const Options& o, std::int64_t first, std::int64_t last, const 
 
     // What the output can hold: every stretch that ended well, up to the first gap.
     std::int64_t kept = 0;
-    std::vector<std::string> joined;
+    std::vector<JoinPiece> joined;
     for (const Stretch& s : stretches) {
         const bool ended = exitedWith(s.status, 0) || exitedWith(s.status, 130);
         const std::int64_t k = ended ? std::clamp<std::int64_t>(s.kept, 0, s.size()) : 0;
-        if (k > 0) joined.push_back(s.out);
+        if (k > 0) joined.push_back({s.out, k});
         kept += k;
         if (k < s.size()) break;
     }
@@ -283,42 +287,37 @@ int runStretches(const Options& o, std::int64_t first, std::int64_t last, const 
                      static_cast<long long>(total));
         ok = false;
     }
-    if (!ok) {
-        progress.finish(CaptureEnd::Failed, 0, o.captureOut, output.existed());
-        return 1;
-    }
-    if (kept == 0) {
-        progress.finish(CaptureEnd::Stopped, 0, o.captureOut, output.existed());
-        return 130;
-    }
-
-    if (video) {
+    OutputEnd end;
+    end.kept = kept;
+    end.total = total;
+    end.stopped = stopped;
+    end.failed = !ok;
+    end.said = !ok;  // each failure above gave its reason
+    FfmpegSink sink;
+    std::vector<unsigned char> wav;
+    if (video && ok && kept > 0) {
         const std::string list = stretchDir + "/stretches.txt";
-        const std::vector<unsigned char> wav = wavBytes(audio);
-        FfmpegSink sink;
-        sink.partTag = partTag;
+        wav = wavBytes(audio);
+        if (part != nullptr) {
+            sink.partTag = partTagText(*part);
+            end.seal = [&ffmpeg, format](const std::string& work, std::string& why) {
+                return sealVideoPart(ffmpeg, *format, work, why);
+            };
+        }
         sink.chapters =
             chapterMetadata(captureChapters(gridFrameTime(first, o.fps), gridFrameTime(first + kept, o.fps)));
-        ok = writeJoinList(list, joined, error);
-        if (ok) {
-            ok = sink.join(ffmpeg, *format, list, output.work(), kept, &wav) && sink.finish();
-            error = sink.error;
+        if (!writeJoinList(list, joined, o.fps, end.error) || !sink.join(ffmpeg, *format, list, output.work(), kept, &wav)) {
+            end.failed = true;
+            if (end.error.empty()) end.error = sink.error;
+        } else {
+            end.sink = &sink;
         }
-    } else {
+    } else if (!video) {
         dropFramesFrom(output.work(), frameBase + kept);
-        keepSoundtrackOf(audio, first, kept, total, o.fps);
-        ok = writeWholeFile(output.work() + "soundtrack.wav", wavBytes(audio), error);
-        if (!ok) error = "cannot write the soundtrack: " + error;
+        end.part = part;
+        end.soundtrack = &audio;
+        end.firstFrame = first;
+        end.fps = o.fps;
     }
-    const bool partial = stopped && kept < total && output.existed();
-    if (ok) ok = output.commit(partial ? output.partialName() : output.finalName(), error);
-    if (!ok) {
-        std::fprintf(stderr, "nimbus-vale: %s\n", error.c_str());
-        progress.finish(CaptureEnd::Failed, 0, o.captureOut, output.existed());
-        return 1;
-    }
-    const bool complete = kept == total;
-    progress.finish(complete ? CaptureEnd::Complete : CaptureEnd::Stopped, kept,
-                    partial ? output.partialName() : o.captureOut, output.existed());
-    return complete ? 0 : 130;
+    return finishOutput(&output, end, progressSummary(progress, &output, o.captureOut));
 }

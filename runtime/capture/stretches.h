@@ -7,6 +7,7 @@
 #include <string>
 
 #include "runtime/capture/output.h"
+#include "runtime/capture/parts.h"
 #include "runtime/options.h"
 #include "runtime/capture/plan.h"
 
@@ -21,10 +22,10 @@ StretchShape chooseStretches(const Options& options, std::int64_t first, std::in
 // boundaries placed by estimated work, into the output's working name, joins
 // them and moves the result into place; returns the exit status. After a stop
 // the output holds every frame up to the first gap. A directory's frames are
-// numbered from frameBase; a video gets partTag when it is one part of a capture.
+// numbered from frameBase; the output gets the tag of `part` when it is one
+// part of a capture (nullptr when not).
 int runStretches(const Options& options, std::int64_t first, std::int64_t last, const StretchShape& shape,
-                 std::int64_t frameBase, const std::string& partTag, const std::string& ffmpeg,
-                 CaptureOutput& output);
+                 std::int64_t frameBase, const PartRange* part, const std::string& ffmpeg, CaptureOutput& output);
 
 // True in a process started by runStretches (and only there: the role is
 // given by the parent that started it), with the index, within the whole

@@ -11,6 +11,7 @@
 
 #include "engine/frame.h"
 #include "engine/gl.h"
+#include "runtime/sys/file_io.h"
 
 // The whole frame, bars included.
 FrameSize captureFrameSize() { return {frameGeometry.width, frameGeometry.height}; }
@@ -39,51 +40,6 @@ std::vector<unsigned char> encodePng(const FrameImage& image) {
     if (png_image_write_to_memory(&png, bytes.data(), &size, 0, image.rgb.data(), stride, nullptr) == 0) return {};
     bytes.resize(size);
     return bytes;
-}
-
-bool writeWholeFile(const std::string& path, const std::vector<unsigned char>& bytes, std::string& error) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        error = path + ": " + std::strerror(errno);
-        return false;
-    }
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            error = path + ": " + std::strerror(n < 0 ? errno : ENOSPC);
-            close(fd);
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (close(fd) != 0 && errno != EINTR) {
-        error = path + ": " + std::strerror(errno);
-        return false;
-    }
-    return true;
-}
-
-bool replaceFile(const std::string& path, const std::vector<unsigned char>& bytes, std::string& error) {
-    const std::size_t slash = path.rfind('/');
-    std::string beside = slash == std::string::npos ? "." + path : path.substr(0, slash + 1) + "." + path.substr(slash + 1);
-    beside += ".XXXXXX";
-    const int fd = mkostemp(beside.data(), O_CLOEXEC);
-    if (fd < 0) {
-        error = path + ": " + std::strerror(errno);
-        return false;
-    }
-    close(fd);
-    const mode_t mask = umask(0);
-    umask(mask);
-    if (!writeWholeFile(beside, bytes, error) || chmod(beside.c_str(), 0666 & ~mask) != 0 ||
-        rename(beside.c_str(), path.c_str()) != 0) {
-        if (error.empty()) error = path + ": " + std::strerror(errno);
-        unlink(beside.c_str());
-        return false;
-    }
-    return true;
 }
 
 bool writePng(const std::string& path, const FrameImage& image, std::string& error) {

@@ -25,14 +25,6 @@ void readFrameImage(FrameImage& image);
 // The frame as PNG bytes, upright; empty when libpng fails.
 std::vector<unsigned char> encodePng(const FrameImage& image);
 
-// Creates (or truncates) `path` and writes all of `bytes` to it. On failure
-// `error` reads "PATH: <reason>".
-bool writeWholeFile(const std::string& path, const std::vector<unsigned char>& bytes, std::string& error);
-
-// Writes `bytes` to a fresh file beside `path` and renames it into place once
-// whole: `path` holds its old contents or all of the new, never a part.
-bool replaceFile(const std::string& path, const std::vector<unsigned char>& bytes, std::string& error);
-
 // Writes the frame to `path` as a PNG; on failure `error` says why.
 bool writePng(const std::string& path, const FrameImage& image, std::string& error);
 

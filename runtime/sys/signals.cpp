@@ -55,6 +55,8 @@ void installCaptureSignals() {
 
 bool captureStopRequested() { return signalCount > 0; }
 
+int captureSignalsSeen() { return signalCount; }
+
 void registerCaptureChild(pid_t pid) {
     for (int i = 0; i < kMaxChildren; ++i) {
         if (children[i] == 0) {

@@ -14,6 +14,9 @@
 void installCaptureSignals();
 // True once a stop was asked for.
 bool captureStopRequested();
+// How many stop signals came so far: work started after a stop (the join of
+// what the stretches kept) ends only at a signal that comes later.
+int captureSignalsSeen();
 
 // The children a second signal kills.
 void registerCaptureChild(pid_t pid);

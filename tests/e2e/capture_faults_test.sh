@@ -235,6 +235,178 @@ stretch_variable)
     NIMBUS_VALE_STRETCH="0:$$" "$bin" --capture "$work/x.mkv" "${one[@]}" 2>"$work/err" || fail "video"
     ffprobe -v error -show_entries stream=codec_type -of csv=p=0 "$work/x.mkv" | grep -q audio || fail "no sound"
     ;;
+directory_replace_fails)
+    # A re-capture into a directory whose frame is in the way (here a
+    # directory of that name) fails as a whole: every old frame and the
+    # soundtrack stay as they were.
+    "$bin" --capture "$work/d/" "${one[@]}" 2>"$log" || fail "first capture"
+    rm "$work/d/frame_000010.png"
+    mkdir "$work/d/frame_000010.png"
+    sum=$( (cd "$work/d" && find . -type f -exec md5sum {} + | sort) )
+    "$bin" --capture "$work/d/" --start 20000 --end 21000 --fps 10 --jobs 1 2>"$log"
+    rc=$?
+    [ $rc -eq 1 ] || fail "exit status $rc"
+    grep -q "is left as it was" "$log" || fail "no word that d/ is left as it was"
+    [ "$sum" = "$( (cd "$work/d" && find . -type f -exec md5sum {} + | sort) )" ] || fail "the earlier capture changed"
+    [ "$(ls -A "$work/d" | wc -l)" -eq 22 ] || fail "d/ holds $(ls -A "$work/d" | wc -l) entries, not 22"
+    only_these_in "$work" d err
+    ;;
+join_over_part)
+    # A join never writes over one of its parts, however the name is spelled:
+    # another spelling, a symbolic link, a directory with a slash.
+    range=(--start 17000 --end 18000 --fps 10 --jobs 1)
+    for k in 1 2; do
+        "$bin" --capture "$work/p$k.mkv" "${range[@]}" --part "$k/2" 2>"$log" || fail "video part $k"
+        "$bin" --capture "$work/d$k/" "${range[@]}" --part "$k/2" 2>"$log" || fail "directory part $k"
+    done
+    ln -s p2.mkv "$work/link.mkv"
+    ln -s d1 "$work/dlink"
+    sum=$( (cd "$work" && find p1.mkv p2.mkv d1 d2 -type f -exec md5sum {} + | sort) )
+    while read -r out parts; do
+        # shellcheck disable=SC2086 # the parts are split on purpose
+        (cd "$work" && "$bin" --join "$out" $parts) 2>"$log"
+        rc=$?
+        [ $rc -eq 2 ] || fail "--join $out $parts: exit status $rc"
+        grep -q "the output is also a part" "$log" || fail "--join $out $parts: no reason"
+    done <<'CASES'
+./p2.mkv p1.mkv p2.mkv
+link.mkv p1.mkv p2.mkv
+d1/ d1 d2
+dlink/ d1 d2
+./d2 d1 d2
+CASES
+    [ "$sum" = "$( (cd "$work" && find p1.mkv p2.mkv d1 d2 -type f -exec md5sum {} + | sort) )" ] || fail "a part changed"
+    no_process_left "joins over a part"
+    ;;
+no_ffprobe)
+    # Without ffprobe a video cannot be checked: refused before anything is
+    # drawn (exit 2, one line naming it), for a capture and for a join.
+    mkdir -p "$work/only" "$work/fake"
+    ln -s "$(command -v ffmpeg)" "$work/only/ffmpeg"
+    touch "$work/p1.mkv" "$work/p2.mkv"
+    for args in "--capture $work/x.mkv ${one[*]}" "--join $work/x.mkv $work/p1.mkv $work/p2.mkv"; do
+        # shellcheck disable=SC2086 # the arguments are split on purpose
+        PATH="$work/only" "$bin" $args 2>"$log"
+        rc=$?
+        [ $rc -eq 2 ] || fail "$args: exit status $rc"
+        [ "$(wc -l <"$log")" -eq 1 ] && grep -q "ffprobe" "$log" || fail "$args: not one line naming ffprobe"
+        [ ! -e "$work/x.mkv" ] || fail "$args: wrote its output"
+    done
+    # An ffmpeg that writes a text for the video and says all is well: never a capture.
+    printf '#!/bin/sh\ncat >/dev/null\nfor a; do out=$a; done\necho "this is not a video" >"${out#file:}"\n' >"$work/fake/ffmpeg"
+    chmod +x "$work/fake/ffmpeg"
+    PATH="$work/fake:$PATH" "$bin" --capture "$work/x.mkv" "${one[@]}" 2>"$log"
+    rc=$?
+    [ $rc -eq 1 ] || fail "a text for a video: exit status $rc"
+    grep -q "captured" "$log" && fail "a text for a video counts as captured"
+    [ ! -e "$work/x.mkv" ] || fail "a text for a video was kept"
+    no_process_left "fake ffmpeg"
+    ;;
+join_read_only)
+    # A join into a directory it may not write names --join, not --capture.
+    "$bin" --capture "$work/p1.mkv" --start 17000 --end 18000 --fps 10 --part 1/2 2>"$log" || fail "part 1"
+    "$bin" --capture "$work/p2.mkv" --start 17000 --end 18000 --fps 10 --part 2/2 2>"$log" || fail "part 2"
+    mkdir "$work/ro"
+    chmod 555 "$work/ro"
+    chmod 755 "$work"
+    as=()
+    # Root writes anywhere: the join runs as nobody then.
+    [ "$(id -u)" -eq 0 ] && as=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+    "${as[@]}" "$bin" --join "$work/ro/j.mkv" "$work/p1.mkv" "$work/p2.mkv" 2>"$log"
+    rc=$?
+    [ $rc -eq 2 ] || fail "exit status $rc"
+    grep -q -- "--join $work/ro/j.mkv" "$log" || fail "the message does not name --join"
+    grep -q -- "--capture" "$log" && fail "the message names --capture"
+    ;;
+signal_during_join)
+    # A stop while ffmpeg joins, for a join of parts and for the last step of
+    # a capture in stretches: exit 130 at once, nothing written, no process
+    # left. The join is held up by an ffmpeg that sleeps instead of joining.
+    "$bin" --capture "$work/p1.mkv" --start 17000 --end 18000 --fps 10 --part 1/2 2>"$log" || fail "part 1"
+    "$bin" --capture "$work/p2.mkv" --start 17000 --end 18000 --fps 10 --part 2/2 2>"$log" || fail "part 2"
+    mkdir -p "$work/fake"
+    printf '#!/bin/sh\ncase "$*" in *concat*pipe:3*) echo $$ >"%s/fake.pid"; exec sleep 600;; esac\nexec "%s" "$@"\n' \
+        "$work" "$(command -v ffmpeg)" >"$work/fake/ffmpeg"
+    chmod +x "$work/fake/ffmpeg"
+    ln -s "$(command -v ffprobe)" "$work/fake/ffprobe"
+    for run in "--join $work/j.mkv $work/p1.mkv $work/p2.mkv" "--capture $work/j.mkv ${two[*]}"; do
+        rm -f "$work/fake.pid"
+        # shellcheck disable=SC2086 # the arguments are split on purpose
+        PATH="$work/fake:$PATH" "$bin" $run 2>"$log" &
+        pid=$!
+        for _ in $(seq 600); do [ -s "$work/fake.pid" ] && break; sleep 0.1; done
+        [ -s "$work/fake.pid" ] || fail "$run: the join never started"
+        kill -s TERM $pid
+        started=$(date +%s)
+        wait $pid
+        rc=$?
+        [ $rc -eq 130 ] || fail "$run: exit status $rc after a stop during the join"
+        [ $(($(date +%s) - started)) -le 5 ] || fail "$run: took more than 5 s to end after the stop"
+        [ ! -e "$work/j.mkv" ] || fail "$run: a stopped join wrote its output"
+        grep -q "nothing was written" "$log" || fail "$run: no word that nothing was written"
+        no_process_left "$run"
+        kill -0 "$(cat "$work/fake.pid")" 2>/dev/null && fail "$run: the joining ffmpeg is still running"
+    done
+    ;;
+mismatched_parts)
+    # Parts that do not belong together are refused (exit 2, a reason, no
+    # output): a video part of another size or without smoothing; directory
+    # parts at another rate or from another range, with a frame missing at
+    # either end or one too many, or a text where a frame should be.
+    range=(--start 17000 --end 18000 --fps 10 --jobs 1)
+    "$bin" --capture "$work/p1.mkv" "${range[@]}" --part 1/2 2>"$log" || fail "video part 1"
+    "$bin" --capture "$work/p2.mkv" "${range[@]}" --part 2/2 2>"$log" || fail "video part 2"
+    "$bin" --capture "$work/small2.mkv" "${range[@]}" --part 2/2 --size 320x240 2>"$log" || fail "small part"
+    "$bin" --capture "$work/sharp2.mkv" "${range[@]}" --part 2/2 --no-smooth 2>"$log" || fail "sharp part"
+    for k in 1 2; do
+        "$bin" --capture "$work/d$k/" "${range[@]}" --part "$k/2" 2>"$log" || fail "directory part $k"
+    done
+    "$bin" --capture "$work/fast2/" --start 17000 --end 18000 --fps 20 --jobs 1 --part 2/2 2>"$log" || fail "20 fps part"
+    "$bin" --capture "$work/late2/" --start 17500 --end 18500 --fps 10 --jobs 1 --part 2/2 2>"$log" || fail "other range"
+    # The same part with its first or last frame gone, a stray frame, a text for a frame.
+    frames=("$work"/d2/frame_*.png)
+    n1=${frames[0]##*/}
+    nl=${frames[-1]##*/}
+    next=$(printf 'frame_%06d.png' $((10#$(tr -dc 0-9 <<<"$nl") + 1)))
+    for v in nofirst nolast stray text; do cp -r "$work/d2" "$work/$v"; done
+    rm "$work/nofirst/$n1" "$work/nolast/$nl"
+    cp "$work/d2/$nl" "$work/stray/$next"
+    echo "not a picture" >"$work/text/$nl"
+    while IFS='|' read -r out parts reason; do
+        rm -rf "${work:?}/$out"
+        # shellcheck disable=SC2086 # the parts are split on purpose
+        (cd "$work" && "$bin" --join "$out" $parts) 2>"$log"
+        rc=$?
+        [ $rc -eq 2 ] || fail "--join $out $parts: exit status $rc"
+        grep -q -- "$reason" "$log" || fail "--join $out $parts: reason '$reason' not given"
+        [ ! -e "$work/$out" ] || fail "--join $out $parts: wrote its output"
+    done <<'CASES'
+j.mkv|p1.mkv small2.mkv|other options
+j.mkv|p1.mkv sharp2.mkv|other options
+j/|d1 fast2|fps
+j/|d1 late2|another range
+j/|d1 nofirst|where its tag says
+j/|d1 nolast|where its tag says
+j/|d1 stray|where its tag says
+j/|d1 text|is not a PNG picture
+CASES
+    # The parts that do belong together still join.
+    (cd "$work" && "$bin" --join j/ d1 d2 && "$bin" --join j.mkv p1.mkv p2.mkv) 2>"$log" || fail "matching parts"
+    ;;
+damaged_part)
+    # 4 KB of noise in the middle of a part: the join finds its streams no
+    # longer match the checksum the part was made with, and refuses it.
+    for k in 1 2; do
+        "$bin" --capture "$work/p$k.mkv" "${one[@]}" --part "$k/2" 2>"$log" || fail "part $k"
+    done
+    size=$(stat -c %s "$work/p2.mkv")
+    head -c 4096 /dev/urandom | dd of="$work/p2.mkv" bs=1 seek=$((size / 2)) conv=notrunc status=none
+    "$bin" --join "$work/j.mkv" "$work/p1.mkv" "$work/p2.mkv" 2>"$log"
+    rc=$?
+    [ $rc -eq 2 ] || fail "exit status $rc for a damaged part"
+    grep -q "p2.mkv: damaged" "$log" || fail "the damaged part is not named"
+    [ ! -e "$work/j.mkv" ] || fail "a join of a damaged part wrote its output"
+    ;;
 *) unknown_case ;;
 esac
 echo "ok: $case_name"

@@ -99,6 +99,40 @@ parts_join)
     same_files "$work/done" "$work/dall" "joined directory differs from one capture"
     [ "$(count_files "$work/dall")" -eq 152 ] || fail "joined directory holds $(count_files "$work/dall") files"
     ;;
+every_video_format | join_60fps)
+    # Each video row of the formats table: a capture and a join of parts of
+    # the same range hold the same frames at the same times (to the 1 ms a
+    # container rounds to), with the soundtrack. The rows are read from the
+    # program itself, so a new row is tested without naming it here.
+    suffixes=$("$bin" --join x.unknown y 2>&1 | sed -n 's/.*give a \(.*\) file or a directory.*/\1/p' | grep -o '\.[a-z0-9]*')
+    [ -n "$suffixes" ] || fail "no video formats named in the --join message"
+    if [ "$case_name" = every_video_format ]; then
+        range=(--start 17000 --end 19000 --fps 10) frames=21 parts=2
+    else
+        # The rate and count where timestamps once drifted or frames were lost.
+        range=(--start 17000 --end 18500 --fps 60) frames=91 parts=4
+        suffixes=".mkv .webm .mp4 .mov"
+    fi
+    pts() { ffprobe -v error -select_streams v -show_entries packet=pts_time -of csv=p=0 "$1" | sort -g; }
+    for ext in $suffixes; do
+        "$bin" --capture "$work/one$ext" "${range[@]}" --jobs 1 2>"$log" || fail "$ext: one capture"
+        list=()
+        for k in $(seq $parts); do
+            "$bin" --capture "$work/p$k$ext" "${range[@]}" --part "$k/$parts" --jobs 1 2>"$log" || fail "$ext: part $k"
+            list+=("$work/p$k$ext")
+        done
+        "$bin" --join "$work/all$ext" "${list[@]}" 2>"$log" || fail "$ext: join"
+        probe=$(ffprobe -v error -show_entries stream=codec_type -of csv=p=0 "$work/all$ext" | grep -v data | sort | tr '\n' ' ')
+        [ "$probe" = "audio video " ] || fail "$ext: joined streams: $probe"
+        pts "$work/one$ext" >"$work/one.t"
+        pts "$work/all$ext" >"$work/all.t"
+        [ "$(wc -l <"$work/all.t")" -eq $frames ] || fail "$ext: the join holds $(wc -l <"$work/all.t") of $frames frames"
+        worst=$(paste "$work/one.t" "$work/all.t" | awk '{ d = ($2 - $1) * 1000; if (d < 0) d = -d; if (d > m) m = d } END { print m + 0 }')
+        awk -v w="$worst" 'BEGIN { exit !(w <= 1.001) }' || fail "$ext: a joined frame is $worst ms from its time in one capture"
+        similar_videos "$work/all$ext" "$work/one$ext" $frames "$ext joined"
+        rm -f "$work"/*"$ext"
+    done
+    ;;
 progress_summary)
     # Not on a terminal: one summary line, no progress bar.
     "$bin" --capture "$work/d/" --start 17000 --end 17100 2>"$work/err" || fail "capture"

@@ -7,15 +7,34 @@
 
 namespace {
 
+constexpr const char* kLook = "640x480 smooth msaa0 v1.0.0";
+
 TEST(CaptureParts, TagRoundTripsAndRejectsOtherText) {
     PartRange r;
-    ASSERT_TRUE(parsePartTag(partTagText({8400, 11999, 60}), r));
+    ASSERT_TRUE(parsePartTag(partTagText({8400, 11999, 60, kLook}), r));
     EXPECT_EQ(r.first, 8400);
     EXPECT_EQ(r.last, 11999);
     EXPECT_EQ(r.fps, 60);
-    for (const char* bad : {"", "1 2", "1 2 3 4", "5 4 60", "-1 4 60", "1 2 0", "1 2 60x", "a b c"}) {
+    EXPECT_EQ(r.look, kLook);
+    for (const char* bad : {"", "1 2", "1 2 3", "1 2 3 4", "5 4 60 640x480 smooth msaa0 v1", "-1 4 60 640x480 smooth msaa0 v1",
+                            "1 2 0 640x480 smooth msaa0 v1", "1 2 60x 640x480 smooth msaa0 v1", "a b c",
+                            "1 2 60 640x480 blurry msaa0 v1", "1 2 60 640x480 smooth msaa0", "1 2 60 640x480 smooth msaa0 v1 x",
+                            "1 2 60 0x480 smooth msaa0 v1"}) {
         EXPECT_FALSE(parsePartTag(bad, r)) << bad;
     }
+}
+
+TEST(CaptureParts, LookNamesEveryOptionThatChangesTheOutput) {
+    Options o;
+    const std::string plain = partLook(o);
+    Options sized = o, sharp = o, multi = o;
+    sized.width = 320;
+    sized.height = 240;
+    sharp.smoothing = false;
+    multi.msaa = 4;
+    for (const Options& other : {sized, sharp, multi}) EXPECT_NE(partLook(other), plain);
+    PartRange r;
+    EXPECT_TRUE(parsePartTag(partTagText({0, 9, 10, partLook(multi)}), r));
 }
 
 TEST(CaptureParts, PartsAreTheStretchSplitAndCoverTheCapture) {
@@ -35,7 +54,7 @@ TEST(CaptureParts, PartsAreTheStretchSplitAndCoverTheCapture) {
 }
 
 TEST(CaptureParts, JoinOrderFollowsTheFramesAndRefusesGapsAndOverlaps) {
-    std::vector<PartRange> parts = {{200, 299, 60}, {0, 99, 60}, {100, 199, 60}};
+    std::vector<PartRange> parts = {{200, 299, 60, kLook}, {0, 99, 60, kLook}, {100, 199, 60, kLook}};
     std::vector<std::string> paths = {"c", "a", "b"};
     EXPECT_EQ(orderParts(parts, paths), "");
     EXPECT_EQ(paths, (std::vector<std::string>{"a", "b", "c"}));
@@ -44,10 +63,11 @@ TEST(CaptureParts, JoinOrderFollowsTheFramesAndRefusesGapsAndOverlaps) {
         std::vector<PartRange> parts;
         const char* says;
     } bad[] = {
-        {{{0, 99, 60}, {101, 199, 60}}, "frames 100 to 100 are in no part"},
-        {{{0, 99, 60}, {99, 199, 60}}, "holds frames that"},
-        {{{0, 99, 60}, {0, 99, 60}}, "holds frames that"},
-        {{{0, 99, 60}, {100, 199, 30}}, "fps"},
+        {{{0, 99, 60, kLook}, {101, 199, 60, kLook}}, "frames 100 to 100 are in no part"},
+        {{{0, 99, 60, kLook}, {99, 199, 60, kLook}}, "holds frames that"},
+        {{{0, 99, 60, kLook}, {0, 99, 60, kLook}}, "holds frames that"},
+        {{{0, 99, 60, kLook}, {100, 199, 30, kLook}}, "fps"},
+        {{{0, 99, 60, kLook}, {100, 199, 60, "320x240 smooth msaa0 v1.0.0"}}, "other options"},
     };
     for (Case& c : bad) {
         std::vector<std::string> names = {"x", "y"};
