@@ -46,18 +46,6 @@ ControlKey controlFor(SDLKey sym) {
     }
 }
 
-// Keys whose repeats act: the steps and window jumps. A held toggle acts once.
-bool repeats(ControlKey key) {
-    switch (key) {
-        case ControlKey::Back1s:
-        case ControlKey::Forward1s:
-        case ControlKey::Back10s:
-        case ControlKey::Forward10s:
-        case ControlKey::PrevWindow:
-        case ControlKey::NextWindow: return true;
-        default: return false;
-    }
-}
 
 // The key presses and releases of the live controls, in the order they came.
 // SDL 1.2's own queue holds 128 events and drops what comes past them: a burst
@@ -299,7 +287,7 @@ InputEvent SdlPlatform::pollControlEvent(ControlKey& key) {
     const bool repeat = held_[k.sym];
     held_[k.sym] = true;
     const ControlKey control = controlFor(k.sym);
-    if (!repeat || repeats(control)) key = control;
+    if (!repeat || controlKeyRepeats(control)) key = control;
     if (repeat) dropQueuedRepeats(k.sym);
     return InputEvent::Other;
 }

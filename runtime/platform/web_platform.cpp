@@ -46,18 +46,6 @@ bool controlFor(const char* code, ControlKey& key) {
     return false;
 }
 
-// Keys whose repeats act: the steps and window jumps. A held toggle acts once.
-bool repeats(ControlKey key) {
-    switch (key) {
-        case ControlKey::Back1s:
-        case ControlKey::Forward1s:
-        case ControlKey::Back10s:
-        case ControlKey::Forward10s:
-        case ControlKey::PrevWindow:
-        case ControlKey::NextWindow: return true;
-        default: return false;
-    }
-}
 
 EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* e, void*) {
     if (std::strcmp(e->code, "Escape") == 0) {
@@ -66,7 +54,7 @@ EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* e, void*) {
     }
     KeyPress press{ControlKey::None, e->repeat != 0};
     if (!controlFor(e->code, press.key)) return EM_FALSE;  // the browser's own key
-    if (press.repeat && !repeats(press.key)) return EM_TRUE;
+    if (press.repeat && !controlKeyRepeats(press.key)) return EM_TRUE;
     // A held key acts at most once a frame: a repeat waiting already is enough.
     for (int i = 0; i < keyCount && press.repeat; ++i) {
         const KeyPress& queued = keyQueue[(keyHead + i) % kKeyQueueSize];

@@ -106,3 +106,15 @@ bool Controls::takeScreenshotRequest() {
     screenshot_ = false;
     return requested;
 }
+
+bool controlKeyRepeats(ControlKey key) {
+    switch (key) {
+        case ControlKey::Back1s:
+        case ControlKey::Forward1s:
+        case ControlKey::Back10s:
+        case ControlKey::Forward10s:
+        case ControlKey::PrevWindow:
+        case ControlKey::NextWindow: return true;
+        default: return false;
+    }
+}

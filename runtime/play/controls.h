@@ -23,6 +23,10 @@ enum class ControlKey {
     Screenshot,    // F12
 };
 
+// Whether a held key's repeats act: the steps and window jumps do; a held
+// toggle (pause, loop, overlay, screenshot) acts once.
+bool controlKeyRepeats(ControlKey key);
+
 // The time a controlled run holds at once it reaches the end of the timeline.
 constexpr std::int32_t kControlsEndMs = kRunEndMs;
 // A Page Up within this long after a window's start goes to the window before it.
