@@ -114,10 +114,11 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 if [ ${#npm_missing[@]} -gt 0 ]; then
     # A machine that brings its own Node.js brings its npm too, and Debian's npm
-    # does not install beside another Node.js; a machine with no Node.js at all
-    # (a fresh Debian 12) gets Debian's, whose Node.js 18 the pinned packages take.
-    if ! command -v node >/dev/null; then
-        echo "Installing Debian's Node.js and npm for: ${npm_missing[*]}"
+    # does not install beside another Node.js. On a fresh Debian 12 the only
+    # Node.js is Debian's (emscripten needs it), without npm: Debian's npm goes
+    # with it, and the pinned packages take its Node.js 18.
+    if ! command -v npm >/dev/null; then
+        echo "Installing Debian's npm for: ${npm_missing[*]}"
         sudo=""
         [ "$(id -u)" -eq 0 ] || sudo="sudo"
         [ ${#missing[@]} -gt 0 ] || $sudo apt-get update -q
