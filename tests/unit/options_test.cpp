@@ -20,6 +20,10 @@ ParseResult parse(std::vector<const char*> args) {
 }
 
 TEST(Options, AcceptedCommandLines) {
+    // An existing directory of our own: /tmp itself is a mount point on many
+    // machines, which a capture refuses.
+    std::string existing = testing::TempDir() + "nimbus-vale-existing-XXXXXX";
+    ASSERT_NE(mkdtemp(existing.data()), nullptr) << existing;
     struct Case {
         std::vector<const char*> args;
         bool smoothing, window;
@@ -39,7 +43,7 @@ TEST(Options, AcceptedCommandLines) {
         {{"--capture", "/tmp/x.webm", "--fps", "30"}, true, false, 0, -1, 30, CaptureKind::Video},
         {{"--capture", "/tmp/x.mkv", "--jobs", "3"}, true, false, 0, -1, 60, CaptureKind::Video},
         {{"--capture", "/tmp/shot.png", "--start", "299500"}, true, false, 299500, -1, 60, CaptureKind::Shot},
-        {{"--capture", "/tmp"}, true, false, 0, -1, 60, CaptureKind::Directory},
+        {{"--capture", existing.c_str()}, true, false, 0, -1, 60, CaptureKind::Directory},
         {{"--capture", "/tmp/new-frames/"}, true, false, 0, -1, 60, CaptureKind::Directory},
         {{"--start", "5", "--end", "5", "--capture", "/tmp/x.mkv"}, true, false, 5, 5, 60, CaptureKind::Video},
     };
@@ -54,6 +58,7 @@ TEST(Options, AcceptedCommandLines) {
         EXPECT_EQ(r.options.fps, c.fps) << what;
         EXPECT_EQ(r.options.capture, c.capture) << what;
     }
+    rmdir(existing.c_str());
 }
 
 TEST(Options, OnlyAnExactNoSmoothClearsSmoothing) {
