@@ -12,8 +12,11 @@ const starts = (await readFile(`${nativeBuild}/timeline.tsv`, 'utf8')).split('\n
   .map((l) => l.split('\t')).filter((f) => f[0] === 'window').map((f) => ({ start: Number(f[1]), end: Number(f[2]) }));
 const kStartMs = 39000;  // near the star burst's end (17000 ... 40200)
 const starBurst = starts.find((w) => w.start <= kStartMs && kStartMs <= w.end && w.end < 41000);
-// A jump lands where it was asked for, give or take the frames the key waited for.
-const kSlackMs = 400;
+// A jump lands where it was asked for from the moment the page took the key:
+// at the earliest the time heard before the press, at the latest that time
+// plus however long the press took to show (a loaded machine draws slowly),
+// and a little for the clocks read on two sides.
+const kSlackMs = 150;
 
 const server = await servePage(pageDir);
 const browser = await launchBrowser();
@@ -35,9 +38,10 @@ try {
   const jump = async (key) => {
     const before = await page.evaluate(() => soundtrack.startedAt);
     const from = await heard();
+    const pressed = Date.now();
     await page.keyboard.press(key);
     await page.waitForFunction((b) => soundtrack.source !== null && soundtrack.startedAt !== b, { timeout: 20000 }, before);
-    return { from, to: await cued() };
+    return { from, to: await cued(), waited: Date.now() - pressed };
   };
   const shot = () => page.screenshot({ encoding: 'base64' });
 
@@ -67,9 +71,10 @@ try {
   check(await cued() === held, `Space again plays on from exactly ${held} ms (${await cued()})`);
 
   for (const [key, step] of [['ArrowRight', 1000], ['ArrowUp', 10000], ['ArrowLeft', -1000], ['ArrowDown', -10000]]) {
-    const { from, to } = await jump(key);
+    const { from, to, waited } = await jump(key);
     const d = to - from;
-    check(d >= step && d <= step + kSlackMs, `${key} moves ${step} ms: from ${Math.round(from)} to ${to} ms`);
+    check(d >= step && d <= step + waited + kSlackMs,
+      `${key} moves ${step} ms: from ${Math.round(from)} to ${to} ms, the key shown ${waited} ms after its press`);
   }
   {
     const { from, to } = await jump('PageDown');
