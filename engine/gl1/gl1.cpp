@@ -27,16 +27,13 @@
 #include <string>
 
 #include "engine/gl1/gles.h"
+#include "engine/gl1/matrices.h"
 
 namespace gl1 {
 
 Gles gles;
 
 namespace {
-
-using Mat4 = std::array<float, 16>;
-
-constexpr Mat4 kIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 // GL 1.x's minimum stack depths, which the demo stays within.
 constexpr int kModelviewDepth = 32;
@@ -1019,44 +1016,24 @@ void glMultMatrixf(const GLfloat* m) {
 
 void glTranslatef(GLfloat x, GLfloat y, GLfloat z) {
     if (!outsideBegin()) return;
-    Mat4 t = kIdentity;
-    t[12] = x, t[13] = y, t[14] = z;
-    multiplyCurrent(t);
+    multiplyCurrent(translationMatrix(x, y, z));
 }
 
 void glScalef(GLfloat x, GLfloat y, GLfloat z) {
     if (!outsideBegin()) return;
-    Mat4 s = kIdentity;
-    s[0] = x, s[5] = y, s[10] = z;
-    multiplyCurrent(s);
+    multiplyCurrent(scaleMatrix(x, y, z));
 }
 
 void glRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z) {
     if (!outsideBegin()) return;
-    const float len = std::sqrt(x * x + y * y + z * z);
-    if (len <= 0) return;
-    x /= len, y /= len, z /= len;
-    const double radians = static_cast<double>(angle) * 3.14159265358979323846 / 180.0;
-    const auto c = static_cast<float>(std::cos(radians));
-    const auto s = static_cast<float>(std::sin(radians));
-    const float k = 1 - c;
-    const Mat4 r = {x * x * k + c,     y * x * k + z * s, x * z * k - y * s, 0,
-                    x * y * k - z * s, y * y * k + c,     y * z * k + x * s, 0,
-                    x * z * k + y * s, y * z * k - x * s, z * z * k + c,     0,
-                    0,                 0,                 0,                 1};
-    multiplyCurrent(r);
+    // A zero axis changes nothing, and starts no new batch.
+    if (std::sqrt(x * x + y * y + z * z) <= 0) return;
+    multiplyCurrent(rotationMatrix(angle, x, y, z));
 }
 
 void glOrtho(GLdouble l, GLdouble r, GLdouble b, GLdouble t, GLdouble n, GLdouble f) {
     if (!outsideBegin()) return;
-    Mat4 o = kIdentity;
-    o[0] = static_cast<float>(2 / (r - l));
-    o[5] = static_cast<float>(2 / (t - b));
-    o[10] = static_cast<float>(-2 / (f - n));
-    o[12] = static_cast<float>(-(r + l) / (r - l));
-    o[13] = static_cast<float>(-(t + b) / (t - b));
-    o[14] = static_cast<float>(-(f + n) / (f - n));
-    multiplyCurrent(o);
+    multiplyCurrent(orthoMatrix(l, r, b, t, n, f));
 }
 
 // llvmpipe's ranges for smooth points and lines, which the frames are compared with.

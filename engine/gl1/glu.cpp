@@ -9,6 +9,7 @@
 
 #include "engine/gl1/gl1_textures.h"
 #include "engine/gl1/gles.h"
+#include "engine/gl1/matrices.h"
 
 namespace gl1 {
 
@@ -98,49 +99,15 @@ using namespace gl1;
 extern "C" {
 
 void gluPerspective(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFar) {
-    // cot(fovy / 2) scaled by the aspect, depth mapped to -1 ... 1, in double as GLU does.
-    const double radians = fovy / 2 * 3.14159265358979323846 / 180;
-    const double deltaZ = zFar - zNear;
-    const double sine = std::sin(radians);
-    if (deltaZ == 0 || sine == 0 || aspect == 0) return;
-    const double cotangent = std::cos(radians) / sine;
-    std::array<float, 16> p{};
-    p[0] = static_cast<float>(cotangent / aspect);
-    p[5] = static_cast<float>(cotangent);
-    p[10] = static_cast<float>(-(zFar + zNear) / deltaZ);
-    p[11] = -1;
-    p[14] = static_cast<float>(-2 * zNear * zFar / deltaZ);
-    multiplyCurrent(p);
+    // A degenerate frustum changes nothing, where GLU's own division would not be finite.
+    if (zFar - zNear == 0 || std::sin(fovy / 2 * 3.14159265358979323846 / 180) == 0 || aspect == 0) return;
+    multiplyCurrent(perspectiveMatrix(fovy, aspect, zNear, zFar));
 }
 
 void gluLookAt(GLdouble ex, GLdouble ey, GLdouble ez, GLdouble cx, GLdouble cy, GLdouble cz, GLdouble ux, GLdouble uy,
                GLdouble uz) {
-    // In single precision as GLU: forward, side = forward x up, up = side x forward.
-    auto normalize = [](float v[3]) {
-        const float r = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-        if (r == 0.0f) return;
-        v[0] /= r, v[1] /= r, v[2] /= r;
-    };
-    auto cross = [](const float a[3], const float b[3], float out[3]) {
-        out[0] = a[1] * b[2] - a[2] * b[1];
-        out[1] = a[2] * b[0] - a[0] * b[2];
-        out[2] = a[0] * b[1] - a[1] * b[0];
-    };
-    float forward[3] = {static_cast<float>(cx - ex), static_cast<float>(cy - ey), static_cast<float>(cz - ez)};
-    float up[3] = {static_cast<float>(ux), static_cast<float>(uy), static_cast<float>(uz)};
-    float side[3];
-    normalize(forward);
-    cross(forward, up, side);
-    normalize(side);
-    cross(side, forward, up);
-    std::array<float, 16> m = {side[0], up[0], -forward[0], 0, side[1], up[1], -forward[1], 0,
-                               side[2], up[2], -forward[2], 0, 0,       0,     0,           1};
-    multiplyCurrent(m);
-    std::array<float, 16> t = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    t[12] = static_cast<float>(-ex);
-    t[13] = static_cast<float>(-ey);
-    t[14] = static_cast<float>(-ez);
-    multiplyCurrent(t);
+    multiplyCurrent(lookAtRotation(ex, ey, ez, cx, cy, cz, ux, uy, uz));
+    multiplyCurrent(translationMatrix(static_cast<float>(-ex), static_cast<float>(-ey), static_cast<float>(-ez)));
 }
 
 GLint gluBuild2DMipmaps(GLenum target, GLint components, GLint width, GLint height, GLenum format, GLenum type,

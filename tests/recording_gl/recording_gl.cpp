@@ -7,6 +7,8 @@
 #include <cstring>
 #include <sstream>
 
+#include "engine/gl1/matrices.h"
+
 namespace rgl {
 namespace {
 
@@ -364,54 +366,25 @@ void glMultMatrixf(const GLfloat* m) {
 void glTranslatef(GLfloat x, GLfloat y, GLfloat z) {
     record("glTranslatef", {x, y, z});
     outsideBeginOnly("glTranslatef");
-    Mat4 t = identity();
-    t[12] = x;
-    t[13] = y;
-    t[14] = z;
-    multiplyTop(t);
+    multiplyTop(gl1::translationMatrix(x, y, z));
 }
 
 void glScalef(GLfloat x, GLfloat y, GLfloat z) {
     record("glScalef", {x, y, z});
     outsideBeginOnly("glScalef");
-    Mat4 s = identity();
-    s[0] = x;
-    s[5] = y;
-    s[10] = z;
-    multiplyTop(s);
+    multiplyTop(gl1::scaleMatrix(x, y, z));
 }
 
 void glRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z) {
     record("glRotatef", {angle, x, y, z});
     outsideBeginOnly("glRotatef");
-    // The rotation by `angle` degrees about the normalised axis (x, y, z).
-    const float len = std::sqrt(x * x + y * y + z * z);
-    Mat4 r = identity();
-    if (len > 0) {
-        x /= len, y /= len, z /= len;
-        const double radians = static_cast<double>(angle) * 3.14159265358979323846 / 180.0;
-        const auto c = static_cast<float>(std::cos(radians));
-        const auto s = static_cast<float>(std::sin(radians));
-        const float k = 1 - c;
-        r = {x * x * k + c,     y * x * k + z * s, x * z * k - y * s, 0,
-             x * y * k - z * s, y * y * k + c,     y * z * k + x * s, 0,
-             x * z * k + y * s, y * z * k - x * s, z * z * k + c,     0,
-             0,                 0,                 0,                 1};
-    }
-    multiplyTop(r);
+    multiplyTop(gl1::rotationMatrix(angle, x, y, z));
 }
 
 void glOrtho(GLdouble l, GLdouble r, GLdouble b, GLdouble t, GLdouble n, GLdouble f) {
     record("glOrtho", {l, r, b, t, n, f});
     outsideBeginOnly("glOrtho");
-    Mat4 o = identity();
-    o[0] = static_cast<float>(2 / (r - l));
-    o[5] = static_cast<float>(2 / (t - b));
-    o[10] = static_cast<float>(-2 / (f - n));
-    o[12] = static_cast<float>(-(r + l) / (r - l));
-    o[13] = static_cast<float>(-(t + b) / (t - b));
-    o[14] = static_cast<float>(-(f + n) / (f - n));
-    multiplyTop(o);
+    multiplyTop(gl1::orthoMatrix(l, r, b, t, n, f));
 }
 
 void glGetFloatv(GLenum pname, GLfloat* params) {
@@ -476,50 +449,14 @@ void glPixelStorei(GLenum pname, GLint param) {
 // ------------------------------------------------------------------ GLU
 void gluPerspective(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFar) {
     record("gluPerspective", {fovy, aspect, zNear, zFar});
-    // As GLU builds it: cot(fovy / 2) scaled by the aspect, depth mapped to -1 ... 1.
-    const double radians = fovy / 2 * 3.14159265358979323846 / 180;
-    const double deltaZ = zFar - zNear;
-    const double cotangent = std::cos(radians) / std::sin(radians);
-    Mat4 p{};
-    p[0] = static_cast<float>(cotangent / aspect);
-    p[5] = static_cast<float>(cotangent);
-    p[10] = static_cast<float>(-(zFar + zNear) / deltaZ);
-    p[11] = -1;
-    p[14] = static_cast<float>(-2 * zNear * zFar / deltaZ);
-    multiplyTop(p);
+    multiplyTop(gl1::perspectiveMatrix(fovy, aspect, zNear, zFar));
 }
 
 void gluLookAt(GLdouble ex, GLdouble ey, GLdouble ez, GLdouble cx, GLdouble cy, GLdouble cz, GLdouble ux, GLdouble uy,
                GLdouble uz) {
     record("gluLookAt", {ex, ey, ez, cx, cy, cz, ux, uy, uz});
-    // As GLU builds it, in single precision: forward, side = forward x up, up = side x forward.
-    auto normalize = [](float v[3]) {
-        const float r = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-        if (r == 0.0f) return;
-        v[0] /= r, v[1] /= r, v[2] /= r;
-    };
-    auto cross = [](const float a[3], const float b[3], float out[3]) {
-        out[0] = a[1] * b[2] - a[2] * b[1];
-        out[1] = a[2] * b[0] - a[0] * b[2];
-        out[2] = a[0] * b[1] - a[1] * b[0];
-    };
-    float forward[3] = {static_cast<float>(cx - ex), static_cast<float>(cy - ey), static_cast<float>(cz - ez)};
-    float up[3] = {static_cast<float>(ux), static_cast<float>(uy), static_cast<float>(uz)};
-    float side[3];
-    normalize(forward);
-    cross(forward, up, side);
-    normalize(side);
-    cross(side, forward, up);
-    Mat4 m = identity();
-    m[0] = side[0], m[4] = side[1], m[8] = side[2];
-    m[1] = up[0], m[5] = up[1], m[9] = up[2];
-    m[2] = -forward[0], m[6] = -forward[1], m[10] = -forward[2];
-    multiplyTop(m);
-    Mat4 t = identity();
-    t[12] = static_cast<float>(-ex);
-    t[13] = static_cast<float>(-ey);
-    t[14] = static_cast<float>(-ez);
-    multiplyTop(t);
+    multiplyTop(gl1::lookAtRotation(ex, ey, ez, cx, cy, cz, ux, uy, uz));
+    multiplyTop(gl1::translationMatrix(static_cast<float>(-ex), static_cast<float>(-ey), static_cast<float>(-ez)));
 }
 
 GLint gluBuild2DMipmaps(GLenum target, GLint components, GLint width, GLint height, GLenum format, GLenum type,
