@@ -2,7 +2,10 @@
 # Capture benchmark: how fast `nimbus-vale --capture` renders a video, with the
 # stretches and GL threads it chooses itself.
 #
-#   bench/capture.sh [BUILD_DIR] [OUT.json]
+#   bench/capture.sh [BUILD_DIR] [OUT.json] [RUN...]
+#
+# RUN names the runs to take (default: all five below); with a subset, OUT.json
+# keeps the earlier figures of the runs left out.
 #
 # Three runs, each to .mkv (x264 and the soundtrack through ffmpeg):
 #   all_cores         the whole demo at 640x480 on every core of the machine
@@ -35,7 +38,13 @@ run() {  # name, start ms, end ms, size, then the command prefix that pins the c
     shift 4
     load_before=$(cut -d' ' -f1 /proc/loadavg)
     t0=$(date +%s.%N)
-    "$@" "$build/nimbus-vale" --capture "$tmp/$name.mkv" --start "$start" --end "$end" --size "$size" 2>"$tmp/$name.log"
+    if ! "$@" "$build/nimbus-vale" --capture "$tmp/$name.mkv" --start "$start" --end "$end" --size "$size" \
+        2>"$tmp/$name.log"; then
+        # A failed run says why (its log is in the temporary directory, which goes).
+        echo "$name: the capture failed (load $(cut -d' ' -f1 /proc/loadavg)); the end of its output:"
+        tr '\r' '\n' <"$tmp/$name.log" | grep -v '^nimbus-vale: [0-9]* of ' | tail -n 20
+        exit 1
+    fi
     t1=$(date +%s.%N)
     load_after=$(cut -d' ' -f1 /proc/loadavg)
     secs=$(echo "$t1 - $t0" | bc)
@@ -47,7 +56,7 @@ run() {  # name, start ms, end ms, size, then the command prefix that pins the c
     jq -n --arg name "$name" --argjson from "$start" --argjson to "$end" --arg size "$size" \
         --argjson s "$secs" --argjson f "$frames" --argjson n "$stretches" --argjson t "${threads:-0}" \
         --argjson lb "$load_before" --argjson la "$load_after" --arg cores "$*" \
-        '{name: $name, start_ms: $from, end_ms: $to, size: $size, pinning: $cores, seconds: $s, frames: $f,
+        '{name: $name, date: (now | todate), start_ms: $from, end_ms: $to, size: $size, pinning: $cores, seconds: $s, frames: $f,
           fps: ($f / $s), times_real_time: (($to - $from) / 1000 / $s), stretches: $n, gl_threads: $t,
           load_before: $lb, load_after: $la}' >"$tmp/$name.json"
     jq -r '"\(.name): \(.frames) frames in \(.seconds | . * 10 | round / 10) s, \(.fps | . * 10 | round / 10) fps, " +
@@ -98,12 +107,22 @@ startup_figures() {
                                stretches: $n, load_before: $lh}}' >"$tmp/startup.json"
 }
 
-run all_cores 0 300000 640x480 env
-run two_cores 0 300000 640x480 taskset -c 0,1
-run heavy_minute_hd 140000 200000 1920x1080 env
-startup_figures
+if [ $# -ge 2 ]; then shift 2; else shift $#; fi
+wanted=${*:-all_cores two_cores heavy_minute_hd first_frame_at_280s huge_frames_memory}
+wants() { case " $wanted " in *" $1 "*) return 0 ;; esac; return 1; }
+wants all_cores && run all_cores 0 300000 640x480 env
+wants two_cores && run two_cores 0 300000 640x480 taskset -c 0,1
+wants heavy_minute_hd && run heavy_minute_hd 140000 200000 1920x1080 env
+if wants first_frame_at_280s || wants huge_frames_memory; then startup_figures; fi
 
+# The runs taken now, over the earlier figures of those left out.
+old=$tmp/old.json
+if [ -f "$out" ]; then cp "$out" "$old"; else echo '{"runs": []}' >"$old"; fi
+for name in all_cores two_cores heavy_minute_hd; do
+    [ -f "$tmp/$name.json" ] || jq "[.runs[] | select(.name == \"$name\")][0]" "$old" >"$tmp/$name.json"
+done
+[ -f "$tmp/startup.json" ] || jq '{first_frame_at_280s, huge_frames_memory}' "$old" >"$tmp/startup.json"
 jq -s --arg date "$(date -u +%FT%TZ)" --arg cpu "$(nproc)" \
-    '{date: $date, cores: ($cpu | tonumber), runs: .[0:3]} + .[3]' \
+    '{date: $date, cores: ($cpu | tonumber), runs: [.[0:3][] | select(. != null)]} + .[3]' \
     "$tmp/all_cores.json" "$tmp/two_cores.json" "$tmp/heavy_minute_hd.json" "$tmp/startup.json" >"$out"
 echo "wrote $out"
