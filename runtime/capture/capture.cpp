@@ -13,6 +13,7 @@
 #include "engine/gl.h"
 #include "runtime/capture/chapters.h"
 #include "runtime/capture/finish.h"
+#include "runtime/capture/history_drawing.h"
 #include "runtime/capture/output.h"
 #include "runtime/capture/parts.h"
 #include "runtime/capture/progress.h"
@@ -28,6 +29,7 @@
 #include "runtime/audio/soundtrack.h"
 
 namespace {
+
 
 // Frames k0 ... k1 of the grid round(k * 1000 / fps).
 class GridClock : public Clock {
@@ -231,6 +233,7 @@ int runCapture(const Options& o) {
     start.historyFps = o.fps;
     start.startMs = gridFrameTime(first, o.fps);
     start.stopRequested = captureStopRequested;
+    start.holdDrawing = holdHistoryDrawing;
     int status = 0;
     // A stop during the mix: no frame is drawn.
     if (!captureStopRequested()) {

@@ -107,6 +107,8 @@ struct RunStart {
     Replay history = Replay::Exact;
     // Asked between history frames (when given): a yes ends the run before its first frame.
     bool (*stopRequested)() = nullptr;
+    // Drops the drawing of the history frames nobody sees (when given; see fastForward).
+    void (*holdDrawing)(bool hold) = nullptr;
     // The live controls (--controls): keys pause, step, jump and loop, and the
     // run holds at its end until Escape.
     bool controls = false;

@@ -22,13 +22,14 @@ constexpr GLfloat kBeyondFarPlane[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 
 // late stretch would hold gigabytes.) The scenes that draw in 2D load their
 // own projection and are only discarded.
 bool replayEveryFrame(std::int64_t frames, int fps, const TimelineEntry* timeline, int length,
-                      bool (*stopRequested)()) {
+                      bool (*stopRequested)(), void (*holdDrawing)(bool)) {
     drawDemoFrame(gridFrameTime(0, fps), timeline, length);
     bool stopped = false;
     if (frames > 2) {
         GLint matrixMode = GL_MODELVIEW;
         glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
         glEnable(GL_RASTERIZER_DISCARD);
+        if (holdDrawing != nullptr) holdDrawing(true);
         glMatrixMode(GL_PROJECTION);
         glPushMatrix();
         glLoadMatrixf(kBeyondFarPlane);
@@ -41,6 +42,7 @@ bool replayEveryFrame(std::int64_t frames, int fps, const TimelineEntry* timelin
         glMatrixMode(GL_PROJECTION);
         glPopMatrix();
         glMatrixMode(static_cast<GLenum>(matrixMode));
+        if (holdDrawing != nullptr) holdDrawing(false);
         glDisable(GL_RASTERIZER_DISCARD);
     }
     if (stopped) return false;
@@ -63,11 +65,11 @@ std::int64_t firstGridFrameAtOrAfter(std::int32_t t, int fps) {
 }
 
 bool fastForward(std::int32_t target, int fps, const TimelineEntry* timeline, int length, Replay how,
-                 bool (*stopRequested)()) {
+                 bool (*stopRequested)(), void (*holdDrawing)(bool)) {
     const std::int64_t frames = firstGridFrameAtOrAfter(target, fps);  // grid frames before the target
     if (frames == 0) return true;
     // The scenes' own renders carry their histories along.
-    if (how == Replay::Exact) return replayEveryFrame(frames, fps, timeline, length, stopRequested);
+    if (how == Replay::Exact) return replayEveryFrame(frames, fps, timeline, length, stopRequested, holdDrawing);
 
     // The frames to draw: the last one before the target in each window, and the one just before it.
     std::int32_t replay[kTimelineLength + 1];

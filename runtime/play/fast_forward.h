@@ -19,8 +19,9 @@ enum class Replay {
     // the clip planes are split into triangles (a pixel here and there, at
     // edges), so only the same stream of vertices from 0 gives the frames of
     // a run from 0 bit for bit. The frames in between go through with
-    // rasterizing off and every primitive clipped away: a fraction of the
-    // cost of drawing them. Captures replay this way.
+    // rasterizing off and every primitive clipped away (and, given
+    // holdDrawing, with their draws dropped): a fraction of the cost of
+    // drawing them. Captures replay this way.
     Exact,
     // Every window with a history replays it over the grid frames of the
     // window before the target (SceneHistory), and the last frame of every
@@ -34,6 +35,10 @@ enum class Replay {
 // Plays the history of the frames of the fps grid before `target` without
 // showing them (into the back buffer, which the next frame clears). The exact
 // replay asks `stopRequested` (when given) before every frame and gives up at
-// the first yes: then it returns false, and the state is no frame's.
+// the first yes: then it returns false, and the state is no frame's. It calls
+// `holdDrawing` (when given) with true once the frames that are never seen
+// begin and with false before the last frame: a GL that can drop whole draws
+// without changing what its calls leave behind does so in between.
 bool fastForward(std::int32_t target, int fps, const TimelineEntry* timeline, int length,
-                 Replay how = Replay::Quick, bool (*stopRequested)() = nullptr);
+                 Replay how = Replay::Quick, bool (*stopRequested)() = nullptr,
+                 void (*holdDrawing)(bool hold) = nullptr);

@@ -1,3 +1,5 @@
+// The query and conditional-rendering entry points are GL 3.0's.
+#define GL_GLEXT_PROTOTYPES 1
 #include "tests/recording_gl/recording_gl.h"
 
 #include <GL/glu.h>
@@ -440,6 +442,48 @@ void glBindTexture(GLenum target, GLuint name) {
 
 void glTexParameteri(GLenum target, GLenum pname, GLint param) {
     record("glTexParameteri", {static_cast<double>(target), static_cast<double>(pname), static_cast<double>(param)});
+}
+
+void glGenQueries(GLsizei n, GLuint* names) {
+    record("glGenQueries", {static_cast<double>(n)});
+    for (GLsizei i = 0; i < n; ++i) names[i] = st.nextQueryName++;
+}
+
+void glDeleteQueries(GLsizei n, const GLuint* names) {
+    record("glDeleteQueries", {static_cast<double>(n), n > 0 ? static_cast<double>(names[0]) : 0.0});
+    for (GLsizei i = 0; i < n; ++i) {
+        if (names[i] == st.activeQuery || names[i] == st.conditionQuery) error("glDeleteQueries of a query in use");
+    }
+}
+
+void glBeginQuery(GLenum target, GLuint name) {
+    record("glBeginQuery", {static_cast<double>(target), static_cast<double>(name)});
+    outsideBeginOnly("glBeginQuery");
+    if (st.activeQuery != 0 || name == 0 || name >= st.nextQueryName) error("glBeginQuery of a query not free to begin");
+    st.activeQuery = name;
+}
+
+void glEndQuery(GLenum target) {
+    record("glEndQuery", {static_cast<double>(target)});
+    outsideBeginOnly("glEndQuery");
+    if (st.activeQuery == 0) error("glEndQuery without glBeginQuery");
+    st.activeQuery = 0;
+}
+
+void glBeginConditionalRender(GLuint name, GLenum m) {
+    record("glBeginConditionalRender", {static_cast<double>(name), static_cast<double>(m)});
+    outsideBeginOnly("glBeginConditionalRender");
+    if (st.conditionQuery != 0 || name == 0 || name >= st.nextQueryName || name == st.activeQuery) {
+        error("glBeginConditionalRender on no finished query, or nested");
+    }
+    st.conditionQuery = name;
+}
+
+void glEndConditionalRender() {
+    record("glEndConditionalRender", {});
+    outsideBeginOnly("glEndConditionalRender");
+    if (st.conditionQuery == 0) error("glEndConditionalRender without glBeginConditionalRender");
+    st.conditionQuery = 0;
 }
 
 void glPixelStorei(GLenum pname, GLint param) {

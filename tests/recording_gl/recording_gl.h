@@ -2,7 +2,7 @@
 // It logs every call with its arguments in order and keeps the state that code
 // reads back or that later calls depend on (matrix stacks computed as GL
 // defines them, enables, blend function, depth mask, bound texture, current
-// colour, point size, line width).
+// colour, point size, line width, queries and conditional rendering).
 #pragma once
 
 #include <GL/gl.h>
@@ -49,6 +49,9 @@ struct State {
     GLenum primitive = 0;  // inside glBegin when insideBegin
     bool insideBegin = false;
     GLuint nextTextureName = 1;
+    GLuint nextQueryName = 1;
+    GLuint activeQuery = 0;      // between glBeginQuery and glEndQuery
+    GLuint conditionQuery = 0;   // between glBeginConditionalRender and glEndConditionalRender
     // Misuse a real GL would flag: stack over/underflow, nested or unbalanced
     // glBegin/glEnd, state calls between glBegin and glEnd.
     int errors = 0;

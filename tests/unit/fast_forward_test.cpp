@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/gl.h"
+#include "runtime/capture/history_drawing.h"
 #include "runtime/play/fast_forward.h"
 #include "tests/unit/gl_fixture.h"
 
@@ -118,6 +119,84 @@ TEST_F(FastForward, ExactReplayGivesUpAtAStopAndPutsTheStateBack) {
     EXPECT_EQ(rgl::state().top(GL_PROJECTION), startProjection);
     EXPECT_EQ(rgl::state().errors, 0) << rgl::state().firstError;
     EXPECT_TRUE(fastForward(800, 10, timeline, 1, Replay::Exact, [] { return false; }));
+}
+
+// A capture's replay drops the drawing of the frames nobody sees through
+// conditional rendering: exactly those frames are drawn under the condition,
+// and apart from the query and the condition the calls are the same as
+// without it, so the GL flushes its vertices at the same points.
+std::vector<Drawn> heldSeen;
+bool holding = false;
+void heldSpy(float) {
+    const bool shown = !rgl::state().isEnabled(GL_RASTERIZER_DISCARD);
+    if (holding) {
+        EXPECT_EQ(shown, rgl::state().conditionQuery == 0) << demoTimeMs;
+    }
+    heldSeen.push_back({demoTimeMs, shown});
+    glBegin(GL_QUADS);
+    glVertex3f(0, 0, static_cast<float>(demoTimeMs));
+    glEnd();
+}
+const char* const kConditionCalls[] = {"glGenQueries", "glBeginQuery", "glEndQuery", "glBeginConditionalRender",
+                                       "glEndConditionalRender", "glDeleteQueries"};
+bool isConditionCall(const rgl::Call& c) {
+    for (const char* name : kConditionCalls) {
+        if (c.is(name)) return true;
+    }
+    return false;
+}
+std::vector<std::string> describe(const std::vector<rgl::Call>& calls) {
+    std::vector<std::string> out;
+    for (const rgl::Call& c : calls) {
+        std::string line = c.name;
+        for (int i = 0; i < c.argc; ++i) line += " " + std::to_string(c[i]);
+        out.push_back(line);
+    }
+    return out;
+}
+
+TEST_F(FastForward, CaptureReplayHoldsTheDrawingOfTheUnseenFramesOnly) {
+    const TimelineEntry timeline[] = {{{0, 1000}, heldSpy}};
+    for (const std::int32_t target : {100, 200, 450, 2000}) {
+        rgl::reset();
+        heldSeen.clear();
+        holding = false;
+        fastForward(target, 10, timeline, 1, Replay::Exact);
+        const std::vector<rgl::Call> plain = rgl::calls();
+        const std::vector<Drawn> plainSeen = heldSeen;
+
+        rgl::reset();
+        heldSeen.clear();
+        holding = true;
+        fastForward(target, 10, timeline, 1, Replay::Exact, nullptr, holdHistoryDrawing);
+        EXPECT_EQ(heldSeen, plainSeen) << target;
+        EXPECT_EQ(rgl::state().errors, 0) << rgl::state().firstError;
+        EXPECT_EQ(rgl::state().conditionQuery, 0u) << target;
+
+        std::vector<rgl::Call> without;
+        int conditions = 0;
+        const std::vector<rgl::Call>& held = rgl::calls();
+        for (std::size_t i = 0; i < held.size(); ++i) {
+            if (!isConditionCall(held[i])) {
+                without.push_back(held[i]);
+                continue;
+            }
+            if (held[i].is("glBeginConditionalRender")) {
+                ++conditions;
+                // Right after rasterizing goes off (and the query that counted nothing).
+                ASSERT_GE(i, 4u);
+                EXPECT_TRUE(held[i - 4].is("glEnable") && held[i - 4][0] == GL_RASTERIZER_DISCARD) << target;
+            }
+            if (held[i].is("glEndConditionalRender")) {
+                // Just before rasterizing comes back on (then the query goes).
+                ASSERT_LT(i + 2, held.size());
+                EXPECT_TRUE(held[i + 2].is("glDisable") && held[i + 2][0] == GL_RASTERIZER_DISCARD) << target;
+            }
+        }
+        EXPECT_EQ(describe(without), describe(plain)) << target;
+        // Only a replay with frames between its first and its last holds anything.
+        EXPECT_EQ(conditions, firstGridFrameAtOrAfter(target, 10) > 2 ? 1 : 0) << target;
+    }
 }
 
 std::vector<std::string> history;
