@@ -12,10 +12,9 @@ namespace {
 constexpr double kBackgroundMs = 10;
 
 // Every stretch first replays each grid frame before its own first frame
-// (from 0, whatever the capture's start) with its draws dropped: about a
-// fifteenth of drawing it (a ninth while llvmpipe still shaded and clipped
-// the history's vertices).
-constexpr double kReplayShare = 1.0 / 15;
+// (from 0, whatever the capture's start) with rasterizing off: about a ninth
+// of drawing it.
+constexpr double kReplayShare = 1.0 / 9;
 
 // Cores one stretch keeps busy: its frame loop, its llvmpipe raster thread
 // and its encoder, which take turns more than they overlap, since every
