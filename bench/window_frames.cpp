@@ -6,7 +6,6 @@
 //
 // Prints one line per window: name, view ms, median and slowest frame in ms.
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 
 #include "runtime/platform/sdl_platform.h"
@@ -29,9 +28,7 @@ int main(int argc, char** argv) {
     if (!startDemo(platform, kDemoProgram)) return 1;
     WindowFrameTimes rows[kTimelineLength];
     timeWindowFrames(kDemoProgram, frames, nowMs, rows);
-    for (const WindowFrameTimes& r : rows) {
-        std::printf("%s\t%d\t%.2f\t%.2f\n", r.name, static_cast<int>(r.viewMs), r.medianMs, r.slowestMs);
-    }
+    printWindowFrameTimes(rows);
     stopDemo(platform, kDemoProgram);
     return 0;
 }

@@ -9,7 +9,6 @@
 
 #include <emscripten/emscripten.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -53,9 +52,7 @@ int main(int argc, char** argv) {
         if (!startDemo(platform, kDemoProgram)) return 1;
         WindowFrameTimes rows[kTimelineLength];
         timeWindowFrames(kDemoProgram, timedFrames, nowMs, rows);
-        for (const WindowFrameTimes& r : rows) {
-            std::printf("%s\t%d\t%.2f\t%.2f\n", r.name, static_cast<int>(r.viewMs), r.medianMs, r.slowestMs);
-        }
+        printWindowFrameTimes(rows);
         nvPageTimesReady();
         return 0;
     }

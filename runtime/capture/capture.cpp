@@ -47,18 +47,6 @@ private:
     int fps_;
 };
 
-// A clock that shows one moment, once.
-class ShotClock : public Clock {
-public:
-    explicit ShotClock(std::int32_t t) : t_(t) {}
-    std::uint32_t start() override { return 0; }
-    std::uint32_t frame() override { return static_cast<std::uint32_t>(t_); }
-    bool finished() const override { return true; }
-
-private:
-    std::int32_t t_;
-};
-
 // The SDL platform in a hidden window, with every frame read back before the
 // swap. After a stop request no frame is taken: the loop ends with the next one.
 class CapturePlatform : public SdlPlatform {
@@ -238,7 +226,7 @@ int runCapture(const Options& o) {
     // A stop during the mix: no frame is drawn.
     if (!captureStopRequested()) {
         if (o.capture == CaptureKind::Shot) {
-            ShotClock clock(o.startMs);
+            StillClock clock(o.startMs);
             start.startMs = o.startMs;
             // A shot is what a live jump to the same time shows, as fast.
             start.history = Replay::Quick;

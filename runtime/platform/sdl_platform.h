@@ -51,7 +51,6 @@ private:
     bool held_[SDLK_LAST] = {};  // keys down, to tell a held key's repeats from presses
 };
 
-// The tick counter of the windowing library.
 // The tick counter of the windowing library; the run's clock starts at startMs.
 class SdlClock : public Clock {
 public:

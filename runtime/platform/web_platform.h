@@ -43,18 +43,6 @@ private:
     std::int32_t startMs_;
 };
 
-// One moment, once: a still.
-class StillClock : public Clock {
-public:
-    explicit StillClock(std::int32_t t) : t_(t) {}
-    std::uint32_t start() override { return 0; }
-    std::uint32_t frame() override { return static_cast<std::uint32_t>(t_); }
-    bool finished() const override { return true; }
-
-private:
-    std::int32_t t_;
-};
-
 // The page's side of the platform, in web/platform_library.js.
 extern "C" {
 // The canvas's size in device pixels: 640 x 480 for a still.

@@ -97,6 +97,18 @@ private:
     std::uint32_t next_ = 0;
 };
 
+// One moment, once: a screenshot or a still.
+class StillClock : public Clock {
+public:
+    explicit StillClock(std::int32_t t) : t_(t) {}
+    std::uint32_t start() override { return 0; }
+    std::uint32_t frame() override { return static_cast<std::uint32_t>(t_); }
+    bool finished() const override { return true; }
+
+private:
+    std::int32_t t_;
+};
+
 // Where a run begins: at startMs, with the history of the frames before it
 // played on a grid of historyFps frames per second.
 struct RunStart {

@@ -1,6 +1,7 @@
 #include "runtime/play/window_times.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "engine/demo.h"
 #include "engine/gl.h"
@@ -32,5 +33,12 @@ void timeWindowFrames(const DemoProgram& program, int frames, double (*nowMs)(),
         out[w].viewMs = window.viewMs;
         out[w].medianMs = took[frames / 2];
         out[w].slowestMs = took[frames - 1];
+    }
+}
+
+void printWindowFrameTimes(const WindowFrameTimes* rows) {
+    for (int i = 0; i < kTimelineLength; ++i) {
+        const WindowFrameTimes& r = rows[i];
+        std::printf("%s\t%d\t%.2f\t%.2f\n", r.name, static_cast<int>(r.viewMs), r.medianMs, r.slowestMs);
     }
 }

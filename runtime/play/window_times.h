@@ -20,3 +20,7 @@ struct WindowFrameTimes {
 // waited for (a one-pixel read back returns only once the GL has drawn all
 // of it), timed by nowMs. Fills kTimelineLength rows of `out`, in table order.
 void timeWindowFrames(const DemoProgram& program, int frames, double (*nowMs)(), WindowFrameTimes* out);
+
+// The kTimelineLength rows on stdout, one a line: name, view time, median and
+// slowest frame in ms, tab-separated (what bench/web_frames.sh sets side by side).
+void printWindowFrameTimes(const WindowFrameTimes* rows);
