@@ -75,7 +75,7 @@ parts_join)
     "$bin" --capture "$work/one.mkv" "${range[@]}" --jobs 1 2>"$work/err" || fail "one capture"
     for f in all one; do
         ffprobe -v error -count_frames -show_entries stream=codec_type,nb_read_frames -of csv=p=0 "$work/$f.mkv" >"$work/$f.streams"
-        ffmpeg -v error -i "$work/$f.mkv" -map 0:a -c copy -f md5 - >"$work/$f.audio"
+        ffmpeg -nostdin -v error -i "$work/$f.mkv" -map 0:a -c copy -f md5 - >"$work/$f.audio"
         ffprobe -v error -show_chapters -of csv=p=0 "$work/$f.mkv" >"$work/$f.chapters"
     done
     grep -qx "video,301" "$work/all.streams" || fail "joined video: $(cat "$work/all.streams")"

@@ -2,6 +2,8 @@
 # The program on a display of its own, X (Xvfb) or Wayland (weston):
 #   display_test.sh BINARY CASE
 set -u
+# Nothing run from here reads the terminal (xmp, for one, would wait on it).
+exec </dev/null
 bin=$1
 case_name=$2
 work=$(mktemp -d)

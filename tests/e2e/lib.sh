@@ -3,6 +3,8 @@
 # A scratch folder ($work, removed on exit), fail and skip, the comparisons of
 # frames and videos, and the waits and checks the capture cases share.
 set -u
+# Nothing run from here reads the terminal (xmp, for one, would wait on it).
+exec </dev/null
 
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
@@ -65,8 +67,8 @@ same_files() {
 # Two pictures decode to the same pixels, whatever their files' bytes (two
 # pictures that do not decode are not the same).
 same_picture() {
-    ffmpeg -v error -y -i "$1" -f rawvideo -pix_fmt rgb24 "$work/.same_picture.a" &&
-        ffmpeg -v error -y -i "$2" -f rawvideo -pix_fmt rgb24 "$work/.same_picture.b" &&
+    ffmpeg -nostdin -v error -y -i "$1" -f rawvideo -pix_fmt rgb24 "$work/.same_picture.a" &&
+        ffmpeg -nostdin -v error -y -i "$2" -f rawvideo -pix_fmt rgb24 "$work/.same_picture.b" &&
         [ -s "$work/.same_picture.a" ] && cmp -s "$work/.same_picture.a" "$work/.same_picture.b"
 }
 
@@ -125,7 +127,7 @@ catches() {
 # fails with WHAT.
 similar_videos() {
     local a=$1 b=$2 n=$3 what=$4 stats=$work/.psnr worst
-    ffmpeg -v error -i "$a" -i "$b" \
+    ffmpeg -nostdin -v error -i "$a" -i "$b" \
         -lavfi "[0:v]setpts=N[a];[1:v]setpts=N[b];[a][b]psnr=stats_file=$stats" -f null - 2>/dev/null
     [ "$(wc -l <"$stats")" -eq "$n" ] || fail "$what: compared $(wc -l <"$stats") frames, not $n"
     worst=$(awk '{ split($6, v, ":"); if (v[2] != "inf" && (m == "" || v[2] < m)) m = v[2] } END { print m }' "$stats")

@@ -3,6 +3,8 @@
 # table (and so the chapters and the overlay) names it:
 #   readme_windows_test.sh SOURCE_DIR
 set -u
+# Nothing run from here reads the terminal (xmp, for one, would wait on it).
+exec </dev/null
 src=$1
 names=$(sed -n 's/^[[:space:]]*NV_WINDOW("\([^"]*\)".*/\1/p' "$src/assets/timeline_table.h")
 [ -n "$names" ] || { echo "FAIL: no window names found in assets/timeline_table.h"; exit 1; }

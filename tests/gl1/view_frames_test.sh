@@ -3,6 +3,8 @@
 # through the GL 1.x layer on GLES 3, compared by PSNR (frame_psnr).
 #   view_frames_test.sh MESA_FRAMES LAYER_FRAMES FRAME_PSNR
 set -eu
+# Nothing run from here reads the terminal (xmp, for one, would wait on it).
+exec </dev/null
 mesa=$1 layer=$2 psnr=$3
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT

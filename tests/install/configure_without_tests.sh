@@ -4,6 +4,8 @@
 # GoogleTest is installed here, so CMake is told not to find it.
 #   configure_without_tests.sh SOURCE_DIR CMAKE
 set -eu
+# Nothing run from here reads the terminal (xmp, for one, would wait on it).
+exec </dev/null
 src=${1:?usage: configure_without_tests.sh SOURCE_DIR CMAKE}
 cmake=${2:?usage: configure_without_tests.sh SOURCE_DIR CMAKE}
 work=$(mktemp -d)

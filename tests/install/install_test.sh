@@ -4,6 +4,8 @@
 # through its launcher from an unrelated directory (it must find its music), and
 # uninstalls with the install manifest.
 set -u
+# Nothing run from here reads the terminal (xmp, for one, would wait on it).
+exec </dev/null
 build=$1
 cmake=$2
 work=$(mktemp -d)

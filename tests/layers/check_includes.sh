@@ -10,6 +10,8 @@
 # in a circle. Prints every breach and exits 1 when there is one.
 #   check_includes.sh SOURCE_DIR
 set -eu
+# Nothing run from here reads the terminal (xmp, for one, would wait on it).
+exec </dev/null
 cd "${1:?usage: check_includes.sh SOURCE_DIR}"
 
 # One line per include: the including file, then the included file as a path

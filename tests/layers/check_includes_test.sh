@@ -4,6 +4,8 @@
 # each fail with a line naming them.
 #   check_includes_test.sh CHECK_SCRIPT
 set -eu
+# Nothing run from here reads the terminal (xmp, for one, would wait on it).
+exec </dev/null
 check=${1:?usage: check_includes_test.sh CHECK_SCRIPT}
 check=$(cd "$(dirname "$check")" && pwd)/$(basename "$check")
 work=$(mktemp -d)

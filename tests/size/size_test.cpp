@@ -46,7 +46,7 @@ Image readPng(const std::string& path) {
 // Runs the program; returns its exit status.
 int run(const std::string& args) {
     const std::string command = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + program + "' " + args +
-                                " >/dev/null 2>" + workDir + "/stderr";
+                                " </dev/null >/dev/null 2>" + workDir + "/stderr";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -229,7 +229,7 @@ TEST(Size, A1920x1080VideoHasThatSizeAndEveryFrame) {
     const std::string out = workDir + "/clip.mp4";
     ASSERT_EQ(run("--capture " + out + " --size 1920x1080 --start 100000 --end 101000 --fps 10 --jobs 2"), 0);
     const std::string probe = "ffprobe -v error -select_streams v:0 -count_frames -show_entries "
-                              "stream=width,height,nb_read_frames -of csv=p=0 '" + out + "'";
+                              "stream=width,height,nb_read_frames -of csv=p=0 '" + out + "' </dev/null";
     std::FILE* p = popen(probe.c_str(), "r");
     ASSERT_NE(p, nullptr);
     char line[128] = "";

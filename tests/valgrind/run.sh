@@ -4,6 +4,8 @@
 # Fails on any memory error and on any block definitely or indirectly lost,
 # apart from what the libraries themselves leave (nimbus-vale.supp).
 set -u
+# Nothing run from here reads the terminal (xmp, for one, would wait on it).
+exec </dev/null
 bin=$1
 step=${2:-2000}
 here=$(cd "$(dirname "$0")" && pwd)

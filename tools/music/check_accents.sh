@@ -6,6 +6,8 @@
 # needs timeline.tsv, music.xm, nv_render_soundtrack and music/measure_onsets in
 # BUILD_DIR. Exits non-zero when an accent is lost in the music around it.
 set -eu
+# Nothing run from here reads the terminal (xmp, for one, would wait on it).
+exec </dev/null
 build=${1:?usage: check_accents.sh BUILD_DIR}
 measure=$(find "$build" -name measure_onsets -type f -perm -u+x | head -n 1)
 mixer=$(find "$build" -name nv_render_soundtrack -type f -perm -u+x | head -n 1)

@@ -5,6 +5,8 @@
 # music/measure_onsets (tools/music) in BUILD_DIR; uses xmp, openmpt123 and sox.
 # Exits non-zero when a check fails.
 set -eu
+# Nothing run from here reads the terminal (xmp, for one, would wait on it).
+exec </dev/null
 build=${1:?usage: check_music.sh BUILD_DIR}
 xm=$build/music.xm
 measure=$(find "$build" -name measure_onsets -type f -perm -u+x | head -n 1)
@@ -59,7 +61,7 @@ awk '$1 == "onset" { e = $4; if ($3 == "none") { print "no onset near " $2; bad 
 # a true peak at or below -1 dBTP and the loudness range of the score (5.8 LU
 # when the mix was set); no player clips.
 loudness() {
-    ffmpeg -hide_banner -nostats -i "$1" -af ebur128=peak=true+sample -f null - 2>&1 | awk '
+    ffmpeg -nostdin -hide_banner -nostats -i "$1" -af ebur128=peak=true+sample -f null - 2>&1 | awk '
         /Integrated loudness:/ { s = "I" } /Loudness range:/ { s = "LRA" } /True peak:/ { s = "TP" } /Sample peak:/ { s = "SP" }
         s == "I" && $1 == "I:" { i = $2 } s == "LRA" && $1 == "LRA:" { l = $2 }
         s == "TP" && $1 == "Peak:" { t = $2 } s == "SP" && $1 == "Peak:" { p = $2 }
