@@ -1,6 +1,6 @@
 // The GLES 3 entry points the layer draws with, reached only through these
-// pointers (see gl1.h for why), and the layer's state shared by its two
-// sources: the GL entry points (gl1.cpp) and GLU (glu.cpp).
+// pointers (see gl1.h for why), and what GLU (glu.cpp, textures.cpp) needs of
+// the layer's state (the rest of the layer shares state.h).
 #pragma once
 
 #include <GL/gl.h>
