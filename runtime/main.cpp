@@ -2,13 +2,14 @@
 #include <cstdio>
 
 #include "runtime/capture/capture.h"
+#include "runtime/capture/output.h"
 #include "runtime/capture/parts.h"
 #include "runtime/play/driver.h"
-#include "runtime/options.h"
+#include "runtime/options/options.h"
 #include "runtime/platform/sdl_platform.h"
 
 int main(int argc, char** argv) {
-    const ParseResult parsed = parseOptions(argc, argv);
+    const ParseResult parsed = parseOptions(argc, argv, &kOutputProbe);
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "nimbus-vale: %s\n", parsed.error.c_str());
         return 2;

@@ -6,12 +6,12 @@
 #include <sstream>
 #include <string>
 
-#include "runtime/options.h"
+#include "runtime/options/options.h"
 
 namespace {
 
 // The line of the template the entries replace.
-constexpr const char* kMarker = ".\\\" The OPTIONS entries: written from the option table (runtime/options.cpp).";
+constexpr const char* kMarker = ".\\\" The OPTIONS entries: written from the option table (runtime/options/rows.cpp).";
 
 }  // namespace
 

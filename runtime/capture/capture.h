@@ -5,7 +5,7 @@
 // capture_progress (the progress line) and this entry point.
 #pragma once
 
-#include "runtime/options.h"
+#include "runtime/options/options.h"
 
 // Renders what the options ask for; returns the exit status.
 int runCapture(const Options& options);

@@ -66,6 +66,12 @@ std::string captureSuffixList(CaptureKind kind) {
     return list;
 }
 
+std::string shownName(const std::string& name) {
+    std::string text;
+    for (const char c : name) text += c == '\n' ? std::string("\\n") : std::string(1, c);
+    return text;
+}
+
 std::vector<std::string> splitArguments(const char* text) {
     std::vector<std::string> args;
     std::string current;

@@ -47,6 +47,9 @@ std::string sizeRuleError(const CaptureFormat& format, int width, int height);
 // ".mp4, .mkv or .webm".
 std::string captureSuffixList(CaptureKind kind);
 
+// A name as a message shows it: a line break as \n, so the message stays one line.
+std::string shownName(const std::string& name);
+
 // An argument string of the table, split at its spaces.
 std::vector<std::string> splitArguments(const char* text);
 

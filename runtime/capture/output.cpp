@@ -32,6 +32,61 @@ bool isDirectory(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+std::string directoryOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+// True when a file system (or a bind mount) is mounted at `path`, an existing
+// name: nothing can be renamed onto it, so a capture could never put its
+// result there.
+bool isMountPoint(const std::string& path) {
+    char resolved[PATH_MAX];
+    if (realpath(path.c_str(), resolved) == nullptr) return false;
+    const std::string self = resolved;
+    if (self == "/") return true;
+    struct statx here = {}, above = {};
+    const unsigned mask = STATX_BASIC_STATS | STATX_MNT_ID;
+    if (statx(AT_FDCWD, self.c_str(), 0, mask, &here) != 0 ||
+        statx(AT_FDCWD, directoryOf(self).c_str(), 0, mask, &above) != 0) {
+        return false;
+    }
+    if ((here.stx_mask & above.stx_mask & STATX_MNT_ID) != 0) return here.stx_mnt_id != above.stx_mnt_id;
+    return here.stx_dev_major != above.stx_dev_major || here.stx_dev_minor != above.stx_dev_minor;
+}
+
+// Everything a capture would only find out at its end, asked before anything opens.
+std::string outputProblem(const std::string& path, CaptureKind kind) {
+    const std::string base = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+    const std::string parent = directoryOf(path);
+    struct stat st = {};
+    const bool exists = stat(path.c_str(), &st) == 0;
+    if (kind == CaptureKind::Directory) {
+        if (exists && !S_ISDIR(st.st_mode)) return shownName(path) + " is a file, not a directory";
+        if (exists && access(path.c_str(), W_OK | X_OK) != 0) return "directory is not writable";
+        if (!isDirectory(parent) || access(parent.c_str(), W_OK | X_OK) != 0) {
+            return exists ? "cannot write beside it, in " + shownName(parent) : "cannot create the directory";
+        }
+    } else {
+        if (exists && S_ISDIR(st.st_mode)) return "is a directory";
+        if (!isDirectory(parent) || access(parent.c_str(), W_OK | X_OK) != 0) return "cannot write there";
+        // The capture replaces the file when done: never a device or a pipe.
+        if (exists && !S_ISREG(st.st_mode)) return "is not a regular file";
+        if (exists && access(path.c_str(), W_OK) != 0) return "file is not writable";
+    }
+    const long nameMax = pathconf(parent.c_str(), _PC_NAME_MAX);
+    const std::size_t longest = base.size() + besideNameExtra();
+    if ((nameMax > 0 && longest > static_cast<std::size_t>(nameMax)) || path.size() + besideNameExtra() + 64 > PATH_MAX) {
+        return "the name is too long: a capture writes beside it under a name " + std::to_string(besideNameExtra()) +
+               " characters longer, and names there have at most " + std::to_string(nameMax > 0 ? nameMax : NAME_MAX) +
+               " (the whole path " + std::to_string(PATH_MAX) + ")";
+    }
+    if (exists && isMountPoint(path)) return "is a mount point, which a capture cannot replace; give a name inside it";
+    return "";
+}
+
 std::vector<std::string> entriesOf(const std::string& dir) {
     std::vector<std::string> names;
     DIR* d = opendir(dir.c_str());
@@ -66,6 +121,8 @@ CaptureOutput::~CaptureOutput() {
 }
 
 std::size_t besideNameExtra() { return 1 + std::strlen(kBesideMark) + kUniqueSuffix; }
+
+const OutputProbe kOutputProbe = {isDirectory, outputProblem};
 
 bool CaptureOutput::claim(const std::string& out, CaptureKind kind, std::string& error) {
     kind_ = kind;

@@ -9,11 +9,17 @@
 #include <string>
 
 #include "runtime/capture/formats.h"
+#include "runtime/options/options.h"
 
 // How many characters longer than the output's own name the longest name is
 // that a capture makes beside it (its working file or directory): the output's
 // name must leave that much room under the file system's limit.
 std::size_t besideNameExtra();
+
+// What the option parser asks of the file system about an output name: what
+// a capture could only find out at its end (the name too long for the one it
+// writes beside, a mount point, no permission) is refused before anything opens.
+extern const OutputProbe kOutputProbe;
 
 class CaptureOutput {
 public:

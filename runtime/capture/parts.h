@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/options.h"
+#include "runtime/options/options.h"
 
 // The metadata tag of a video part: which frames of the grid it holds, and
 // everything that shapes its pictures and sound.

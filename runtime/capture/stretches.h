@@ -8,7 +8,7 @@
 
 #include "runtime/capture/output.h"
 #include "runtime/capture/parts.h"
-#include "runtime/options.h"
+#include "runtime/options/options.h"
 #include "runtime/capture/plan.h"
 
 // How grid frames [first, last] render: the frame loop spends most of its

@@ -1,5 +1,8 @@
 // The command line: the demo's own options and the capture and seeking options,
-// as one table of rows.
+// as one table of rows (rows.cpp), read by the parser and its checks
+// (parse.cpp) and written out as --help and the manual's entries (text.cpp).
+// It touches no file itself: what the file system says of an output name it
+// asks an OutputProbe, so the same table serves the web page, which has none.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +11,7 @@
 
 #include "engine/frame.h"
 #include "runtime/capture/formats.h"
+#include "runtime/options/values.h"
 
 struct Options {
     bool smoothing = true;        // "--no-smooth" clears it
@@ -72,12 +76,19 @@ struct OptionRow {
     // renders no picture, so most options would change nothing. nullptr: --join
     // takes it (it acts before any join: --help, --version).
     const char* joinRefusal;
+    // What its value may be, for an option of one of the kinds in values.h
+    // (nullptr for a switch or a value of its own form): the range its
+    // --help and manual text state where they say "@RANGE@", and its error.
+    const ValueRule* value;
+    // Keeps a value `value` read for the row (nullptr: the row reads its own with `parse`).
+    void (*set)(Options& o, long value);
     // Reads the option's value into `o`: "" when fine, else the one-line error.
     std::string (*parse)(Options& o, FollowingArguments after);
     // Appends the arguments that give back o's value; nothing while o holds the default.
     void (*arguments)(const Options& o, std::vector<std::string>& args);
     // --help's text: lines break at each \n, and any line too long for 80
-    // columns is wrapped. "@VIDEO@" and "@SHOT@" stand for the formats table's suffixes.
+    // columns is wrapped. "@VIDEO@" and "@SHOT@" stand for the formats table's
+    // suffixes, "@RANGE@" for the range of the row's value.
     const char* help;
     // The body of the manual page's OPTIONS entry, in roff, with the same stand-ins.
     const char* manual;
@@ -89,10 +100,21 @@ extern const int kOptionRowCount;
 // The row `argument` names (by its name or alias); nullptr for none.
 const OptionRow* optionRowFor(const char* argument);
 
+// What the parser asks the file system about the output a capture or a join
+// names. The native program's answers are capture/output.cpp's (kOutputProbe).
+struct OutputProbe {
+    bool (*isDirectory)(const std::string& path);
+    // Why a capture of `kind` cannot put its result at `path` (the name as
+    // given, without trailing slashes), as the end of one line; "" when it can.
+    std::string (*problem)(const std::string& path, CaptureKind kind);
+};
+
 // Reads the arguments after the program name. Arguments the demo does not know
 // are ignored, as the demo always did, unless they look like options and come
 // after a strict option (the seeking and capture ones): then they are an error.
-ParseResult parseOptions(int argc, const char* const* argv);
+// Without a probe (a build that writes no files, the web page) --capture and
+// --join are refused.
+ParseResult parseOptions(int argc, const char* const* argv, const OutputProbe* probe);
 
 // The sizes --size takes, each way.
 constexpr std::int32_t kMinOutputSide = 16;

@@ -3,8 +3,10 @@
 #   runtime -> scenes -> geometry -> engine -> assets, and tools -> assets
 # (bench, tests and fuzz sit on top and may include anything); inside the
 # runtime, its folders run down too:
-#   runtime (entry point, options) -> capture -> platform -> play, audio -> sys
-# (play draws with GL and knows nothing of SDL, sound or files); the runtime
+#   runtime (entry point) -> capture -> platform -> play, audio -> sys
+# (play draws with GL and knows nothing of SDL, sound or files), and
+# capture -> options -> the formats table (runtime/capture/formats.h): the
+# option table touches no file, so the web page builds it too; the runtime
 # includes from scenes/ only the timeline table and the shared textures (it
 # names no scene), and no two modules (a .h with its .cpp) include each other
 # in a circle. Prints every breach and exits 1 when there is one.
@@ -46,8 +48,9 @@ function runtimeAllowed(from, to,    f, t) {
     if (f == "runtime/audio") return t == "runtime/sys"
     if (f == "runtime/play") return 0
     if (f == "runtime/platform") return t == "runtime/play" || t == "runtime/audio" || t == "runtime/sys"
+    if (f == "runtime/options") return to == "runtime/capture/formats.h"
     if (f == "runtime/capture") return t == "runtime/platform" || t == "runtime/play" || t == "runtime/audio" ||
-                                       t == "runtime/sys" || to == "runtime/options.h"
+                                       t == "runtime/sys" || t == "runtime/options"
     return 0
 }
 # What a layer may include; bench, tests and fuzz may include anything.

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "runtime/capture/output.h"
-#include "runtime/options.h"
+#include "runtime/options/options.h"
 
 namespace {
 
 ParseResult parse(std::vector<const char*> args) {
     args.insert(args.begin(), "nimbus-vale");
-    return parseOptions(static_cast<int>(args.size()), args.data());
+    return parseOptions(static_cast<int>(args.size()), args.data(), &kOutputProbe);
 }
 
 TEST(Options, AcceptedCommandLines) {
@@ -75,7 +75,7 @@ TEST(Options, OnlyAnExactNoSmoothClearsSmoothing) {
         {{"--no-smooth"}, true},  // the program name is never an option
     };
     for (const Case& c : cases) {
-        const ParseResult r = parseOptions(static_cast<int>(c.args.size()), c.args.data());
+        const ParseResult r = parseOptions(static_cast<int>(c.args.size()), c.args.data(), &kOutputProbe);
         ASSERT_EQ(r.error, "") << c.args.back();
         EXPECT_EQ(r.options.smoothing, c.smooth) << c.args.back();
     }
