@@ -129,6 +129,43 @@ TEST(Options, RejectedCommandLines) {
     }
 }
 
+// A row of a typed value (values.h): its limits are taken, a value just past
+// them gets the rule's error, which states the range, and the manual states
+// the same range wherever its text stands in for it.
+TEST(Options, TypedValuesTakeTheirLimitsAndStateTheirRange) {
+    const std::string manual = manualOptions();
+    int typed = 0;
+    for (int i = 0; i < kOptionRowCount; ++i) {
+        const OptionRow& row = kOptionRows[i];
+        if (row.set == nullptr) continue;
+        ++typed;
+        const ValueRule& rule = *row.value;
+        std::vector<long> good, bad;
+        if (rule.kind == ValueKind::Choice) {
+            good.assign(rule.choices, rule.choices + rule.choiceCount);
+            bad = {rule.choices[0] - 1, rule.choices[rule.choiceCount - 1] + 1};
+        } else {
+            good = {rule.min, rule.max};
+            bad = {rule.max + 1};
+            if (rule.min > 0) bad.push_back(rule.min - 1);
+        }
+        auto parseWith = [&](long value) {
+            const std::string text = std::to_string(value);
+            return parse({"--capture", "/tmp/x.mkv", row.name, text.c_str()});
+        };
+        for (const long v : good) EXPECT_EQ(parseWith(v).error, "") << row.name << " " << v;
+        for (const long v : bad) {
+            const std::string error = parseWith(v).error;
+            EXPECT_EQ(error, rule.error(row.name)) << row.name << " " << v;
+            EXPECT_NE(error.find(rule.range()), std::string::npos) << error;
+        }
+        if (std::string(row.manual).find("@RANGE@") != std::string::npos) {
+            EXPECT_NE(manual.find(rule.range()), std::string::npos) << row.name;
+        }
+    }
+    EXPECT_GE(typed, 6) << "--msaa, --start, --end, --fps, --jobs and --fixed-step are typed rows";
+}
+
 TEST(Options, OutputSizeAndMultisampling) {
     struct Case {
         std::vector<const char*> args;
