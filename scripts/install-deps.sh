@@ -8,7 +8,8 @@
 #   play           build the program and its music and play it
 #   capture        play, plus ffmpeg for capturing videos (as scripts/play.sh does with no display)
 #   web            capture, plus emscripten, Chromium and the web tests' npm package (scripts/web.sh)
-#   test           web, plus everything scripts/test.sh and .ci/run need
+#   package        play, plus what cpack needs for the Debian package (scripts/package.sh)
+#   test           web and package, plus everything scripts/test.sh and .ci/run need
 #   bench          test, plus what bench/run.sh uses (gnuplot, jq, bc)
 #   fuzz           play, plus clang for fuzz/run.sh
 #   contact-sheet  play, plus ImageMagick's montage for scripts/contact-sheet.sh
@@ -45,6 +46,7 @@ emscripten             web            the web page: the program built to WebAsse
 chromium               web            the web tests: the browser, headless
 npm:puppeteer-core     web            the web tests drive Chromium with it
 python3                web            scripts/web.sh serve: a local web server (http.server)
+file                   package        the Debian package: CPack tells the files it strips and hands to dpkg-shlibdeps by their type
 parallel               test           capture in parts: GNU parallel runs the parts in their test
 procps                 test           the capture fault tests look for processes left behind (pgrep)
 googletest             test           unit tests
@@ -59,6 +61,7 @@ appstream              test           checks the installed AppStream metainfo
 xvfb                   test           controls tests: a virtual X display
 xauth                  test           controls tests: a virtual X display
 xdotool                test           controls tests: real key presses
+weston                 test           display tests: a Wayland compositor with no seat (its headless backend)
 libegl-dev             test           tests of the GL 1.x layer: a native GLES 3 context through EGL
 gnuplot-nox            bench          the frame-time curve
 jq                     bench          the benchmark JSON
@@ -73,11 +76,12 @@ expand() {
         play) echo play ;;
         capture) echo play capture ;;
         web) echo play capture web ;;
-        test) echo play capture web test ;;
-        bench) echo play capture web test bench ;;
+        package) echo play package ;;
+        test) echo play capture web package test ;;
+        bench) echo play capture web package test bench ;;
         fuzz) echo play fuzz ;;
         contact-sheet) echo play contact-sheet ;;
-        *) echo "install-deps.sh: unknown set '$1' (play, capture, web, test, bench, fuzz, contact-sheet)" >&2; return 1 ;;
+        *) echo "install-deps.sh: unknown set '$1' (play, capture, web, package, test, bench, fuzz, contact-sheet)" >&2; return 1 ;;
     esac
 }
 

@@ -94,7 +94,7 @@ lost)
 wayland_without_seat)
     # A compositor with no seat (weston's headless backend): SDL 2.26 would
     # crash in its start-up, so the program refuses in one line instead.
-    command -v weston >/dev/null || { echo "SKIP: needs weston"; exit 77; }
+    command -v weston >/dev/null || { echo "SKIP: needs weston (scripts/install-deps.sh test installs it)"; exit 77; }
     export XDG_RUNTIME_DIR=$work/runtime
     mkdir -m 700 "$XDG_RUNTIME_DIR"
     weston --backend=headless-backend.so --socket=nimbus-vale-test --idle-time=0 >"$work/weston.log" 2>&1 &
