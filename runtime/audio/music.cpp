@@ -201,7 +201,9 @@ void openMusic(const std::string& path) {
         // Nothing more is asked of the audio: its subsystem goes, and with
         // it SDL's watch for sound devices, which would probe alsa-lib again.
         if (!opened) {
-            std::fprintf(stderr, "nimbus-vale: no sound device (%s); playing without sound\n", SDL_GetError());
+            // The demo's own console line, on stdout; the run goes on silent.
+            std::printf("Unable to initialize audio: %s\n", SDL_GetError());
+            std::fflush(stdout);
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
         }
     }

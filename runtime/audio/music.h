@@ -75,7 +75,8 @@ public:
 };
 
 // Opens the audio device and loads the module at `path`. With no sound device
-// says so in one line on stderr and the demo runs silent; so it does
+// prints "Unable to initialize audio: " and SDL's reason, one line on stdout,
+// and the demo runs silent; so it does
 // with a missing or unreadable file, and with one the check or the mixer
 // refuses, which is reported in one line on stderr.
 void openMusic(const std::string& path);

@@ -29,12 +29,14 @@ void Progress::finish(CaptureEnd end, std::int64_t kept, const std::string& wher
     if (tty_) std::fputc('\n', stderr);
     const long long k = kept, m = total_, drawn = done_;
     // The rate the last bar showed; what came after the last frame (the
-    // soundtrack, the video's end, the join) is said apart.
+    // soundtrack, the video's end, the join) is said apart, as the second
+    // share of the one total, so nobody adds it to the total again.
     const double fps = captureFps(done_, lastFrameSeconds_);
     const double finishing = t - lastFrameSeconds_;
     char rate[96];
     if (finishing >= 0.1) {
-        std::snprintf(rate, sizeof rate, " (%.1f fps, and %.1f s to finish the output)", fps, finishing);
+        std::snprintf(rate, sizeof rate, " (drawing %.1f s at %.1f fps, then %.1f s finishing the output)",
+                      lastFrameSeconds_, fps, finishing);
     } else {
         std::snprintf(rate, sizeof rate, " (%.1f fps)", fps);
     }

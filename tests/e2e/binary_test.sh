@@ -59,21 +59,22 @@ no_display)
     grep -q "scenes built" "$out" && fail "ran without a display"
     ;;
 no_audio)
-    # No sound device: one line of the program's own on stderr, nothing on
-    # stdout, nothing from the sound libraries, then a silent but complete run.
+    # No sound device: the demo's one line on stdout, nothing on stderr,
+    # nothing from the sound libraries, then a silent but complete run.
     # ALSA gets a configuration with no device in it, so the case holds on a
     # machine with a sound card too; an unknown driver is the other way SDL
     # finds no device.
     : >"$work/alsa.conf"
     for driver in alsa no-such-driver; do
         SDL_AUDIODRIVER=$driver ALSA_CONFIG_PATH="$work/alsa.conf" NIMBUS_VALE_TRACE= timeout 120 \
-            "$bin" --window --start 290000 --fixed-step 60000 >"$out" 2>"$work/err"
+            "$bin" --window --start 290000 --fixed-step 60000 >"$work/stdout" 2>"$work/stderr"
         rc=$?
-        cat "$work/err" >>"$out"
+        cat "$work/stdout" "$work/stderr" >"$out"
         [ $rc -eq 0 ] || fail "$driver: exit status $rc"
         [ "$(wc -l <"$out")" -eq 1 ] || fail "$driver: more than the one line"
-        grep -Eq "^nimbus-vale: no sound device \(.+\); playing without sound$" "$work/err" ||
-            fail "$driver: no line saying the demo plays without sound on stderr"
+        grep -Eq "^Unable to initialize audio: .+$" "$work/stdout" ||
+            fail "$driver: no line 'Unable to initialize audio: REASON' on stdout"
+        [ ! -s "$work/stderr" ] || fail "$driver: more on stderr"
     done
     NIMBUS_VALE_TRACE=1 SDL_AUDIODRIVER=no-such-driver timeout 120 "$bin" --fixed-step 60000 >"$out" 2>&1
     grep -q "music closed" "$out" || fail "no clean shutdown"

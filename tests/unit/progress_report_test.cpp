@@ -105,8 +105,19 @@ TEST(Progress, TheSummaryGivesTheFinalBarsRateAndThenTheFinishingTime) {
     ASSERT_NE(bar, std::string::npos) << text;
     ASSERT_NE(summary, std::string::npos) << text;
     const std::string barFps = text.substr(bar + 12, text.find(" fps", bar) - bar - 12);
-    EXPECT_NE(text.find(" to out.mkv (" + barFps + " fps, and 0.", summary), std::string::npos) << text;
-    EXPECT_NE(text.find(" s to finish the output)", summary), std::string::npos) << text;
+    // The total, then its two shares: the frames, and the finishing after them.
+    double total = 0, drawing = 0, finishing = 0;
+    char fps[32] = "";
+    ASSERT_EQ(std::sscanf(text.c_str() + summary,
+                          "nimbus-vale: captured 3 of 3 frames in %lf s to out.mkv (drawing %lf s at %31s fps, then %lf s "
+                          "finishing the output)",
+                          &total, &drawing, fps, &finishing),
+              4)
+        << text;
+    EXPECT_EQ(std::string(fps), barFps) << text;
+    EXPECT_GE(finishing, 0.25) << text;
+    EXPECT_NEAR(drawing + finishing, total, 0.11) << text;
+    EXPECT_NE(text.find(" s finishing the output)", summary), std::string::npos) << text;
 }
 
 TEST(Progress, AStoppedCaptureWithStretchesSaysWhichFramesItKept) {
