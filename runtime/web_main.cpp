@@ -1,17 +1,22 @@
-// Nimbus Vale in a web page: the entry point. The page passes what it was asked for:
+// Nimbus Vale in a web page: the entry point. The page passes its address's
+// settings as the option table's arguments, and its own modes beside them
+// (runtime/options/page_settings.h):
 //   (no arguments)   play from the start, with the live controls
 //   --start MS       play from demo time MS
 //   --still MS       draw the frame at MS only, as a shot of it would be
 //   --time-windows N time N frames of every window at its view moment
 //                    (bench/web_frames.sh), printed one window a line
+// Settings the table refuses end the program with status 2 and one line, on
+// stderr (the page's printErr) and to the page's settingsRefused(line), if it has one.
 // Playing, the browser calls back once per frame; the run ends on Escape.
 #include <emscripten/html5.h>
 
 #include <emscripten/emscripten.h>
 
-#include <cstdlib>
-#include <cstring>
+#include <cstdio>
 
+#include "engine/demo.h"
+#include "runtime/options/page_settings.h"
 #include "runtime/platform/web_platform.h"
 #include "runtime/play/driver.h"
 #include "runtime/play/timeline.h"
@@ -35,18 +40,19 @@ EM_BOOL onAnimationFrame(double, void*) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::int32_t startMs = 0;
-    bool still = false;
-    int timedFrames = 0;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const int value = std::atoi(argv[i + 1]);
-        if (std::strcmp(argv[i], "--time-windows") == 0) {
-            timedFrames = value;
-        } else {
-            still = still || std::strcmp(argv[i], "--still") == 0;
-            startMs = static_cast<std::int32_t>(value);
-        }
+    const PageSettings settings = readPageSettings(argc, argv);
+    if (!settings.error.empty()) {
+        std::fprintf(stderr, "nimbus-vale: %s\n", settings.error.c_str());
+        EM_ASM({
+            const page = Module['page'];
+            if (page && page.settingsRefused) page.settingsRefused(UTF8ToString($0));
+        }, settings.error.c_str());
+        return 2;
     }
+    const std::int32_t startMs = settings.options.startMs;
+    const bool still = settings.still;
+    const int timedFrames = settings.timedFrames;
+    smoothingEnabled = settings.options.smoothing;
     if (timedFrames > 0) {
         platform.still = true;
         if (!startDemo(platform, kDemoProgram)) return 1;
@@ -56,7 +62,6 @@ int main(int argc, char** argv) {
         nvPageTimesReady();
         return 0;
     }
-    if (startMs < 0 || startMs > kLastFrameTimeMs) startMs = 0;
     RunStart start;
     start.startMs = startMs;
     // What a live jump to the same time shows, as fast: the replay a viewer waits for.

@@ -11,6 +11,7 @@
 
 #include "runtime/capture/output.h"
 #include "runtime/options/options.h"
+#include "runtime/options/page_settings.h"
 
 namespace {
 
@@ -536,3 +537,56 @@ TEST(Options, EveryCaptureFormatIsParsedAndListed) {
 }
 
 }  // namespace
+
+namespace {
+
+PageSettings readPage(std::vector<const char*> args) {
+    args.insert(args.begin(), "nimbus-vale");
+    return readPageSettings(static_cast<int>(args.size()), args.data());
+}
+
+}  // namespace
+
+// The web page's arguments: its address's settings read by the same rows as
+// the native program's, with the same errors, and the page's own two modes.
+TEST(Options, WebPageSettingsGoThroughTheTable) {
+    struct Case {
+        std::vector<const char*> args;
+        std::string error;  // "" when taken
+        std::int32_t start;
+        bool still, smoothing;
+        int timedFrames;
+    } cases[] = {
+        {{}, "", 0, false, true, 0},
+        {{"--start", "5000"}, "", 5000, false, true, 0},
+        {{"--start", "300000"}, "", 300000, false, true, 0},
+        {{"--still", "5000"}, "", 5000, true, true, 0},
+        {{"--still"}, "", 0, true, true, 0},
+        {{"--still", "--start", "7000"}, "", 7000, true, true, 0},
+        {{"--time-windows", "3"}, "", 0, false, true, 3},
+        {{"--no-smooth", "--controls"}, "", 0, false, false, 0},
+        {{"--start", "abc"}, "--start needs a time in milliseconds from 0 to 300000", 0, false, true, 0},
+        {{"--start", "300001"}, "--start needs a time in milliseconds from 0 to 300000", 0, false, true, 0},
+        {{"--still", "-5"}, "--start needs a time in milliseconds from 0 to 300000", 0, false, true, 0},
+        {{"--start"}, "--start needs a time in milliseconds from 0 to 300000", 0, false, true, 0},
+        {{"--time-windows", "0"}, "--time-windows needs a whole number of frames from 1 to 10000", 0, false, true, 0},
+        {{"--fps", "30"}, "the web page takes no --fps", 0, false, true, 0},
+        {{"--capture", "/tmp/x.mkv"}, "the web page takes no --capture", 0, false, true, 0},
+        {{"--join", "/tmp/x.mkv", "/tmp/a.mkv"}, "the web page takes no --join", 0, false, true, 0},
+        {{"--start", "1000", "--frobnicate"}, "unknown option --frobnicate (see --help)", 0, false, true, 0},
+    };
+    for (const Case& c : cases) {
+        std::string what;
+        for (const char* a : c.args) what += std::string(a) + " ";
+        const PageSettings s = readPage(c.args);
+        EXPECT_EQ(s.error, c.error) << what;
+        if (!c.error.empty()) continue;
+        EXPECT_EQ(s.options.startMs, c.start) << what;
+        EXPECT_EQ(s.still, c.still) << what;
+        EXPECT_EQ(s.options.smoothing, c.smoothing) << what;
+        EXPECT_EQ(s.timedFrames, c.timedFrames) << what;
+    }
+    // Without a probe the parser itself writes nothing either.
+    const char* capture[] = {"nimbus-vale", "--capture", "/tmp/x.mkv"};
+    EXPECT_EQ(parseOptions(3, capture, nullptr).error, "--capture: this build writes no files");
+}

@@ -58,7 +58,8 @@ let soundtrack = null;
 (function () {
   const params = new URLSearchParams(location.search);
   const still = params.has('still');
-  const startMs = Math.max(0, parseInt(params.get('t') || '0', 10) || 0);
+  // ?t=MS is --start MS: the option table reads it, and refuses a bad one in one line.
+  const start = params.has('t') ? ['--start', params.get('t')] : [];
   const canvas = document.getElementById('canvas');
   const button = document.getElementById('start');
   const note = document.getElementById('note');
@@ -81,6 +82,12 @@ let soundtrack = null;
     musicStartMs: () => soundtrack.startedAt * 1000,
     stillReady: (ms) => { document.title = 'ready ' + ms; },
     timesReady: () => { document.title = 'timed'; },
+    // The address's settings were refused: the line says why, on the front.
+    settingsRefused: (line) => {
+      canvas.style.display = 'none';
+      document.getElementById('front').style.display = '';
+      note.textContent = line;
+    },
     runEnded: () => {
       if (document.fullscreenElement) document.exitFullscreen();
       canvas.style.display = 'none';
@@ -117,7 +124,7 @@ let soundtrack = null;
     document.body.classList.add('still');
     canvas.width = 640;
     canvas.height = 480;
-    runProgram(timedFrames > 0 ? ['--time-windows', String(timedFrames)] : ['--still', String(startMs)]);
+    runProgram(timedFrames > 0 ? ['--time-windows', String(timedFrames)] : ['--still', ...start]);
     return;
   }
 
@@ -144,6 +151,6 @@ let soundtrack = null;
     canvas.style.display = 'block';
     document.getElementById('front').style.display = 'none';
     canvas.focus();
-    runProgram(startMs > 0 ? ['--start', String(startMs)] : []);
+    runProgram(start);
   };
 })();
