@@ -36,6 +36,7 @@ libfreetype-dev        play           text picture generator
 fonts-dejavu-core      play           the font of the text pictures
 libpng-dev             play           capture: PNG frames, icons
 libsndfile1-dev        play           capture: WAV soundtrack
+nettle-dev             play           capture: SHA-256 checksums that parts carry
 libx11-dev             play           a lost X display ends the run at once (the program sets the Xlib handler)
 libwayland-dev         play           asks a Wayland compositor for a seat before SDL starts (SDL 2.26 crashes without one)
 libdecor-0-plugin-1-cairo play        title bar and close button of the window under Wayland (libdecor draws them)

@@ -82,6 +82,13 @@ private:
 
 bool renderSoundtrack(const std::string& path, std::int32_t startMs, std::int32_t endMs, RenderedAudio& out,
                       std::string& error, int rate) {
+    std::vector<std::uint8_t> bytes;
+    if (readModuleFile(path, bytes, error) != ModuleFileStatus::Loaded) return false;
+    return renderSoundtrackOf(bytes, startMs, endMs, out, error, rate);
+}
+
+bool renderSoundtrackOf(const std::vector<std::uint8_t>& bytes, std::int32_t startMs, std::int32_t endMs,
+                        RenderedAudio& out, std::string& error, int rate) {
     // The mixer drives the same player; both at once would mix from one song.
     if (Mix_QuerySpec(nullptr, nullptr, nullptr) != 0) {
         error = "cannot start the audio renderer: the audio is open";
@@ -92,8 +99,6 @@ bool renderSoundtrack(const std::string& path, std::int32_t startMs, std::int32_
         error = "cannot start the audio renderer: no mixing at " + std::to_string(rate) + " Hz";
         return false;
     }
-    std::vector<std::uint8_t> bytes;
-    if (readModuleFile(path, bytes, error) != ModuleFileStatus::Loaded) return false;
     const OfflinePlayer player(bytes, rate, error);
     if (!player.playing()) return false;
 

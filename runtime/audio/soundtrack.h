@@ -20,6 +20,9 @@ struct RenderedAudio {
 // mixer is open (it drives the same player).
 bool renderSoundtrack(const std::string& path, std::int32_t startMs, std::int32_t endMs, RenderedAudio& out,
                       std::string& error, int rate = kCaptureAudioRate);
+// The same from a module already read and checked (readModuleFile).
+bool renderSoundtrackOf(const std::vector<std::uint8_t>& module, std::int32_t startMs, std::int32_t endMs,
+                        RenderedAudio& out, std::string& error, int rate = kCaptureAudioRate);
 
 // The sample frames a soundtrack from startMs to endMs holds at `rate`.
 std::size_t soundtrackFrames(std::int32_t startMs, std::int32_t endMs, int rate);

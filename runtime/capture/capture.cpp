@@ -11,6 +11,7 @@
 
 #include "engine/frame.h"
 #include "engine/gl.h"
+#include "runtime/capture/capture_music.h"
 #include "runtime/capture/chapters.h"
 #include "runtime/capture/finish.h"
 #include "runtime/capture/history_drawing.h"
@@ -146,7 +147,6 @@ int runCapture(const Options& o) {
         total = last - first + 1;
         part.look = partLook(o);
         partRange = part;
-        partTag = partTagText(part);
     }
     // The soundtrack of exactly the captured frames, from the first one on.
     const std::int32_t audioStart = gridFrameTime(first, o.fps);
@@ -166,6 +166,20 @@ int runCapture(const Options& o) {
             return 2;
         }
     }
+    // The music before anything is claimed or drawn: a capture without it
+    // would be silent where the demo is not.
+    CaptureMusic music;
+    if (o.capture != CaptureKind::Shot && !stretch) {
+        std::string why;
+        if (!loadCaptureMusic(o.music, music, why)) {
+            std::fprintf(stderr, "nimbus-vale: %s\n", why.c_str());
+            return 1;
+        }
+        if (o.partCount > 0) {
+            partRange.music = music.id;
+            partTag = partTagText(partRange);
+        }
+    }
     // The plan, before anything is claimed or drawn: a size the memory cannot
     // hold even in one process is refused here.
     StretchShape shape;
@@ -182,7 +196,8 @@ int runCapture(const Options& o) {
     const std::string target = stretch ? o.captureOut : output.work();
     if (o.capture != CaptureKind::Shot && !stretch) {
         if (shape.stretches > 1) {
-            return runStretches(o, first, last, shape, firstFrame, partTag.empty() ? nullptr : &partRange, ffmpeg, output);
+            return runStretches(o, first, last, shape, firstFrame, partTag.empty() ? nullptr : &partRange, music, ffmpeg,
+                                output);
         }
         // One process: its raster threads still follow the cores it may use.
         if (std::getenv("LP_NUM_THREADS") == nullptr) setenv("LP_NUM_THREADS", std::to_string(shape.glThreads).c_str(), 1);
@@ -193,7 +208,10 @@ int runCapture(const Options& o) {
 
     RenderedAudio audio;
     std::vector<unsigned char> wav;
-    if (o.capture != CaptureKind::Shot && !stretch) audio = captureSoundtrack(audioStart, audioEnd);
+    if (o.capture != CaptureKind::Shot && !stretch && !captureSoundtrack(music, audioStart, audioEnd, audio, error)) {
+        std::fprintf(stderr, "nimbus-vale: %s\n", error.c_str());
+        return 1;
+    }
     std::unique_ptr<FrameSink> sink;
     if (o.capture == CaptureKind::Shot) {
         sink = std::make_unique<PngShotSink>(target);

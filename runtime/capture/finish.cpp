@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "runtime/capture/formats.h"
+#include "runtime/sys/checksum.h"
 #include "runtime/sys/file_io.h"
 
 int finishOutput(CaptureOutput* output, OutputEnd& end, const OutputSummary& summary) {
@@ -40,8 +41,22 @@ int finishOutput(CaptureOutput* output, OutputEnd& end, const OutputSummary& sum
     if (ok && end.part != nullptr) {
         PartRange kept = *end.part;
         kept.last = kept.first + end.kept - 1;
-        const std::string tag = partTagText(kept) + "\n";
-        if (!writeWholeFile(output->work() + kPartTagFile, std::vector<unsigned char>(tag.begin(), tag.end()), error)) {
+        // What the part holds, file by file, so a join finds any change.
+        FileSums sums;
+        std::vector<std::string> names = {kSoundtrackFile};
+        for (std::int64_t n : frameNumbersIn(output->work())) names.push_back(frameFileName(n));
+        for (const std::string& name : names) {
+            std::string sum;
+            if (!ok) break;
+            if (fileSha256Hex(output->work() + name, sum, error)) {
+                sums.emplace_back(name, sum);
+            } else {
+                ok = false;
+                error = "cannot take the part's checksums: " + error;
+            }
+        }
+        const std::string tag = directoryPartText(kept, sums);
+        if (ok && !writeWholeFile(output->work() + kPartTagFile, std::vector<unsigned char>(tag.begin(), tag.end()), error)) {
             ok = false;
             error = "cannot write the part's tag: " + error;
         }

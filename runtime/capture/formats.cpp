@@ -11,20 +11,27 @@ constexpr const char* kAac = "-c:a aac -b:a 192k";
 constexpr const char* kUpright = "vflip";
 // mp4 and QuickTime keep a tag of their own name only when asked to.
 constexpr const char* kOwnTags = "-movflags +use_metadata_tags";
+constexpr const char* kIsoMedia = "mov,mp4,m4a,3gp,3g2,mj2";
+constexpr const char* kMatroska = "matroska,webm";
 
 }  // namespace
 
 const CaptureFormat kCaptureFormats[] = {
-    {".mp4", CaptureKind::Video, "mp4", kX264, kAac, kUpright, kOwnTags, SizeRule::Even, true, true},
-    {".mkv", CaptureKind::Video, "matroska", kX264, kAac, kUpright, "", SizeRule::Even, true, true},
+    {".mp4", CaptureKind::Video, "mp4", kX264, kAac, kUpright, kOwnTags, SizeRule::Even, true, true, kIsoMedia,
+     "h264 aac", ""},
+    {".mkv", CaptureKind::Video, "matroska", kX264, kAac, kUpright, "", SizeRule::Even, true, true, kMatroska,
+     "h264 aac", ""},
     {".webm", CaptureKind::Video, "webm",
      "-c:v libvpx-vp9 -crf 30 -b:v 0 -deadline realtime -cpu-used 8 -row-mt 1 -pix_fmt yuv420p",
-     "-c:a libopus -b:a 128k", kUpright, "", SizeRule::Even, true, true},
-    // For editing: ProRes 422 is intra-only (any frame a cut point), 4:2:2 at
-    // 10 bits takes every size, and the sound stays lossless PCM.
+     "-c:a libopus -b:a 128k", kUpright, "", SizeRule::Even, true, true, kMatroska, "vp9 opus", ""},
+    // For editing: ProRes 422 is intra-only (any frame a cut point), 10 bits,
+    // and the sound stays lossless PCM. At an odd width prores_ks encodes the
+    // last 4:2:2 chroma samples wrong (the rightmost columns turn green), so
+    // there the frames go as ProRes 4444, which subsamples nothing.
     {".mov", CaptureKind::Video, "mov", "-c:v prores_ks -profile:v 2 -vendor apl0 -pix_fmt yuv422p10le",
-     "-c:a pcm_s16le", kUpright, kOwnTags, SizeRule::Any, true, true},
-    {".png", CaptureKind::Shot, "", "", "", "", "", SizeRule::Any, false, false},
+     "-c:a pcm_s16le", kUpright, kOwnTags, SizeRule::Any, true, true, kIsoMedia, "prores pcm_s16le",
+     "-c:v prores_ks -profile:v 4 -vendor apl0 -pix_fmt yuv444p10le"},
+    {".png", CaptureKind::Shot, "", "", "", "", "", SizeRule::Any, false, false, "", "", ""},
 };
 const int kCaptureFormatCount = static_cast<int>(sizeof(kCaptureFormats) / sizeof(kCaptureFormats[0]));
 
@@ -42,6 +49,17 @@ bool endsWithIgnoringCase(const std::string& s, const char* suffix) {
 const CaptureFormat* captureFormatFor(const std::string& out) {
     for (const CaptureFormat& f : kCaptureFormats) {
         if (endsWithIgnoringCase(out, f.suffix)) return &f;
+    }
+    return nullptr;
+}
+
+const char* videoCodecFor(const CaptureFormat& format, int width) {
+    return width % 2 != 0 && *format.videoCodecOddWidth != '\0' ? format.videoCodecOddWidth : format.videoCodec;
+}
+
+const CaptureFormat* captureFormatOfContent(const std::string& probedFormat, const std::string& codecs) {
+    for (const CaptureFormat& f : kCaptureFormats) {
+        if (f.kind == CaptureKind::Video && probedFormat == f.probedFormat && codecs == f.probedCodecs) return &f;
     }
     return nullptr;
 }

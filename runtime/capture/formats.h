@@ -32,6 +32,14 @@ struct CaptureFormat {
     SizeRule size;
     bool chapters;           // the scenes as chapters
     bool joinable;           // parts of it can be joined by stream copy
+    // What ffprobe reads from such a video's content, whatever its name: the
+    // container's format_name and the codec_name of its picture and sound.
+    // A join takes only parts whose content is its own row's.
+    const char* probedFormat;
+    const char* probedCodecs;  // "VIDEO AUDIO"
+    // The frames' arguments at an odd width, where the encoder gets the
+    // right edge wrong with videoCodec; empty: videoCodec serves every width.
+    const char* videoCodecOddWidth;
 };
 
 extern const CaptureFormat kCaptureFormats[];
@@ -39,6 +47,13 @@ extern const int kCaptureFormatCount;
 
 // The row whose suffix ends `out`, in any letter case; nullptr when none does.
 const CaptureFormat* captureFormatFor(const std::string& out);
+
+// The frames' arguments of `format` at `width`.
+const char* videoCodecFor(const CaptureFormat& format, int width);
+
+// The video row whose content ffprobe reads as `probedFormat` with `codecs`
+// ("VIDEO AUDIO"); nullptr when none.
+const CaptureFormat* captureFormatOfContent(const std::string& probedFormat, const std::string& codecs);
 
 // Why `format` cannot hold frames of width x height; empty when it can.
 std::string sizeRuleError(const CaptureFormat& format, int width, int height);

@@ -16,9 +16,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "runtime/capture/capture_music.h"
 #include "runtime/capture/chapters.h"
 #include "runtime/capture/finish.h"
 #include "runtime/capture/output.h"
+#include "runtime/sys/checksum.h"
 #include "runtime/sys/file_io.h"
 #include "runtime/sys/signals.h"
 #include "runtime/capture/sinks.h"
@@ -59,36 +61,90 @@ bool firstPictureLeadUs(const std::string& ffmpeg, const std::string& scratch, c
     return true;
 }
 
-// What ffprobe says of a video part: its tag and its checksum tag. The reason when it is not a part.
-std::string probeVideoPart(const std::string& ffprobe, const std::string& path, PartRange& range, std::string& sum) {
+// True when `line` starts with `key`, in any letter case (containers differ
+// in a tag's letter case).
+bool startsWithAnyCase(const std::string& line, const std::string& key) {
+    if (line.size() < key.size()) return false;
+    for (std::size_t i = 0; i < key.size(); ++i) {
+        if (std::toupper(static_cast<unsigned char>(line[i])) != std::toupper(static_cast<unsigned char>(key[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// What ffprobe says of a video part: its tag, its checksum tag, and what its
+// content is (the container and codecs, whatever its name says), which must
+// be what `format` writes. The reason when it is not such a part.
+std::string probeVideoPart(const std::string& ffprobe, const CaptureFormat& format, const std::string& path,
+                           PartRange& range, std::string& sum) {
     std::string text, why;
-    if (!readCommandOutput({ffprobe, "-v", "error", "-show_entries", "format_tags", "-of", "flat", "file:" + path},
+    if (!readCommandOutput({ffprobe, "-v", "error", "-show_entries", "format=format_name:format_tags:stream=codec_type,codec_name",
+                            "-of", "flat", "file:" + path},
                            text, why)) {
         return path + ": not a video ffprobe can read (" + why + ")";
     }
-    // Lines of SECTION.NAME="VALUE"; containers differ in a tag's letter case.
+    // Lines of SECTION.NAME="VALUE".
     const std::string tagKey = std::string("format.tags.") + kPartTagName + "=\"";
+    const std::string sumKey = std::string("format.tags.") + kPartSumTagName + "=\"";
     bool tagged = false;
+    std::string container, videoCodec, audioCodec;
     sum.clear();
     for (const std::string& line : outputLines(text)) {
         const std::size_t eq = line.find('=');
         if (eq == std::string::npos || line.size() < eq + 3) continue;
+        const std::string key = line.substr(0, eq);
         const std::string value = line.substr(eq + 2, line.size() - eq - 3);
-        if (line.size() < tagKey.size()) continue;
-        bool same = true;
-        for (std::size_t i = 0; i < tagKey.size() && same; ++i) {
-            same = std::toupper(static_cast<unsigned char>(line[i])) == std::toupper(static_cast<unsigned char>(tagKey[i]));
+        if (startsWithAnyCase(line, tagKey) && parsePartTag(value, range)) tagged = true;
+        if (startsWithAnyCase(line, sumKey)) sum = value;
+        if (key == "format.format_name") container = value;
+    }
+    // Streams come in order; the codec_type lines say which is which.
+    for (const std::string& line : outputLines(text)) {
+        const std::size_t eq = line.find('=');
+        if (eq == std::string::npos || line.size() < eq + 3) continue;
+        const std::string key = line.substr(0, eq);
+        if (key.compare(0, 15, "streams.stream.") != 0 || key.size() < 11 ||
+            key.compare(key.size() - 11, 11, ".codec_type") != 0) {
+            continue;
         }
-        if (same && parsePartTag(value, range)) tagged = true;
-        const std::string sumKey = std::string("format.tags.") + kPartSumTagName + "=\"";
-        bool isSum = line.size() >= sumKey.size();
-        for (std::size_t i = 0; i < sumKey.size() && isSum; ++i) {
-            isSum = std::toupper(static_cast<unsigned char>(line[i])) == std::toupper(static_cast<unsigned char>(sumKey[i]));
+        const std::string type = line.substr(eq + 2, line.size() - eq - 3);
+        const std::string codecKey = key.substr(0, key.size() - 11) + ".codec_name=\"";
+        for (const std::string& other : outputLines(text)) {
+            if (other.compare(0, codecKey.size(), codecKey) != 0) continue;
+            const std::string codec = other.substr(codecKey.size(), other.size() - codecKey.size() - 1);
+            if (type == "video" && videoCodec.empty()) videoCodec = codec;
+            if (type == "audio" && audioCodec.empty()) audioCodec = codec;
         }
-        if (isSum) sum = value;
+    }
+    const std::string content = videoCodec + " " + audioCodec;
+    if (container != format.probedFormat || content != format.probedCodecs) {
+        const CaptureFormat* is = captureFormatOfContent(container, content);
+        const std::string what = is != nullptr ? std::string("a ") + is->suffix + " video"
+                                               : "a " + container + " file of " + videoCodec +
+                                                     (audioCodec.empty() ? "" : " and " + audioCodec);
+        return path + ": by its content " + what + ", not a part of the " + format.suffix + " the join writes";
     }
     if (tagged) return "";
     return path + ": not a part of a capture (make parts with --capture OUT --part K/N)";
+}
+
+// Which streams of a video differ between two checksums of it, as
+// streamChecksum gives them ("0,v,SHA256=... 1,a,SHA256=..."): "its pictures",
+// "its sound", or both.
+std::string differingStreams(const std::string& made, const std::string& now) {
+    auto streamOf = [](const std::string& sums, char kind) {
+        const std::string mark = std::string(",") + kind + ",";
+        const std::size_t at = sums.find(mark);
+        if (at == std::string::npos) return std::string();
+        const std::size_t end = sums.find(' ', at);
+        return sums.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    };
+    const bool pictures = streamOf(made, 'v') != streamOf(now, 'v');
+    const bool sound = streamOf(made, 'a') != streamOf(now, 'a');
+    if (pictures && sound) return "its pictures and its sound";
+    if (sound) return "its sound";
+    return "its pictures";
 }
 
 // A join's summary line: what it joined, or that it stopped.
@@ -124,20 +180,6 @@ std::string withSlash(std::string dir) {
     return dir;
 }
 
-// The numbers of the frame_NNNNNN.png files in a directory, in order.
-std::vector<std::int64_t> frameNumbers(const std::string& dir) {
-    std::vector<std::int64_t> numbers;
-    DIR* d = opendir(dir.c_str());
-    if (d == nullptr) return numbers;
-    while (const dirent* e = readdir(d)) {
-        std::int64_t n = 0;
-        if (frameFileNumber(e->d_name, n)) numbers.push_back(n);
-    }
-    closedir(d);
-    std::sort(numbers.begin(), numbers.end());
-    return numbers;
-}
-
 // A hard link where the file system allows one, a copy otherwise.
 bool linkOrCopy(const std::string& from, const std::string& to) {
     if (link(from.c_str(), to.c_str()) == 0) return true;
@@ -156,19 +198,25 @@ bool linkOrCopy(const std::string& from, const std::string& to) {
 }
 
 // A directory part's tag, checked against what the directory holds: every
-// frame of its range and no other, each a PNG file, and a soundtrack of
-// exactly their length. The reason when it is not such a part.
+// frame of its range and no other, each a PNG file with the checksum the part
+// was made with, and a soundtrack of exactly their length and its checksum.
+// The reason when it is not such a part.
 std::string readDirectoryPart(const std::string& path, PartRange& part) {
     const std::string dir = withSlash(path);
     std::string tag;
+    // A line of some 80 bytes for each frame, at most 1000 fps for 300 s.
     const int fd = open((dir + kPartTagFile).c_str(), O_RDONLY | O_CLOEXEC);
-    const bool read = fd >= 0 && readAll(fd, tag, 4096);
+    const bool read = fd >= 0 && readAll(fd, tag, 64u << 20);
     if (fd >= 0) close(fd);
-    if (!tag.empty() && tag.back() == '\n') tag.pop_back();
-    if (!read || !parsePartTag(tag, part)) {
+    FileSums sums;
+    if (!read || tag.empty()) {
         return std::string("not a part of a capture (no ") + kPartTagFile + "; make parts with --capture DIR/ --part K/N)";
     }
-    const std::vector<std::int64_t> numbers = frameNumbers(dir);
+    if (!parseDirectoryPart(tag, part, sums) || sums.empty()) {
+        return std::string(kPartTagFile) +
+               " is not the tag of a part made by this version (make the part again with --capture DIR/ --part K/N)";
+    }
+    const std::vector<std::int64_t> numbers = frameNumbersIn(dir);
     const std::int64_t count = part.last - part.first + 1;
     if (numbers.empty() || static_cast<std::int64_t>(numbers.size()) != count ||
         numbers.back() - numbers.front() + 1 != count) {
@@ -187,6 +235,27 @@ std::string readDirectoryPart(const std::string& path, PartRange& part) {
                                      sizeof(kPngSignature)) == 0;
         if (f >= 0) close(f);
         if (!ok) return name + " is not a PNG picture";
+    }
+    // Every file the tag names, and every frame and the soundtrack named in it.
+    std::size_t frameSums = 0;
+    bool soundtrackSum = false;
+    for (const auto& [name, sum] : sums) {
+        std::int64_t n = 0;
+        if (frameFileNumber(name, n)) {
+            ++frameSums;
+        } else if (name == kSoundtrackFile) {
+            soundtrackSum = true;
+        } else {
+            return std::string(kPartTagFile) + " names " + name + ", which no part holds";
+        }
+        std::string now, error;
+        if (!fileSha256Hex(dir + name, now, error)) return error;
+        if (now != sum) return name + " differs from the checksum the part was made with";
+    }
+    if (frameSums != numbers.size() || !soundtrackSum) {
+        return std::string(kPartTagFile) + " holds checksums of " + std::to_string(frameSums) + " frames" +
+               (soundtrackSum ? "" : " and none of the soundtrack") + ", where the part holds " +
+               std::to_string(numbers.size());
     }
     RenderedAudio audio;
     std::string error;
@@ -221,7 +290,7 @@ int joinDirectories(const Options& o) {
         }
         // Frame files are numbered from the capture's first frame: parts of
         // one capture agree on where that was.
-        const std::int64_t offset = frameNumbers(paths[i]).front() - parts[i].first;
+        const std::int64_t offset = frameNumbersIn(paths[i]).front() - parts[i].first;
         if (i > 0 && parts[i].fps == parts[0].fps && offset != numberOffset) {
             std::fprintf(stderr, "nimbus-vale: --join %s: a part of a capture of another range than %s\n",
                          paths[i].c_str(), paths[0].c_str());
@@ -300,17 +369,19 @@ int runJoin(const Options& o) {
         std::fprintf(stderr, "nimbus-vale: %s\n", clash.c_str());
         return 2;
     }
+    const CaptureFormat& format = *captureFormatFor(o.joinOut);
     std::vector<PartRange> parts(o.joinParts.size());
     std::vector<std::string> paths = o.joinParts;
     for (std::size_t i = 0; i < paths.size(); ++i) {
         std::string sum;
-        std::string error = probeVideoPart(ffprobe, paths[i], parts[i], sum);
+        std::string error = probeVideoPart(ffprobe, format, paths[i], parts[i], sum);
         // The packets as they were made: a part damaged since is not joined.
         std::string now, why;
         if (error.empty() && sum.empty()) error = paths[i] + ": a part without the checksum of its streams";
-        if (error.empty() && (!streamChecksum(ffmpeg, paths[i], now, why) || now != sum)) {
-            error = paths[i] + ": damaged: its streams do not match the checksum it was made with" +
-                    (why.empty() ? "" : " (" + why + ")");
+        if (error.empty() && !streamChecksum(ffmpeg, paths[i], now, why)) {
+            error = paths[i] + ": damaged: its streams cannot be read (" + why + ")";
+        } else if (error.empty() && now != sum) {
+            error = paths[i] + ": damaged: " + differingStreams(sum, now) + " differ from the checksum it was made with";
         }
         if (!error.empty()) {
             std::fprintf(stderr, "nimbus-vale: --join %s\n", error.c_str());
@@ -322,7 +393,23 @@ int runJoin(const Options& o) {
         std::fprintf(stderr, "nimbus-vale: --join: %s\n", order.c_str());
         return 2;
     }
-    const PartRange whole = {parts.front().first, parts.back().last, parts.front().fps, parts.front().look};
+    const PartRange whole = {parts.front().first, parts.back().last, parts.front().fps, parts.front().look,
+                             parts.front().music};
+    // The join mixes the soundtrack of the whole again: from the music the
+    // parts were made with, or not at all.
+    CaptureMusic music;
+    {
+        std::string why;
+        if (!loadCaptureMusic(whole.music != kNoMusic, music, why)) {
+            std::fprintf(stderr, "nimbus-vale: --join: %s\n", why.c_str());
+            return 1;
+        }
+        if (music.id != whole.music) {
+            std::fprintf(stderr, "nimbus-vale: --join: the parts were made with another music.xm than %smusic.xm\n",
+                         executableDirectory().c_str());
+            return 2;
+        }
+    }
     const std::int32_t startMs = gridFrameTime(whole.first, whole.fps);
     const std::int32_t endMs = gridFrameTime(whole.last + 1, whole.fps);
 
@@ -346,7 +433,12 @@ int runJoin(const Options& o) {
         std::fprintf(stderr, "nimbus-vale: cannot write the list of parts to join: %s\n", error.c_str());
         return 1;
     }
-    const std::vector<unsigned char> wav = wavBytes(captureSoundtrack(startMs, endMs));
+    RenderedAudio soundtrack;
+    if (!captureSoundtrack(music, startMs, endMs, soundtrack, error)) {
+        std::fprintf(stderr, "nimbus-vale: --join: %s\n", error.c_str());
+        return 1;
+    }
+    const std::vector<unsigned char> wav = wavBytes(soundtrack);
     OutputEnd end;
     end.total = whole.last - whole.first + 1;
     FfmpegSink sink;
@@ -355,7 +447,7 @@ int runJoin(const Options& o) {
     } else {
         sink.chapters = chapterMetadata(captureChapters(startMs, endMs));
         sink.partTag = partTagText(whole);
-        if (sink.join(ffmpeg, *captureFormatFor(o.joinOut), listFile, output.work(), end.total, &wav, leadUs)) {
+        if (sink.join(ffmpeg, format, listFile, output.work(), end.total, &wav, leadUs)) {
             end.sink = &sink;
             end.kept = end.total;
 

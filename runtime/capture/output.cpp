@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -106,6 +107,16 @@ bool ownedByDirectoryCapture(const std::string& name) {
 }
 
 }  // namespace
+
+std::vector<std::int64_t> frameNumbersIn(const std::string& dir) {
+    std::vector<std::int64_t> numbers;
+    for (const std::string& name : entriesOf(dir)) {
+        std::int64_t n = 0;
+        if (frameFileNumber(name, n)) numbers.push_back(n);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
 
 void removeWorkDirectory(const std::string& dir) {
     for (const std::string& name : entriesOf(dir)) unlink((dir + "/" + name).c_str());

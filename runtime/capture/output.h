@@ -6,7 +6,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "runtime/capture/formats.h"
 #include "runtime/options/options.h"
@@ -65,6 +67,9 @@ private:
     bool existed_ = false;
     bool committed_ = false;
 };
+
+// The numbers of the frame_NNNNNN.png files in a directory, in order.
+std::vector<std::int64_t> frameNumbersIn(const std::string& dir);
 
 // Removes a directory of plain files made by the capture, and the directory.
 void removeWorkDirectory(const std::string& dir);

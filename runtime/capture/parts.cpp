@@ -14,15 +14,37 @@ std::string partLook(const Options& o) {
 
 std::string partTagText(const PartRange& range) {
     return std::to_string(range.first) + " " + std::to_string(range.last) + " " + std::to_string(range.fps) + " " +
-           range.look;
+           range.look + " music:" + range.music;
 }
+
+namespace {
+
+bool isMusicField(const std::string& music) {
+    if (music == kNoMusic) return true;
+    if (music.size() != 64) return false;
+    for (char c : music) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    }
+    return true;
+}
+
+// A music field as a message names it: the start of its checksum.
+std::string shownMusic(const std::string& music) {
+    return music == kNoMusic ? "without music (--no-music)" : "with music.xm " + music.substr(0, 12) + "...";
+}
+
+}  // namespace
 
 bool parsePartTag(const std::string& text, PartRange& range) {
     long long first = 0, last = 0;
     int fps = 0, used = 0;
     if (std::sscanf(text.c_str(), "%lld %lld %d %n", &first, &last, &fps, &used) != 3 || used == 0) return false;
     if (first < 0 || last < first || fps < 1 || fps > 1000) return false;
-    const std::string look = text.substr(static_cast<std::size_t>(used));
+    const std::size_t musicAt = text.rfind(" music:");
+    if (musicAt == std::string::npos || musicAt < static_cast<std::size_t>(used)) return false;
+    const std::string music = text.substr(musicAt + 7);
+    if (!isMusicField(music)) return false;
+    const std::string look = text.substr(static_cast<std::size_t>(used), musicAt - static_cast<std::size_t>(used));
     // WIDTHxHEIGHT smooth|sharp msaaN vVERSION, nothing more.
     int width = 0, height = 0, msaa = -1, lookUsed = 0;
     char smooth[8] = {}, version[32] = {};
@@ -31,11 +53,54 @@ bool parsePartTag(const std::string& text, PartRange& range) {
         (std::strcmp(smooth, "smooth") != 0 && std::strcmp(smooth, "sharp") != 0)) {
         return false;
     }
-    range = {first, last, fps, look};
+    range = {first, last, fps, look, music};
     return true;
 }
 
+std::string directoryPartText(const PartRange& range, const FileSums& sums) {
+    std::string text = partTagText(range) + "\n";
+    for (const auto& [name, sum] : sums) text += name + " " + sum + "\n";
+    return text;
+}
+
+bool parseDirectoryPart(const std::string& text, PartRange& range, FileSums& sums) {
+    sums.clear();
+    std::size_t from = 0;
+    bool first = true;
+    while (from < text.size()) {
+        std::size_t to = text.find('\n', from);
+        if (to == std::string::npos) to = text.size();
+        const std::string line = text.substr(from, to - from);
+        from = to + 1;
+        if (first) {
+            if (!parsePartTag(line, range)) return false;
+            first = false;
+            continue;
+        }
+        const std::size_t space = line.find(' ');
+        if (space == std::string::npos || space == 0 || line.size() != space + 65) return false;
+        sums.emplace_back(line.substr(0, space), line.substr(space + 1));
+    }
+    return !first;
+}
+
 std::string orderParts(std::vector<PartRange>& parts, std::vector<std::string>& paths) {
+    // What the parts were made with first: a part of another rate or size
+    // has frame numbers of another grid, which would read as a gap.
+    for (std::size_t i = 1; i < parts.size(); ++i) {
+        const PartRange& a = parts[0];
+        const PartRange& b = parts[i];
+        if (b.fps != a.fps) {
+            return paths[i] + " is at " + std::to_string(b.fps) + " fps, " + paths[0] + " at " + std::to_string(a.fps);
+        }
+        if (b.music != a.music) {
+            return paths[i] + " was made " + shownMusic(b.music) + ", " + paths[0] + " " + shownMusic(a.music);
+        }
+        if (b.look != a.look) {
+            return paths[i] + " was made with other options or another version (" + b.look + ") than " + paths[0] +
+                   " (" + a.look + ")";
+        }
+    }
     std::vector<std::size_t> order(parts.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),
@@ -49,12 +114,6 @@ std::string orderParts(std::vector<PartRange>& parts, std::vector<std::string>& 
     for (std::size_t i = 1; i < sortedParts.size(); ++i) {
         const PartRange& a = sortedParts[i - 1];
         const PartRange& b = sortedParts[i];
-        if (b.fps != a.fps) return sortedPaths[i] + " is at " + std::to_string(b.fps) + " fps, " + sortedPaths[i - 1] +
-                                   " at " + std::to_string(a.fps);
-        if (b.look != a.look) {
-            return sortedPaths[i] + " was made with other options or another version (" + b.look + ") than " +
-                   sortedPaths[i - 1] + " (" + a.look + ")";
-        }
         if (b.first <= a.last) return sortedPaths[i] + " holds frames that " + sortedPaths[i - 1] + " holds too";
         if (b.first > a.last + 1) {
             return "frames " + std::to_string(a.last + 1) + " to " + std::to_string(b.first - 1) + " are in no part (between " +
@@ -70,7 +129,7 @@ bool partOfCapture(std::int64_t first, std::int64_t last, int fps, int index, in
     const std::vector<std::int64_t> starts = splitByCost(first, last, fps, count);
     if (index < 1 || index > static_cast<int>(starts.size()) || static_cast<int>(starts.size()) < count) return false;
     const std::size_t i = static_cast<std::size_t>(index - 1);
-    part = {starts[i], i + 1 < starts.size() ? starts[i + 1] - 1 : last, fps, ""};
+    part = {starts[i], i + 1 < starts.size() ? starts[i + 1] - 1 : last, fps, "", ""};
     return true;
 }
 

@@ -22,14 +22,27 @@ struct PartRange {
     // The options that change a frame or the sound, and the program's
     // version: "640x480 smooth msaa0 v1.0.0". Parts join only when equal.
     std::string look;
+    // The music the soundtrack was made from: the SHA-256 of music.xm, or
+    // "none" for a capture made with --no-music.
+    std::string music;
 };
+
+// The music field of a capture made without music.
+constexpr const char* kNoMusic = "none";
 
 // The look of a capture made with `options` by this program.
 std::string partLook(const Options& options);
 
-// "FIRST LAST FPS LOOK", and back; false when the text is not one.
+// "FIRST LAST FPS LOOK music:MUSIC", and back; false when the text is not one.
 std::string partTagText(const PartRange& range);
 bool parsePartTag(const std::string& text, PartRange& range);
+
+// A directory part's tag file: the tag on its first line, then a line
+// "NAME SHA256" for its soundtrack and for each of its frames.
+using FileSums = std::vector<std::pair<std::string, std::string>>;
+std::string directoryPartText(const PartRange& range, const FileSums& sums);
+// Back from that text; false when it is not one.
+bool parseDirectoryPart(const std::string& text, PartRange& range, FileSums& sums);
 
 // Sorts parts by their first frame and checks that they follow on without a
 // gap or an overlap, on one frame grid; the reason when they do not.

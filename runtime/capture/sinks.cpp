@@ -198,7 +198,7 @@ bool FfmpegSink::start(const std::string& ffmpeg, const CaptureFormat& format, c
                   "-i", "pipe:0"});
     appendSideInputs(args, wav != nullptr);
     if (*format.filters != '\0') append(args, {"-vf", format.filters});
-    append(args, splitArguments(format.videoCodec));
+    append(args, splitArguments(videoCodecFor(format, size.width)));
     if (encoderThreads > 0) append(args, {"-threads", std::to_string(encoderThreads)});
     appendOutput(args, format, out, wav != nullptr, partTag);
     out_ = out;
@@ -335,18 +335,16 @@ bool FfmpegSink::checkFile(std::string& why) const {
     }
     std::string output;
     if (!readCommandOutput({ffprobe, "-v", "error", "-count_packets", "-show_entries",
-                            "stream=codec_type,nb_read_packets:format=duration", "-of", "csv=p=0", "file:" + out_},
+                            "stream=codec_type,nb_read_packets", "-of", "csv=p=0", "file:" + out_},
                            output, why)) {
         why = "the video ffmpeg wrote cannot be read: " + why;
         return false;
     }
     long long videoFrames = -1;
     bool audio = false;
-    double duration = 0;
     for (const std::string& row : outputLines(output)) {
         if (row.compare(0, 6, "video,") == 0) videoFrames = std::atoll(row.c_str() + 6);
         if (row.compare(0, 5, "audio") == 0) audio = true;
-        if (!row.empty() && row.find(',') == std::string::npos) duration = std::atof(row.c_str());
     }
     if (videoFrames != frames_) {
         why = "the video ffmpeg wrote holds " + std::to_string(videoFrames < 0 ? 0 : videoFrames) + " of the " +
@@ -359,22 +357,32 @@ bool FfmpegSink::checkFile(std::string& why) const {
         why = "the video ffmpeg wrote has no soundtrack";
         return false;
     }
-    // Packets are not pictures: the first frame and the last second must decode.
-    char tail[64];
-    std::snprintf(tail, sizeof(tail), "%%+#1,%.3f%%", duration > 1 ? duration - 1 : 0.0);
+    // Packets are not pictures: every frame must decode, without a word from
+    // the decoder (a packet of another codec, a cut frame).
     std::string decoded;
-    if (!readCommandOutput({ffprobe, "-v", "error", "-select_streams", "v:0", "-read_intervals", tail, "-show_entries",
-                            "frame=key_frame", "-of", "csv=p=0", "file:" + out_},
+    if (!readCommandOutput({ffprobe, "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                            "stream=nb_read_frames", "-of", "csv=p=0", "file:" + out_},
                            decoded, why)) {
         why = "the video ffmpeg wrote does not decode: " + why;
         return false;
     }
-    std::size_t pictures = 0;
+    long long pictures = -1;
+    std::string complaint;
     for (const std::string& row : outputLines(decoded)) {
-        if (!row.empty() && (row[0] == '0' || row[0] == '1')) ++pictures;
+        if (row.empty()) continue;
+        if (row.find_first_not_of("0123456789") == std::string::npos) {
+            pictures = std::atoll(row.c_str());
+        } else if (complaint.empty()) {
+            complaint = row;
+        }
     }
-    if (pictures < (frames_ > 1 ? 2u : 1u)) {
-        why = "the video ffmpeg wrote does not decode" + (decoded.empty() ? std::string() : ": " + lastLine(decoded));
+    if (!complaint.empty()) {
+        why = "the video ffmpeg wrote does not decode cleanly: " + complaint;
+        return false;
+    }
+    if (pictures != frames_) {
+        why = "the video ffmpeg wrote decodes to " + std::to_string(pictures < 0 ? 0 : pictures) + " of its " +
+              std::to_string(frames_) + " frames";
         return false;
     }
     return true;
@@ -437,17 +445,6 @@ bool FfmpegSink::spawn(const std::string& ffmpeg, const std::vector<std::string>
         });
     }
     return true;
-}
-
-RenderedAudio captureSoundtrack(std::int32_t startMs, std::int32_t endMs) {
-    RenderedAudio audio;
-    std::string error;
-    if (!renderSoundtrack(executableDirectory() + "music.xm", startMs, endMs, audio, error)) {
-        std::fprintf(stderr, "nimbus-vale: %s; the capture's soundtrack is silent\n", error.c_str());
-        audio.rate = kCaptureAudioRate;
-        audio.frames.assign(soundtrackFrames(startMs, endMs, kCaptureAudioRate) * kAudioChannels, 0);
-    }
-    return audio;
 }
 
 void keepSoundtrackOf(RenderedAudio& audio, std::int64_t first, std::int64_t kept, std::int64_t total, int fps) {

@@ -119,11 +119,7 @@ std::string findOnPath(const char* program);
 // The ffprobe that checks what `ffmpeg` writes: beside it, else on PATH; empty when none.
 std::string findFfprobe(const std::string& ffmpeg);
 
-// The captured soundtrack from startMs to endMs; silent, with the reason on
-// stderr, when music.xm cannot be played (as the demo itself then runs).
 struct RenderedAudio;
-RenderedAudio captureSoundtrack(std::int32_t startMs, std::int32_t endMs);
-
 // Cuts the soundtrack of grid frames from `first` on to the first `kept` of
 // its `total` frames.
 void keepSoundtrackOf(RenderedAudio& audio, std::int64_t first, std::int64_t kept, std::int64_t total, int fps);

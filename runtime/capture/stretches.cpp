@@ -180,7 +180,8 @@ StretchShape chooseStretches(const Options& o, std::int64_t first, std::int64_t 
 }
 
 int runStretches(const Options& o, std::int64_t first, std::int64_t last, const StretchShape& shape,
-                 std::int64_t frameBase, const PartRange* part, const std::string& ffmpeg, CaptureOutput& output) {
+                 std::int64_t frameBase, const PartRange* part, const CaptureMusic& music, const std::string& ffmpeg,
+                 CaptureOutput& output) {
     const std::int64_t total = last - first + 1;
     const bool video = o.capture == CaptureKind::Video;
     const CaptureFormat* format = captureFormatFor(o.captureOut);
@@ -219,7 +220,10 @@ int runStretches(const Options& o, std::int64_t first, std::int64_t last, const 
     }
     // The soundtrack of the whole range, mixed while the stretches draw.
     RenderedAudio audio;
-    if (ok) audio = captureSoundtrack(gridFrameTime(first, o.fps), gridFrameTime(last + 1, o.fps));
+    if (ok && !captureSoundtrack(music, gridFrameTime(first, o.fps), gridFrameTime(last + 1, o.fps), audio, error)) {
+        std::fprintf(stderr, "nimbus-vale: %s\n", error.c_str());
+        ok = false;
+    }
 
     // Until every stretch has ended: a stop is passed on to them, and those
     // that do not end within the grace time are killed, as are the others

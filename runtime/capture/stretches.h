@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "runtime/capture/capture_music.h"
 #include "runtime/capture/output.h"
 #include "runtime/capture/parts.h"
 #include "runtime/options/options.h"
@@ -25,7 +26,8 @@ StretchShape chooseStretches(const Options& options, std::int64_t first, std::in
 // numbered from frameBase; the output gets the tag of `part` when it is one
 // part of a capture (nullptr when not).
 int runStretches(const Options& options, std::int64_t first, std::int64_t last, const StretchShape& shape,
-                 std::int64_t frameBase, const PartRange* part, const std::string& ffmpeg, CaptureOutput& output);
+                 std::int64_t frameBase, const PartRange* part, const CaptureMusic& music, const std::string& ffmpeg,
+                 CaptureOutput& output);
 
 // True in a process started by runStretches (and only there: the role is
 // given by the parent that started it), with the index, within the whole

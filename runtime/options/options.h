@@ -34,6 +34,7 @@ struct Options {
     std::string captureOut;       // --capture OUT
     int partIndex = 0;            // --part K/N: part K (1 ... N) of the capture's N parts
     int partCount = 0;            // 0: the whole capture
+    bool music = true;            // "--no-music" clears it: a capture with a silent soundtrack
     std::string joinOut;          // --join OUT PART...: the whole, put together from its parts
     std::vector<std::string> joinParts;
 };

@@ -91,6 +91,7 @@ std::string checkTogether(Options& o, const std::vector<bool>& given, const Outp
     if (endGiven && !captureGiven) return "--end needs --capture";
     if (captureGiven && o.controls) return "--controls plays on the display; a capture takes no keys";
     if (o.partCount > 0 && !captureGiven) return "--part needs --capture";
+    if (!o.music && !captureGiven) return "--no-music needs --capture: the demo plays music.xm when it can";
     if ((captureGiven || was("--join")) && probe == nullptr) {
         return std::string(captureGiven ? "--capture" : "--join") + ": this build writes no files";
     }
@@ -117,6 +118,9 @@ std::string checkTogether(Options& o, const std::vector<bool>& given, const Outp
     }
     if (o.capture == CaptureKind::Shot && endGiven) {
         return "--capture " + shownName(o.captureOut) + ": a screenshot takes --start only, not --end";
+    }
+    if (o.capture == CaptureKind::Shot && !o.music) {
+        return "--capture " + shownName(o.captureOut) + ": a screenshot has no sound, so no --no-music";
     }
     if (o.capture == CaptureKind::Shot && o.partCount > 0) {
         return "--capture " + shownName(o.captureOut) + ": a screenshot is one frame, not in parts";

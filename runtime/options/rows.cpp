@@ -280,6 +280,25 @@ video part carries a tag of the frames it holds, for
 .BR \-\-join .
 The parts can render on different machines (see EXAMPLES).)"},
 
+    {"--no-music", nullptr, nullptr, OptionValues::None, true, "the parts keep the sound they were made with",
+     nullptr, nullptr,
+     [](Options& o, FollowingArguments) {
+         o.music = false;
+         return std::string();
+     },
+     [](const Options& o, std::vector<std::string>& args) {
+         if (!o.music) args.push_back("--no-music");
+     },
+     "with --capture to a video or a directory: a silent soundtrack,\n"
+     "without music.xm (a capture refuses to run without it otherwise)",
+     R"(With
+.B \-\-capture
+to a video or a directory: give it a silent soundtrack instead of the music.
+Without this option a capture whose
+.I music.xm
+cannot be loaded stops before it draws anything; a part made with it says so
+in its tag and joins only with parts made the same way.)"},
+
     {"--join", nullptr, "OUT PART...", OptionValues::Rest, true, nullptr,
      nullptr, nullptr,
      [](Options& o, FollowingArguments after) {

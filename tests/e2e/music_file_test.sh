@@ -115,12 +115,24 @@ unreadable)
     fi
     ;;
 capture)
-    # The capture's soundtrack is silent, with the reason, and the capture completes.
-    head -c 300 "$good" >"$xm"
-    "$work/nimbus-vale" --capture "$work/out/" --start 17000 --end 17100 >/dev/null 2>"$work/err" || fail "capture"
-    grep -q "^nimbus-vale: music.xm: .*; the capture's soundtrack is silent$" "$work/err" || fail "no reason given"
-    [ -s "$work/out/soundtrack.wav" ] || fail "no soundtrack.wav"
-    [ "$(ls "$work/out" | grep -c '^frame_')" -eq 7 ] || fail "frames missing"
+    # A capture never goes silent on its own: without its music it stops
+    # before drawing anything, with one line naming the file; --no-music asks
+    # for the silent soundtrack, and its part tag says so.
+    for bad in missing cut; do
+        reset
+        [ $bad = cut ] && head -c 300 "$good" >"$xm"
+        "$work/nimbus-vale" --capture "$work/out/" --start 17000 --end 17100 >/dev/null 2>"$work/err" </dev/null
+        rc=$?
+        [ $rc -eq 1 ] || fail "$bad music.xm: exit status $rc"
+        [ "$(wc -l <"$work/err")" -eq 1 ] && grep -q "^nimbus-vale: $xm: .*--no-music" "$work/err" ||
+            fail "$bad music.xm: not one line naming $xm"
+        [ ! -e "$work/out" ] || fail "$bad music.xm: wrote its output"
+    done
+    "$work/nimbus-vale" --capture "$work/out/" --start 17000 --end 17100 --no-music --part 1/1 >/dev/null \
+        2>"$work/err" </dev/null || fail "--no-music"
+    [ "$(ls "$work/out" | grep -c '^frame_')" -eq 7 ] || fail "--no-music: frames missing"
+    sox "$work/out/soundtrack.wav" -n stat 2>&1 | grep -q "Maximum amplitude: *0.000000" || fail "--no-music: not silent"
+    grep -q " music:none$" "$work/out/nimbus-vale-part.txt" || fail "--no-music: the part's tag does not say so"
     ;;
 *) unknown_case ;;
 esac

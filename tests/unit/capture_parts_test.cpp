@@ -8,18 +8,30 @@
 namespace {
 
 constexpr const char* kLook = "640x480 smooth msaa0 v1.0.0";
+const std::string kMusic(64, 'a');
 
 TEST(CaptureParts, TagRoundTripsAndRejectsOtherText) {
     PartRange r;
-    ASSERT_TRUE(parsePartTag(partTagText({8400, 11999, 60, kLook}), r));
+    ASSERT_TRUE(parsePartTag(partTagText({8400, 11999, 60, kLook, kMusic}), r));
     EXPECT_EQ(r.first, 8400);
     EXPECT_EQ(r.last, 11999);
     EXPECT_EQ(r.fps, 60);
     EXPECT_EQ(r.look, kLook);
-    for (const char* bad : {"", "1 2", "1 2 3", "1 2 3 4", "5 4 60 640x480 smooth msaa0 v1", "-1 4 60 640x480 smooth msaa0 v1",
-                            "1 2 0 640x480 smooth msaa0 v1", "1 2 60x 640x480 smooth msaa0 v1", "a b c",
-                            "1 2 60 640x480 blurry msaa0 v1", "1 2 60 640x480 smooth msaa0", "1 2 60 640x480 smooth msaa0 v1 x",
-                            "1 2 60 0x480 smooth msaa0 v1"}) {
+    EXPECT_EQ(r.music, kMusic);
+    ASSERT_TRUE(parsePartTag(partTagText({0, 9, 10, kLook, kNoMusic}), r));
+    EXPECT_EQ(r.music, kNoMusic);
+    const std::string m = " music:" + kMusic;
+    for (const std::string& bad : std::vector<std::string>{std::string(), std::string("1 2"), std::string("1 2 3"), std::string("1 2 3 4"),
+                                   "5 4 60 640x480 smooth msaa0 v1" + m, "-1 4 60 640x480 smooth msaa0 v1" + m,
+                                   "1 2 0 640x480 smooth msaa0 v1" + m, "1 2 60x 640x480 smooth msaa0 v1" + m,
+                                   std::string("a b c"), "1 2 60 640x480 blurry msaa0 v1" + m,
+                                   "1 2 60 640x480 smooth msaa0" + m, "1 2 60 640x480 smooth msaa0 v1 x" + m,
+                                   "1 2 60 0x480 smooth msaa0 v1" + m,
+                                   // A part of a build before parts named their music, and music fields that are none.
+                                   std::string("1 2 60 640x480 smooth msaa0 v1"), "1 2 60 640x480 smooth msaa0 v1 music:",
+                                   "1 2 60 640x480 smooth msaa0 v1 music:" + kMusic.substr(1),
+                                   "1 2 60 640x480 smooth msaa0 v1 music:" + std::string(64, 'A'),
+                                   "1 2 60 640x480 smooth msaa0 v1 music:nothing"}) {
         EXPECT_FALSE(parsePartTag(bad, r)) << bad;
     }
 }
@@ -34,7 +46,7 @@ TEST(CaptureParts, LookNamesEveryOptionThatChangesTheOutput) {
     multi.msaa = 4;
     for (const Options& other : {sized, sharp, multi}) EXPECT_NE(partLook(other), plain);
     PartRange r;
-    EXPECT_TRUE(parsePartTag(partTagText({0, 9, 10, partLook(multi)}), r));
+    EXPECT_TRUE(parsePartTag(partTagText({0, 9, 10, partLook(multi), kNoMusic}), r));
 }
 
 TEST(CaptureParts, PartsAreTheStretchSplitAndCoverTheCapture) {
@@ -54,7 +66,7 @@ TEST(CaptureParts, PartsAreTheStretchSplitAndCoverTheCapture) {
 }
 
 TEST(CaptureParts, JoinOrderFollowsTheFramesAndRefusesGapsAndOverlaps) {
-    std::vector<PartRange> parts = {{200, 299, 60, kLook}, {0, 99, 60, kLook}, {100, 199, 60, kLook}};
+    std::vector<PartRange> parts = {{200, 299, 60, kLook, kMusic}, {0, 99, 60, kLook, kMusic}, {100, 199, 60, kLook, kMusic}};
     std::vector<std::string> paths = {"c", "a", "b"};
     EXPECT_EQ(orderParts(parts, paths), "");
     EXPECT_EQ(paths, (std::vector<std::string>{"a", "b", "c"}));
@@ -63,16 +75,36 @@ TEST(CaptureParts, JoinOrderFollowsTheFramesAndRefusesGapsAndOverlaps) {
         std::vector<PartRange> parts;
         const char* says;
     } bad[] = {
-        {{{0, 99, 60, kLook}, {101, 199, 60, kLook}}, "frames 100 to 100 are in no part"},
-        {{{0, 99, 60, kLook}, {99, 199, 60, kLook}}, "holds frames that"},
-        {{{0, 99, 60, kLook}, {0, 99, 60, kLook}}, "holds frames that"},
-        {{{0, 99, 60, kLook}, {100, 199, 30, kLook}}, "fps"},
-        {{{0, 99, 60, kLook}, {100, 199, 60, "320x240 smooth msaa0 v1.0.0"}}, "other options"},
+        {{{0, 99, 60, kLook, kMusic}, {101, 199, 60, kLook, kMusic}}, "frames 100 to 100 are in no part"},
+        {{{0, 99, 60, kLook, kMusic}, {99, 199, 60, kLook, kMusic}}, "holds frames that"},
+        {{{0, 99, 60, kLook, kMusic}, {0, 99, 60, kLook, kMusic}}, "holds frames that"},
+        {{{0, 99, 60, kLook, kMusic}, {100, 199, 30, kLook, kMusic}}, "fps"},
+        {{{0, 99, 60, kLook, kMusic}, {100, 199, 60, "320x240 smooth msaa0 v1.0.0", kMusic}}, "other options"},
+        {{{0, 99, 60, kLook, kMusic}, {100, 199, 60, kLook, kNoMusic}}, "without music"},
+        {{{0, 99, 60, kLook, kMusic}, {100, 199, 60, kLook, std::string(64, 'b')}}, "music.xm bbbbbbbbbbbb"},
+        // A part of another rate is named as such, never as a gap its other grid makes.
+        {{{0, 99, 60, kLook, kMusic}, {200, 299, 60, kLook, kMusic}, {150, 199, 30, kLook, kMusic}}, "at 30 fps"},
     };
     for (Case& c : bad) {
-        std::vector<std::string> names = {"x", "y"};
+        std::vector<std::string> names = {"x", "y", "z"};
+        names.resize(c.parts.size());
         const std::string error = orderParts(c.parts, names);
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    }
+}
+
+TEST(CaptureParts, DirectoryTagCarriesEveryChecksumAndRefusesOtherText) {
+    const PartRange range = {10, 12, 10, kLook, kMusic};
+    const FileSums sums = {{"soundtrack.wav", std::string(64, '1')}, {"frame_000010.png", std::string(64, '2')}};
+    PartRange r;
+    FileSums back;
+    ASSERT_TRUE(parseDirectoryPart(directoryPartText(range, sums), r, back));
+    EXPECT_EQ(partTagText(r), partTagText(range));
+    EXPECT_EQ(back, sums);
+    const std::string tag = partTagText(range) + "\n";
+    for (const std::string& bad : std::vector<std::string>{std::string(), "x\n", tag + "soundtrack.wav\n", tag + "frame_000010.png 12\n",
+                                   tag + " " + std::string(64, '1') + "\n"}) {
+        EXPECT_FALSE(parseDirectoryPart(bad, r, back)) << bad;
     }
 }
 

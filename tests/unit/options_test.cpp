@@ -362,6 +362,7 @@ TEST(Options, EveryOptionRoundTripsThroughItsArguments) {
         {"--capture", "/tmp/x.mp4", "--size", "1920x1080", "--msaa", "4"},
         {"--size", "native", "--msaa", "16"},
         {"--capture", "/tmp/x.mkv", "--part", "2/7", "--jobs", "2"},
+        {"--capture", "/tmp/x.mov", "--no-music"},
         {"--join", "/tmp/x.mkv", "/tmp/a.mkv", "/tmp/b.mkv"},
         {"-h", "--msaa", "2"},
         {"--join", "/tmp/joined/", "/tmp", "/"},
@@ -410,6 +411,7 @@ TEST(Options, EveryOptionRoundTripsThroughItsArguments) {
         EXPECT_EQ(a.msaa, b.msaa) << what;
         EXPECT_EQ(a.partIndex, b.partIndex) << what;
         EXPECT_EQ(a.partCount, b.partCount) << what;
+        EXPECT_EQ(a.music, b.music) << what;
         EXPECT_EQ(a.joinOut, b.joinOut) << what;
         EXPECT_EQ(a.joinParts, b.joinParts) << what;
     }
