@@ -407,6 +407,81 @@ damaged_part)
     grep -q "p2.mkv: damaged" "$log" || fail "the damaged part is not named"
     [ ! -e "$work/j.mkv" ] || fail "a join of a damaged part wrote its output"
     ;;
+parts_that_lie)
+    # Parts that are not what they seem are refused (exit 2, the part and the
+    # check named, no output): a part of another container under a part's
+    # name, a directory part with one byte of a frame or of its soundtrack
+    # changed, a part made without its music. Without its music a part is not
+    # made at all.
+    range=(--start 17000 --end 18000 --fps 10 --jobs 1 --size 160x120)
+    for k in 1 2 3; do
+        "$bin" --capture "$work/p$k.mp4" "${range[@]}" --part "$k/3" 2>"$log" </dev/null || fail "mp4 part $k"
+    done
+    for k in 1 3; do
+        "$bin" --capture "$work/m$k.mov" "${range[@]}" --part "$k/3" 2>"$log" </dev/null || fail "mov part $k"
+    done
+    "$bin" --capture "$work/k2.mkv" "${range[@]}" --part 2/3 2>"$log" </dev/null || fail "mkv part"
+    for k in 1 2; do
+        "$bin" --capture "$work/d$k/" "${range[@]}" --part "$k/2" 2>"$log" </dev/null || fail "directory part $k"
+    done
+    cp "$work/k2.mkv" "$work/x2.mp4"
+    cp "$work/p2.mp4" "$work/x2.mov"
+    cp -r "$work/d2" "$work/frame2"
+    cp -r "$work/d2" "$work/wav2"
+    frames=("$work"/frame2/frame_*.png)
+    flipped=${frames[1]}
+    size=$(stat -c %s "$flipped")
+    byte=$(od -An -tu1 -j$((size / 2)) -N1 "$flipped" | tr -d ' ')
+    printf "\\$(printf %03o $(((byte + 1) % 256)))" | dd of="$flipped" bs=1 seek=$((size / 2)) conv=notrunc status=none
+    size=$(stat -c %s "$work/wav2/soundtrack.wav")
+    byte=$(od -An -tu1 -j$((size / 2)) -N1 "$work/wav2/soundtrack.wav" | tr -d ' ')
+    printf "\\$(printf %03o $(((byte + 1) % 256)))" |
+        dd of="$work/wav2/soundtrack.wav" bs=1 seek=$((size / 2)) conv=notrunc status=none
+    # The program beside no music.xm: no part without --no-music, and one
+    # made with it joins only with parts made without music too.
+    mkdir "$work/nomusic"
+    cp "$bin" "$work/nomusic/nimbus-vale"
+    "$work/nomusic/nimbus-vale" --capture "$work/s2.mp4" "${range[@]}" --part 2/3 2>"$log" </dev/null
+    rc=$?
+    [ $rc -eq 1 ] || fail "a part without its music: exit status $rc"
+    grep -q "nomusic/music.xm" "$log" || fail "a part without its music: the file is not named"
+    [ ! -e "$work/s2.mp4" ] || fail "a part without its music was written"
+    "$work/nomusic/nimbus-vale" --capture "$work/s2.mp4" "${range[@]}" --part 2/3 --no-music 2>"$log" </dev/null ||
+        fail "a part with --no-music"
+    while IFS='|' read -r out parts reason; do
+        # shellcheck disable=SC2086 # the parts are split on purpose
+        (cd "$work" && "$bin" --join "$out" $parts) 2>"$log" </dev/null
+        rc=$?
+        [ $rc -eq 2 ] || fail "--join $out $parts: exit status $rc"
+        grep -q -- "$reason" "$log" || fail "--join $out $parts: reason '$reason' not given"
+        [ ! -e "$work/$out" ] || fail "--join $out $parts: wrote its output"
+    done <<CASES
+j.mp4|p1.mp4 x2.mp4 p3.mp4|x2.mp4: .*a .mkv video
+j.mov|m1.mov x2.mov m3.mov|x2.mov: .*a .mp4 video
+j/|d1 frame2|frame2: ${flipped##*/} differs from the checksum
+j/|d1 wav2|wav2: soundtrack.wav differs from the checksum
+j.mp4|p1.mp4 s2.mp4 p3.mp4|s2.mp4 was made without music
+CASES
+    (cd "$work" && "$bin" --join j.mp4 p1.mp4 p2.mp4 p3.mp4 && "$bin" --join j/ d1 d2) 2>"$log" </dev/null ||
+        fail "the true parts no longer join"
+    ;;
+mov_odd_width)
+    # A .mov at an odd width is right to its last column: the same frame as
+    # the PNG of a directory capture, within 10-bit rounding.
+    for size in 17x17 33x25; do
+        args=(--start 60000 --end 60000 --fps 10 --jobs 1 --size "$size")
+        "$bin" --capture "$work/x.mov" "${args[@]}" 2>"$log" </dev/null || fail "$size: .mov"
+        "$bin" --capture "$work/d/" "${args[@]}" 2>"$log" </dev/null || fail "$size: directory"
+        for f in "$work/x.mov" "$work"/d/frame_*.png; do
+            ffmpeg -v error -nostdin -i "$f" -frames:v 1 -vf "format=rgb24,crop=1:ih:iw-1:0" -f rawvideo -pix_fmt rgb24 - |
+                od -An -v -tu1 | tr -s ' ' '\n' | grep . >"$work/col.${f##*.}"
+        done
+        [ -s "$work/col.png" ] || fail "$size: no last column"
+        worst=$(paste "$work/col.mov" "$work/col.png" | awk '{ d = $1 - $2; if (d < 0) d = -d; if (d > m) m = d } END { print m + 0 }')
+        [ "$worst" -le 4 ] || fail "$size: the last column of the .mov is $worst levels off the PNG"
+        rm -rf "$work/x.mov" "$work/d"
+    done
+    ;;
 *) unknown_case ;;
 esac
 echo "ok: $case_name"
