@@ -152,7 +152,8 @@ OutputSummary joinSummary(const std::string& out, const CaptureOutput& output, s
                           const std::string& range) {
     return [out, &output, count, range](CaptureEnd end, std::int64_t, const std::string&) {
         if (end == CaptureEnd::Complete) {
-            std::fprintf(stderr, "nimbus-vale: joined %zu parts, %s, to %s\n", count, range.c_str(), out.c_str());
+            std::fprintf(stderr, "nimbus-vale: joined %zu part%s, %s, to %s\n", count, count == 1 ? "" : "s", range.c_str(),
+                         out.c_str());
         } else if (end == CaptureEnd::Stopped) {
             std::fprintf(stderr, "nimbus-vale: join stopped; %s\n",
                          output.existed() ? (out + " is left as it was").c_str() : "nothing was written");
@@ -335,7 +336,7 @@ int joinDirectories(const Options& o) {
                 end.stopped = true;
             } else if (!linkOrCopy(withSlash(dir) + name, out + name)) {
                 end.failed = true;
-                end.error = withSlash(dir) + name + ": " + std::strerror(errno);
+                end.error = "cannot write " + name + " into " + o.joinOut + ": " + std::strerror(errno);
             }
         }
     }

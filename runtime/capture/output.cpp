@@ -58,6 +58,17 @@ bool isMountPoint(const std::string& path) {
     return here.stx_dev_major != above.stx_dev_major || here.stx_dev_minor != above.stx_dev_minor;
 }
 
+// Why nothing can be written into `dir`: it is missing, not a directory, on
+// a read-only file system, or not ours to write; empty when it can be.
+std::string whyNotWritable(const std::string& dir) {
+    struct stat st = {};
+    if (stat(dir.c_str(), &st) != 0) return shownName(dir) + " does not exist";
+    if (!S_ISDIR(st.st_mode)) return shownName(dir) + " is not a directory";
+    if (access(dir.c_str(), W_OK | X_OK) == 0) return "";
+    if (errno == EROFS) return shownName(dir) + " is on a read-only file system";
+    return "no permission to write in " + shownName(dir);
+}
+
 // Everything a capture would only find out at its end, asked before anything opens.
 std::string outputProblem(const std::string& path, CaptureKind kind) {
     const std::string base = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
@@ -67,12 +78,12 @@ std::string outputProblem(const std::string& path, CaptureKind kind) {
     if (kind == CaptureKind::Directory) {
         if (exists && !S_ISDIR(st.st_mode)) return shownName(path) + " is a file, not a directory";
         if (exists && access(path.c_str(), W_OK | X_OK) != 0) return "directory is not writable";
-        if (!isDirectory(parent) || access(parent.c_str(), W_OK | X_OK) != 0) {
-            return exists ? "cannot write beside it, in " + shownName(parent) : "cannot create the directory";
-        }
+        const std::string why = whyNotWritable(parent);
+        if (!why.empty()) return (exists ? "cannot write beside it: " : "cannot create the directory: ") + why;
     } else {
         if (exists && S_ISDIR(st.st_mode)) return "is a directory";
-        if (!isDirectory(parent) || access(parent.c_str(), W_OK | X_OK) != 0) return "cannot write there";
+        const std::string why = whyNotWritable(parent);
+        if (!why.empty()) return "cannot write there: " + why;
         // The capture replaces the file when done: never a device or a pipe.
         if (exists && !S_ISREG(st.st_mode)) return "is not a regular file";
         if (exists && access(path.c_str(), W_OK) != 0) return "file is not writable";
@@ -104,6 +115,41 @@ std::vector<std::string> entriesOf(const std::string& dir) {
 bool ownedByDirectoryCapture(const std::string& name) {
     std::int64_t n = 0;
     return name == kSoundtrackFile || name == kPartTagFile || frameFileNumber(name, n);
+}
+
+// Every hidden name of a capture to another name in `dir` whose owner is gone:
+// its lock is free (a running capture holds its lock from before it makes its
+// first working name until after it removes its last). Each is renamed to
+// carry `ours` (the caller clears those), and the free lock is removed while
+// held, so a capture that starts on that name meanwhile locks a fresh one.
+void takeOverStaleWork(const std::string& dir, const std::string& ours) {
+    const std::vector<std::string> names = entriesOf(dir);
+    const std::string lockEnd = std::string(kBesideMark) + "lock";
+    int taken = 0;
+    for (const std::string& lockName : names) {
+        // ".NAME.nimbus-vale-lock"
+        if (lockName.size() <= lockEnd.size() + 1 || lockName[0] != '.' ||
+            lockName.compare(lockName.size() - lockEnd.size(), lockEnd.size(), lockEnd) != 0) {
+            continue;
+        }
+        const std::string prefix = lockName.substr(0, lockName.size() - 4);  // ".NAME.nimbus-vale-"
+        if (prefix == ours) continue;
+        const std::string lockPath = dir + lockName;
+        const int fd = open(lockPath.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) continue;
+        struct stat held = {}, named = {};
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &held) != 0 || lstat(lockPath.c_str(), &named) != 0 ||
+            held.st_ino != named.st_ino || held.st_dev != named.st_dev) {
+            close(fd);
+            continue;
+        }
+        for (const std::string& name : names) {
+            if (name == lockName || name.compare(0, prefix.size(), prefix) != 0) continue;
+            rename((dir + name).c_str(), (dir + ours + "stale" + std::to_string(taken++)).c_str());
+        }
+        unlink(lockPath.c_str());
+        close(fd);
+    }
 }
 
 }  // namespace
@@ -160,8 +206,19 @@ bool CaptureOutput::claim(const std::string& out, CaptureKind kind, std::string&
             error = "cannot write beside " + out + ": " + reason();
             return false;
         }
-        if (flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
-            const bool busy = errno == EWOULDBLOCK;
+        // A capture clearing what a killed one left holds a free lock for a
+        // moment: a busy lock is tried again a few times before it counts.
+        bool locked = false;
+        int lockErrno = 0;
+        for (int tries = 0; tries < 10 && !locked; ++tries) {
+            locked = flock(lockFd_, LOCK_EX | LOCK_NB) == 0;
+            lockErrno = errno;
+            if (!locked && lockErrno != EWOULDBLOCK) break;
+            if (!locked) usleep(20000);
+        }
+        if (!locked) {
+            errno = lockErrno;
+            const bool busy = lockErrno == EWOULDBLOCK;
             error = busy ? out + ": another capture is writing it" : "cannot lock " + lock_ + ": " + reason();
             close(lockFd_);
             lockFd_ = -1;
@@ -176,10 +233,14 @@ bool CaptureOutput::claim(const std::string& out, CaptureKind kind, std::string&
         lockFd_ = -1;
     }
 
+    const std::string dirSlash = dir == "/" ? "/" : dir + "/";
+    // What a killed capture to another name in this directory left: taken
+    // over under our own prefix, and cleared with what carries it.
+    takeOverStaleWork(dirSlash, hidden);
     // Ours alone now: what carries our prefix was left by a capture that was killed.
     for (const std::string& name : entriesOf(dir)) {
         if (name.compare(0, hidden.size(), hidden) != 0 || name == hidden + "lock") continue;
-        const std::string path = (dir == "/" ? "/" : dir + "/") + name;
+        const std::string path = dirSlash + name;
         if (isDirectory(path)) {
             removeWorkDirectory(path);
         } else {

@@ -48,7 +48,12 @@ void Progress::finish(CaptureEnd end, std::int64_t kept, const std::string& wher
             break;
         case CaptureEnd::Stopped: {
             if (k == 0) {
-                std::fprintf(stderr, "nimbus-vale: stopped after 0 of %lld frames%s\n", m, untouched.c_str());
+                // Drawn but not put together (a stop while the stretches are joined): said, and discarded.
+                const std::string drawnText = drawn > 0 ? " kept; the " + std::to_string(drawn) + " frame" +
+                                                              (drawn == 1 ? "" : "s") + " drawn were discarded"
+                                                        : "";
+                std::fprintf(stderr, "nimbus-vale: stopped after 0 of %lld frames%s%s\n", m, drawnText.c_str(),
+                             untouched.c_str());
                 break;
             }
             // Stretches run side by side: frames past the first one missing

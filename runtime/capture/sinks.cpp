@@ -21,12 +21,22 @@
 
 namespace {
 
-// The last line of a program's messages that says something.
+// The last line of a program's messages that says something: not ffmpeg's
+// "Last message repeated N times", which only counts the one before it.
 std::string lastLine(const std::string& text) {
-    std::size_t end = text.find_last_not_of(" \r\n\t");
-    if (end == std::string::npos) return "";
-    const std::size_t begin = text.rfind('\n', end);
-    return text.substr(begin == std::string::npos ? 0 : begin + 1, end - (begin == std::string::npos ? 0 : begin + 1) + 1);
+    std::size_t end = text.size();
+    while (end > 0) {
+        const std::size_t begin = end > 1 ? text.rfind('\n', end - 1) : std::string::npos;
+        const std::size_t from = begin == std::string::npos ? 0 : begin + 1;
+        std::string line = text.substr(from, end - from);
+        end = begin == std::string::npos ? 0 : begin;
+        const std::size_t first = line.find_first_not_of(" \r\n\t");
+        if (first == std::string::npos) continue;
+        line = line.substr(first, line.find_last_not_of(" \r\n\t") - first + 1);
+        if (line.rfind("Last message repeated", 0) == 0) continue;
+        return line;
+    }
+    return "";
 }
 
 // Reads a program's messages to their end and closes the descriptor. Only
@@ -303,7 +313,12 @@ bool FfmpegSink::finish() {
     }
     const bool exitedWell = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (!exitedWell || writeFailed_) {
-        if (error.empty()) error = "ffmpeg failed (" + describeWaitStatus(status) + ")";
+        if (error.empty()) {
+            error = "ffmpeg failed (" + describeWaitStatus(status) + ")";
+        } else if (!exitedWell && !killed && error.rfind("ffmpeg stopped taking frames", 0) == 0) {
+            // Why it stopped: its end, not only the pipe that broke.
+            error += (WIFSIGNALED(status) ? "; ffmpeg was " : "; ffmpeg ended with ") + describeWaitStatus(status);
+        }
         if (killed) error += "; it did not end within " + std::to_string(kChildGraceMs / 1000) + " s of the stop";
         if (!line.empty()) error += ": " + line;
         return false;

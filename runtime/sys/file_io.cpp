@@ -68,9 +68,14 @@ bool replaceFile(const std::string& path, const std::vector<unsigned char>& byte
     close(fd);
     const mode_t mask = umask(0);
     umask(mask);
-    if (!writeWholeFile(beside, bytes, error) || chmod(beside.c_str(), 0666 & ~mask) != 0 ||
-        rename(beside.c_str(), path.c_str()) != 0) {
-        if (error.empty()) error = path + ": " + std::strerror(errno);
+    if (!writeWholeFile(beside, bytes, error)) {
+        // The hidden name means nothing to the user: the reason goes with the file asked for.
+        error = path + error.substr(beside.size());
+        unlink(beside.c_str());
+        return false;
+    }
+    if (chmod(beside.c_str(), 0666 & ~mask) != 0 || rename(beside.c_str(), path.c_str()) != 0) {
+        error = path + ": " + std::strerror(errno);
         unlink(beside.c_str());
         return false;
     }

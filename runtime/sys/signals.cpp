@@ -142,6 +142,10 @@ int waitCaptureChild(pid_t pid, bool told, bool& killed) {
 std::string describeWaitStatus(int status) {
     if (status == -1) return "lost";
     if (WIFEXITED(status)) return "exit status " + std::to_string(WEXITSTATUS(status));
-    if (WIFSIGNALED(status)) return std::string("killed by ") + strsignal(WTERMSIG(status));
+    if (WIFSIGNALED(status)) {
+        // "killed by SIGKILL": strsignal's text ("Killed") reads badly after "killed by".
+        const char* name = sigabbrev_np(WTERMSIG(status));
+        return name != nullptr ? std::string("killed by SIG") + name : "killed by signal " + std::to_string(WTERMSIG(status));
+    }
     return "status " + std::to_string(status);
 }

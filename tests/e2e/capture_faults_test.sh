@@ -138,16 +138,26 @@ CASES
     ;;
 parent_killed)
     # SIGKILL of the capture ends its stretches and their encoders; the next
-    # capture to the name clears what was left and succeeds.
-    "$bin" --capture "$work/x.mkv" --start 20000 --end 100000 --fps 30 --jobs 3 2>"$work/err" &
+    # capture in the directory, to any name, clears what was left, and leaves
+    # alone what a running capture to a third name writes.
+    "$bin" --capture "$work/x.mkv" --start 20000 --end 100000 --fps 30 --jobs 3 2>"$work/err" </dev/null &
     pid=$!
     wait_for_frames "$work"
     kill -s KILL $pid
     wait $pid 2>/dev/null
     no_process_left "after SIGKILL"
-    "$bin" --capture "$work/x.mkv" "${one[@]}" 2>"$work/err" || fail "capture after SIGKILL"
+    ls -A "$work" | grep -q '^\.x\.mkv\.nimbus-vale-' || fail "SIGKILL left nothing to clear"
+    "$bin" --capture "$work/z.mkv" --start 20000 --end 60000 --fps 10 --jobs 2 2>"$work/err.z" </dev/null &
+    running=$!
+    wait_until 60 sh -c "ls -A '$work' | grep -q '^\.z\.mkv\.nimbus-vale-lock'" || fail "z.mkv never started"
+    "$bin" --capture "$work/y.mkv" "${one[@]}" 2>"$work/err" </dev/null || fail "capture to another name after SIGKILL"
+    ls -A "$work" | grep -q '^\.x\.mkv\.' && fail "the killed capture's work files stay: $(ls -A "$work")"
+    ls -A "$work" | grep -q '^\.z\.mkv\.nimbus-vale-lock' || fail "the running capture's lock was taken"
+    wait $running || { cat "$work/err.z" >"$work/err"; fail "the running capture failed"; }
+    rm -f "$work/err.z"
+    "$bin" --capture "$work/x.mkv" "${one[@]}" 2>"$work/err" </dev/null || fail "capture after SIGKILL"
     [ "$(video_packets "$work/x.mkv")" = 21 ] || fail "capture after SIGKILL holds $(video_packets "$work/x.mkv") frames"
-    only_these_in "$work" x.mkv err
+    only_these_in "$work" x.mkv y.mkv z.mkv err
     ;;
 fake_ffmpeg)
     # An ffmpeg that fails, that writes nothing but exits 0, that writes a
@@ -344,6 +354,7 @@ signal_during_join)
         [ $(($(date +%s) - started)) -le 5 ] || fail "$run: took more than 5 s to end after the stop"
         [ ! -e "$work/j.mkv" ] || fail "$run: a stopped join wrote its output"
         grep -q "nothing was written" "$log" || fail "$run: no word that nothing was written"
+        case $run in --capture*) grep -q "frames drawn were discarded" "$log" || fail "$run: no word of the frames drawn" ;; esac
         no_process_left "$run"
         kill -0 "$(cat "$work/fake.pid")" 2>/dev/null && fail "$run: the joining ffmpeg is still running"
     done
@@ -481,6 +492,56 @@ mov_odd_width)
         [ "$worst" -le 4 ] || fail "$size: the last column of the .mov is $worst levels off the PNG"
         rm -rf "$work/x.mov" "$work/d"
     done
+    ;;
+messages)
+    # Each failure names its cause: why a place cannot be written, a part of
+    # another rate before the gap its grid makes, a child's signal by name,
+    # ffmpeg's last words that say something, plurals.
+    range=(--start 17000 --end 18000 --fps 10 --jobs 1 --size 160x120)
+    mkdir -p "$work/fake" "$work/locked"
+    chmod 555 "$work/locked"
+    as=()
+    # Root writes anywhere: the run into a directory of no permission is made as nobody.
+    [ "$(id -u)" -eq 0 ] && as=(setpriv --reuid=nobody --regid=nogroup --clear-groups) && chmod 755 "$work"
+    rows=("2|$work/none/x.mkv|does not exist" "2|$work/none/d/|does not exist" "2|$work/err/x.mkv|is not a directory")
+    while IFS='|' read -r want out reason; do
+        "$bin" --capture "$out" "${range[@]}" 2>"$log" </dev/null
+        rc=$?
+        [ $rc -eq "$want" ] || fail "--capture $out: exit status $rc"
+        grep -q "$reason" "$log" || fail "--capture $out: reason '$reason' not given"
+    done < <(printf '%s\n' "${rows[@]}")
+    "${as[@]}" "$bin" --capture "$work/locked/x.mkv" "${range[@]}" 2>"$log" </dev/null
+    grep -q "no permission to write in" "$log" || fail "a directory of no permission: no reason"
+    if [ "$(id -u)" -eq 0 ] && mkdir "$work/ro" && mount -t tmpfs -o size=1m,ro tmpfs "$work/ro" 2>/dev/null; then
+        at_exit 'umount "$work/ro"'
+        "$bin" --capture "$work/ro/x.mkv" "${range[@]}" 2>"$log" </dev/null
+        grep -q "is on a read-only file system" "$log" || fail "a read-only file system: no reason"
+    fi
+    # Directory parts 1 and 3 at 10 fps and part 2 at 20: its frame numbers
+    # lie past part 3's, so a check of the gaps first would name one.
+    for k in 1 3; do
+        "$bin" --capture "$work/d$k/" "${range[@]}" --part "$k/3" 2>"$log" </dev/null || fail "part $k"
+    done
+    "$bin" --capture "$work/f2/" --start 17000 --end 18000 --fps 20 --jobs 1 --size 160x120 --part 2/3 2>"$log" \
+        </dev/null || fail "20 fps part"
+    "$bin" --join "$work/j/" "$work/d1" "$work/d3" "$work/f2" 2>"$log" </dev/null
+    grep -q "f2 is at 20 fps" "$log" || fail "a part of another rate is not named as such"
+    grep -q "in no part" "$log" && fail "a part of another rate is named as a gap"
+    "$bin" --capture "$work/one.mkv" "${range[@]}" --part 1/1 2>"$log" </dev/null || fail "a part of one"
+    "$bin" --join "$work/j.mkv" "$work/one.mkv" 2>"$log" </dev/null || fail "a join of one part"
+    grep -q "joined 1 part," "$log" || fail "a join of one part: $(cat "$log")"
+    while IFS='|' read -r script reason; do
+        printf '#!/bin/sh\n%s\n' "$script" >"$work/fake/ffmpeg"
+        chmod +x "$work/fake/ffmpeg"
+        PATH="$work/fake:$PATH" "$bin" --capture "$work/x.mkv" "${range[@]}" 2>"$log" </dev/null
+        rc=$?
+        [ $rc -eq 1 ] || fail "ffmpeg '$script': exit status $rc"
+        grep -q "$reason" "$log" || fail "ffmpeg '$script': reason '$reason' not given"
+        no_process_left "ffmpeg '$script'"
+    done <<'CASES'
+kill -s KILL $$|killed by SIGKILL
+echo "Invalid data found" >&2; echo "    Last message repeated 2 times" >&2; exit 1|Invalid data found$
+CASES
     ;;
 *) unknown_case ;;
 esac

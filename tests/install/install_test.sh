@@ -54,18 +54,17 @@ shot=$prefix/share/doc/nimbus-vale/screenshot.png
 [ "$(head -c 8 "$shot" | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] || fail "$shot is not a PNG"
 
 # Started through the launcher from elsewhere, the soundtrack of a busy second is not silent;
-# a copy of the program without music.xm beside it gives silence, so the measure can tell.
+# a copy of the program without music.xm beside it refuses to capture, naming the file it looked for.
 peak() { sox "$1" -n stat 2>&1 | awk '/^Maximum amplitude/ { print $3 }'; }
 mkdir "$work/elsewhere" "$work/alone"
 (cd "$work/elsewhere" && "$prefix/games/nimbus-vale" --capture "$work/d/" --start 17000 --end 18000) 2>"$work/err" ||
     fail "capture through the launcher"
 cp "$prefix/lib/nimbus-vale/nimbus-vale" "$work/alone/"
-(cd "$work/elsewhere" && "$work/alone/nimbus-vale" --capture "$work/silent/" --start 17000 --end 18000) 2>"$work/err" ||
-    fail "capture without music"
+(cd "$work/elsewhere" && "$work/alone/nimbus-vale" --capture "$work/silent/" --start 17000 --end 18000) 2>"$work/err" &&
+    fail "a capture without music.xm ran"
+grep -q "$work/alone/music.xm" "$work/err" || fail "a capture without music.xm does not name the file"
 loud=$(peak "$work/d/soundtrack.wav")
-quiet=$(peak "$work/silent/soundtrack.wav")
 awk -v p="$loud" 'BEGIN { exit !(p > 0.05) }' || fail "installed demo's soundtrack peak is $loud: music not found"
-awk -v p="$quiet" 'BEGIN { exit !(p < 0.001) }' || fail "soundtrack without music.xm peaks at $quiet"
 
 # Uninstalling by the manifest leaves no file behind.
 xargs -d '\n' rm -f <"$work/manifest"
