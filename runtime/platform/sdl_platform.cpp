@@ -307,7 +307,12 @@ void SdlPlatform::trace(const char* what) {
     if (traceRequested()) std::fprintf(stderr, "nimbus-vale: %s\n", what);
 }
 
-void SdlPlatform::swapBuffers() { SDL_GL_SwapBuffers(); }
+void SdlPlatform::swapBuffers() {
+    // The program's GL entry points hold the last blocks until a GL call
+    // (engine/gl_arrays); the swap is SDL's, so it gets one first.
+    glFlush();
+    SDL_GL_SwapBuffers();
+}
 
 void SdlPlatform::warpMouse(int x, int y) { SDL_WarpMouse(static_cast<Uint16>(x), static_cast<Uint16>(y)); }
 

@@ -1,0 +1,520 @@
+// The native program's GL entry points over Mesa: glBegin/glEnd blocks reach
+// Mesa as client arrays, every other call goes on to Mesa as it was made.
+//
+// Mesa's own immediate mode keeps its vertices in one 512 KiB buffer whose
+// fill level carries over from frame to frame, and where that buffer wraps
+// decides how llvmpipe cuts a primitive (docs/architecture.md, "Vertices as
+// arrays"): a frame then depended on every frame drawn before it. Here the
+// blocks are collected in a buffer of our own that starts empty at every
+// flush, and each flush hands them to Mesa as arrays, which bypass Mesa's
+// buffer. Nothing below depends on anything but the calls since the last
+// flush.
+//
+// The collection follows Mesa's immediate mode where it decides pixels:
+// - A flush happens where Mesa flushes: at every other GL call (a state
+//   change must see the vertices before it drawn), when a colour or texture
+//   coordinate first arrives after vertices without one, and when the buffer
+//   is full.
+// - A colour (or texture coordinate) is a per-vertex array only where Mesa's
+//   vertices carry one; where they do not, Mesa uses the current value as a
+//   constant, and so do we (interpolating equal values is not exact).
+// - Consecutive blocks of one list mode (points, lines, triangles, quads)
+//   become one draw, as Mesa merges them; strips, loops and fans stay one
+//   draw each, and the draws of one mode in a row go to Mesa in one
+//   glMultiDrawArrays (Mesa too hands llvmpipe each block as a draw of its
+//   own). A quad strip goes as the very triangles llvmpipe makes of it, and
+//   quads right after triangles join them the same way, so the rising city's
+//   cubes (quad strips between quads) cost one call, not one per block; the
+//   frames are the same bit for bit as with the strips and quads as given.
+// Nothing is allocated: the buffers are static; a block larger than the
+// buffer is drawn in pieces, each starting with the vertices its primitive
+// needs from the piece before (as Mesa's own buffer does when it wraps).
+#include <GL/gl.h>
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+template <class F>
+F resolve(const char* name) {
+    void* f = dlsym(RTLD_NEXT, name);
+    if (!f) {
+        std::fprintf(stderr, "nimbus-vale: the GL library has no %s\n", name);
+        std::exit(1);
+    }
+    F out;
+    std::memcpy(&out, &f, sizeof out);
+    return out;
+}
+
+// Mesa's entry points, looked up once (the GL library is loaded with the program).
+#define NV_REAL(ret, name, params) ret(*real_##name) params = nullptr;
+#define NV_FORWARD_LIST(X)                                                                                     \
+    X(void, glBindTexture, (GLenum, GLuint))                                                                  \
+    X(void, glBlendFunc, (GLenum, GLenum))                                                                    \
+    X(void, glClear, (GLbitfield))                                                                            \
+    X(void, glClearColor, (GLclampf, GLclampf, GLclampf, GLclampf))                                           \
+    X(void, glDepthMask, (GLboolean))                                                                         \
+    X(void, glDisable, (GLenum))                                                                              \
+    X(void, glEnable, (GLenum))                                                                               \
+    X(void, glFinish, ())                                                                                     \
+    X(void, glFlush, ())                                                                                      \
+    X(void, glGenTextures, (GLsizei, GLuint*))                                                                \
+    X(void, glHint, (GLenum, GLenum))                                                                         \
+    X(void, glLineWidth, (GLfloat))                                                                           \
+    X(void, glLoadIdentity, ())                                                                               \
+    X(void, glLoadMatrixf, (const GLfloat*))                                                                  \
+    X(void, glMatrixMode, (GLenum))                                                                           \
+    X(void, glMultMatrixd, (const GLdouble*))                                                                 \
+    X(void, glMultMatrixf, (const GLfloat*))                                                                  \
+    X(void, glOrtho, (GLdouble, GLdouble, GLdouble, GLdouble, GLdouble, GLdouble))                            \
+    X(void, glPixelStorei, (GLenum, GLint))                                                                   \
+    X(void, glPointSize, (GLfloat))                                                                           \
+    X(void, glPolygonMode, (GLenum, GLenum))                                                                  \
+    X(void, glPopAttrib, ())                                                                                  \
+    X(void, glPopMatrix, ())                                                                                  \
+    X(void, glPushAttrib, (GLbitfield))                                                                       \
+    X(void, glPushMatrix, ())                                                                                 \
+    X(void, glReadPixels, (GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, GLvoid*))                          \
+    X(void, glRotatef, (GLfloat, GLfloat, GLfloat, GLfloat))                                                  \
+    X(void, glScalef, (GLfloat, GLfloat, GLfloat))                                                            \
+    X(void, glScissor, (GLint, GLint, GLsizei, GLsizei))                                                      \
+    X(void, glTexImage1D, (GLenum, GLint, GLint, GLsizei, GLint, GLenum, GLenum, const GLvoid*))              \
+    X(void, glTexImage2D, (GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const GLvoid*))     \
+    X(void, glTexImage3D,                                                                                      \
+      (GLenum, GLint, GLint, GLsizei, GLsizei, GLsizei, GLint, GLenum, GLenum, const GLvoid*))                \
+    X(void, glTexParameteri, (GLenum, GLenum, GLint))                                                         \
+    X(void, glTranslated, (GLdouble, GLdouble, GLdouble))                                                     \
+    X(void, glTranslatef, (GLfloat, GLfloat, GLfloat))                                                        \
+    X(void, glViewport, (GLint, GLint, GLsizei, GLsizei))                                                     \
+    X(void, glGenQueries, (GLsizei, GLuint*))                                                                 \
+    X(void, glDeleteQueries, (GLsizei, const GLuint*))                                                        \
+    X(void, glBeginQuery, (GLenum, GLuint))                                                                   \
+    X(void, glEndQuery, (GLenum))                                                                             \
+    X(void, glBeginConditionalRender, (GLuint, GLenum))                                                       \
+    X(void, glEndConditionalRender, ())
+// Reads: they see the current colour and texture coordinate, so those reach Mesa first.
+#define NV_READ_LIST(X)                                                                                        \
+    X(void, glGetBooleanv, (GLenum, GLboolean*))                                                              \
+    X(void, glGetFloatv, (GLenum, GLfloat*))                                                                  \
+    X(void, glGetIntegerv, (GLenum, GLint*))                                                                  \
+    X(void, glGetTexLevelParameteriv, (GLenum, GLint, GLenum, GLint*))                                        \
+    X(void, glGetTexImage, (GLenum, GLint, GLenum, GLenum, GLvoid*))                                          \
+    X(GLenum, glGetError, ())                                                                                 \
+    X(const GLubyte*, glGetString, (GLenum))                                                                  \
+    X(GLboolean, glIsEnabled, (GLenum))
+// What the arrays themselves need.
+#define NV_OWN_LIST(X)                                                                                         \
+    X(void, glColor4f, (GLfloat, GLfloat, GLfloat, GLfloat))                                                  \
+    X(void, glTexCoord2f, (GLfloat, GLfloat))                                                                 \
+    X(void, glVertexPointer, (GLint, GLenum, GLsizei, const GLvoid*))                                         \
+    X(void, glColorPointer, (GLint, GLenum, GLsizei, const GLvoid*))                                          \
+    X(void, glTexCoordPointer, (GLint, GLenum, GLsizei, const GLvoid*))                                       \
+    X(void, glEnableClientState, (GLenum))                                                                    \
+    X(void, glDisableClientState, (GLenum))                                                                   \
+    X(void, glDrawArrays, (GLenum, GLint, GLsizei))                                                           \
+    X(void, glMultiDrawArrays, (GLenum, const GLint*, const GLsizei*, GLsizei))
+
+NV_FORWARD_LIST(NV_REAL)
+NV_READ_LIST(NV_REAL)
+NV_OWN_LIST(NV_REAL)
+
+#define NV_RESOLVE(ret, name, params) real_##name = resolve<decltype(real_##name)>(#name);
+__attribute__((constructor)) void resolveAll() {
+    NV_FORWARD_LIST(NV_RESOLVE)
+    NV_READ_LIST(NV_RESOLVE)
+    NV_OWN_LIST(NV_RESOLVE)
+}
+
+struct Vertex {
+    GLfloat position[3];
+    GLfloat colour[4];
+    GLfloat texCoord[2];
+};
+
+// 4.5 MB: far more than the demo's blocks between two flushes (Mesa's own
+// limit of 64 draws a flush comes first).
+constexpr GLsizei kVertexCapacity = 1 << 17;
+// Mesa draws its vertices once it holds this many separate draws.
+constexpr int kDrawCapacity = 64;
+
+struct Draw {
+    GLenum mode;      // as drawn
+    GLenum joinMode;  // as the block was given, for Mesa's rule of which blocks join
+    GLint first;
+    GLsizei count;
+    bool mergeable;  // a list mode Mesa would join the next block of the same mode to
+};
+
+struct Collected {
+    Vertex vertices[kVertexCapacity];
+    GLsizei used = 0;
+    Draw draws[kDrawCapacity];
+    int drawCount = 0;
+    GLint firsts[kDrawCapacity];
+    GLsizei counts[kDrawCapacity];
+
+    // The open block.
+    bool inBlock = false;
+    GLenum mode = GL_POINTS;
+    GLsizei start = 0;
+    bool cut = false;       // drawn in pieces already (a wrap or an attribute's arrival)
+    Vertex loopFirst = {};  // a cut line loop's first vertex, to close it at glEnd
+
+    // The current attributes, and what Mesa holds as current.
+    GLfloat colour[4] = {1, 1, 1, 1};
+    GLfloat texCoord[2] = {0, 0};
+    GLfloat glColour[4] = {1, 1, 1, 1};
+    GLfloat glTexCoord[2] = {0, 0};
+
+    // Which attributes Mesa's vertices would carry since its last flush.
+    bool layoutPosition = false;
+    bool layoutColour = false;
+    bool layoutTexCoord = false;
+};
+
+Collected c;
+
+void setMesaColour(const GLfloat* v) {
+    if (std::memcmp(v, c.glColour, sizeof c.glColour) == 0) return;
+    std::memcpy(c.glColour, v, sizeof c.glColour);
+    real_glColor4f(v[0], v[1], v[2], v[3]);
+}
+
+void setMesaTexCoord(const GLfloat* v) {
+    if (std::memcmp(v, c.glTexCoord, sizeof c.glTexCoord) == 0) return;
+    std::memcpy(c.glTexCoord, v, sizeof c.glTexCoord);
+    real_glTexCoord2f(v[0], v[1]);
+}
+
+// Hands the collected draws to Mesa: one call per run of one mode.
+void drawCollected() {
+    if (c.drawCount == 0) return;
+    const Vertex* v = c.vertices;
+    real_glVertexPointer(3, GL_FLOAT, sizeof(Vertex), v->position);
+    real_glEnableClientState(GL_VERTEX_ARRAY);
+    if (c.layoutColour) {
+        real_glColorPointer(4, GL_FLOAT, sizeof(Vertex), v->colour);
+        real_glEnableClientState(GL_COLOR_ARRAY);
+    } else {
+        real_glDisableClientState(GL_COLOR_ARRAY);
+        setMesaColour(v[c.draws[0].first].colour);
+    }
+    if (c.layoutTexCoord) {
+        real_glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), v->texCoord);
+        real_glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    } else {
+        real_glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        setMesaTexCoord(v[c.draws[0].first].texCoord);
+    }
+    for (int i = 0; i < c.drawCount;) {
+        int n = 0;
+        const GLenum mode = c.draws[i].mode;
+        for (; i < c.drawCount && c.draws[i].mode == mode; ++i, ++n) {
+            c.firsts[n] = c.draws[i].first;
+            c.counts[n] = c.draws[i].count;
+        }
+        if (n == 1)
+            real_glDrawArrays(mode, c.firsts[0], c.counts[0]);
+        else
+            real_glMultiDrawArrays(mode, c.firsts, c.counts, n);
+    }
+    c.drawCount = 0;
+}
+
+void addDraw(GLenum mode, GLenum joinMode, GLint first, GLsizei count, bool mergeable) {
+    if (c.drawCount > 0) {
+        Draw& last = c.draws[c.drawCount - 1];
+        if (mergeable && last.mergeable && last.mode == mode && last.joinMode == joinMode &&
+            last.first + last.count == first) {
+            last.count += count;
+            return;
+        }
+    }
+    c.draws[c.drawCount++] = {mode, joinMode, first, count, mergeable};
+}
+
+// How many vertices a list mode's primitive takes (0: not a list mode).
+GLsizei listStep(GLenum mode) {
+    switch (mode) {
+        case GL_POINTS: return 1;
+        case GL_LINES: return 2;
+        case GL_TRIANGLES: return 3;
+        case GL_QUADS: return 4;
+        default: return 0;
+    }
+}
+
+// Draws what is collected, cutting the open block: its whole primitives so
+// far are drawn, and the vertices its next primitive shares with them start
+// the buffer again.
+void flushCutting() {
+    if (!c.inBlock) {
+        drawCollected();
+        c.used = 0;
+        return;
+    }
+    const GLsizei n = c.used - c.start;
+    Vertex carry[3];
+    int carried = 0;
+    GLsizei drawn = n;
+    GLenum mode = c.mode;
+    const Vertex* b = c.vertices + c.start;
+    switch (c.mode) {
+        case GL_POINTS:
+        case GL_LINES:
+        case GL_TRIANGLES:
+        case GL_QUADS: {
+            const GLsizei step = listStep(c.mode);
+            drawn = n - n % step;
+            for (GLsizei i = drawn; i < n; ++i) carry[carried++] = b[i];
+            break;
+        }
+        case GL_LINE_LOOP:
+            if (!c.cut && n > 0) c.loopFirst = b[0];
+            mode = GL_LINE_STRIP;
+            if (n > 0) carry[carried++] = b[n - 1];
+            break;
+        case GL_LINE_STRIP:
+            if (n > 0) carry[carried++] = b[n - 1];
+            break;
+        case GL_TRIANGLE_STRIP:
+            // An even number of triangles drawn keeps the next piece's facing.
+            if (n >= 3 && (n - 2) % 2 == 1) drawn = n - 1;
+            for (GLsizei i = drawn >= 2 ? drawn - 2 : 0; i < n; ++i) carry[carried++] = b[i];
+            break;
+        case GL_QUAD_STRIP:
+            drawn = n - n % 2;
+            for (GLsizei i = drawn >= 2 ? drawn - 2 : 0; i < n; ++i) carry[carried++] = b[i];
+            break;
+        default:  // GL_TRIANGLE_FAN, GL_POLYGON: the centre and the last vertex
+            if (n >= 1) carry[carried++] = b[0];
+            if (n >= 2) carry[carried++] = b[n - 1];
+            break;
+    }
+    if (drawn > 0 && drawn >= (listStep(mode) ? listStep(mode) : 2)) addDraw(mode, mode, c.start, drawn, false);
+    drawCollected();
+    std::memcpy(c.vertices, carry, sizeof(Vertex) * static_cast<std::size_t>(carried));
+    c.start = 0;
+    c.used = carried;
+    if (carried < n) c.cut = true;
+}
+
+// A colour or texture coordinate Mesa's vertices do not carry yet: Mesa draws
+// what it has and widens its vertices; outside a block, after more than eight
+// vertices, it starts over with only the new attribute.
+void widenLayout(bool& attribute) {
+    const GLsizei pending = c.used;
+    if (pending > 0) flushCutting();
+    if (!c.inBlock && pending > 8) {
+        c.layoutPosition = false;
+        c.layoutColour = false;
+        c.layoutTexCoord = false;
+    }
+    attribute = true;
+}
+
+// Before any other call: the vertices before it are drawn, and Mesa's
+// vertices start over with nothing but a position.
+inline void flushForCall() {
+    if (c.used > 0 && !c.inBlock) {
+        drawCollected();
+        c.used = 0;
+    }
+    c.layoutPosition = false;
+    c.layoutColour = false;
+    c.layoutTexCoord = false;
+}
+
+void syncCurrent() {
+    setMesaColour(c.colour);
+    setMesaTexCoord(c.texCoord);
+}
+
+inline void emit(GLfloat x, GLfloat y, GLfloat z) {
+    if (!c.inBlock) return;  // GL ignores a vertex outside a block
+    if (c.used == kVertexCapacity) flushCutting();
+    c.layoutPosition = true;
+    Vertex& v = c.vertices[c.used++];
+    v.position[0] = x;
+    v.position[1] = y;
+    v.position[2] = z;
+    std::memcpy(v.colour, c.colour, sizeof v.colour);
+    std::memcpy(v.texCoord, c.texCoord, sizeof v.texCoord);
+}
+
+}  // namespace
+
+extern "C" {
+
+// The forwarding definitions, one per call: flush, then Mesa.
+void glBindTexture(GLenum a, GLuint b) { flushForCall(); real_glBindTexture(a, b); }
+void glBlendFunc(GLenum a, GLenum b) { flushForCall(); real_glBlendFunc(a, b); }
+void glClear(GLbitfield a) { flushForCall(); real_glClear(a); }
+void glClearColor(GLclampf a, GLclampf b, GLclampf d, GLclampf e) { flushForCall(); real_glClearColor(a, b, d, e); }
+void glDepthMask(GLboolean a) { flushForCall(); real_glDepthMask(a); }
+void glDisable(GLenum a) { flushForCall(); real_glDisable(a); }
+void glEnable(GLenum a) { flushForCall(); real_glEnable(a); }
+void glFinish() { flushForCall(); real_glFinish(); }
+void glFlush() { flushForCall(); real_glFlush(); }
+void glGenTextures(GLsizei a, GLuint* b) { flushForCall(); real_glGenTextures(a, b); }
+void glHint(GLenum a, GLenum b) { flushForCall(); real_glHint(a, b); }
+void glLineWidth(GLfloat a) { flushForCall(); real_glLineWidth(a); }
+void glLoadIdentity() { flushForCall(); real_glLoadIdentity(); }
+void glLoadMatrixf(const GLfloat* a) { flushForCall(); real_glLoadMatrixf(a); }
+void glMatrixMode(GLenum a) { flushForCall(); real_glMatrixMode(a); }
+void glMultMatrixd(const GLdouble* a) { flushForCall(); real_glMultMatrixd(a); }
+void glMultMatrixf(const GLfloat* a) { flushForCall(); real_glMultMatrixf(a); }
+void glOrtho(GLdouble a, GLdouble b, GLdouble d, GLdouble e, GLdouble f, GLdouble g) {
+    flushForCall();
+    real_glOrtho(a, b, d, e, f, g);
+}
+void glPixelStorei(GLenum a, GLint b) { flushForCall(); real_glPixelStorei(a, b); }
+void glPointSize(GLfloat a) { flushForCall(); real_glPointSize(a); }
+void glPolygonMode(GLenum a, GLenum b) { flushForCall(); real_glPolygonMode(a, b); }
+void glPopAttrib() { flushForCall(); real_glPopAttrib(); }
+void glPopMatrix() { flushForCall(); real_glPopMatrix(); }
+void glPushAttrib(GLbitfield a) { flushForCall(); syncCurrent(); real_glPushAttrib(a); }
+void glPushMatrix() { flushForCall(); real_glPushMatrix(); }
+void glReadPixels(GLint a, GLint b, GLsizei d, GLsizei e, GLenum f, GLenum g, GLvoid* h) {
+    flushForCall();
+    real_glReadPixels(a, b, d, e, f, g, h);
+}
+void glRotatef(GLfloat a, GLfloat b, GLfloat d, GLfloat e) { flushForCall(); real_glRotatef(a, b, d, e); }
+void glScalef(GLfloat a, GLfloat b, GLfloat d) { flushForCall(); real_glScalef(a, b, d); }
+void glScissor(GLint a, GLint b, GLsizei d, GLsizei e) { flushForCall(); real_glScissor(a, b, d, e); }
+void glTexImage1D(GLenum a, GLint b, GLint d, GLsizei e, GLint f, GLenum g, GLenum h, const GLvoid* i) {
+    flushForCall();
+    real_glTexImage1D(a, b, d, e, f, g, h, i);
+}
+void glTexImage2D(GLenum a, GLint b, GLint d, GLsizei e, GLsizei f, GLint g, GLenum h, GLenum i, const GLvoid* j) {
+    flushForCall();
+    real_glTexImage2D(a, b, d, e, f, g, h, i, j);
+}
+void glTexImage3D(GLenum a, GLint b, GLint d, GLsizei e, GLsizei f, GLsizei g, GLint h, GLenum i, GLenum j,
+                  const GLvoid* k) {
+    flushForCall();
+    real_glTexImage3D(a, b, d, e, f, g, h, i, j, k);
+}
+void glTexParameteri(GLenum a, GLenum b, GLint d) { flushForCall(); real_glTexParameteri(a, b, d); }
+void glTranslated(GLdouble a, GLdouble b, GLdouble d) { flushForCall(); real_glTranslated(a, b, d); }
+void glTranslatef(GLfloat a, GLfloat b, GLfloat d) { flushForCall(); real_glTranslatef(a, b, d); }
+void glViewport(GLint a, GLint b, GLsizei d, GLsizei e) { flushForCall(); real_glViewport(a, b, d, e); }
+void glGenQueries(GLsizei a, GLuint* b) { flushForCall(); real_glGenQueries(a, b); }
+void glDeleteQueries(GLsizei a, const GLuint* b) { flushForCall(); real_glDeleteQueries(a, b); }
+void glBeginQuery(GLenum a, GLuint b) { flushForCall(); real_glBeginQuery(a, b); }
+void glEndQuery(GLenum a) { flushForCall(); real_glEndQuery(a); }
+void glBeginConditionalRender(GLuint a, GLenum b) { flushForCall(); real_glBeginConditionalRender(a, b); }
+void glEndConditionalRender() { flushForCall(); real_glEndConditionalRender(); }
+
+void glGetBooleanv(GLenum a, GLboolean* b) { flushForCall(); syncCurrent(); real_glGetBooleanv(a, b); }
+void glGetFloatv(GLenum a, GLfloat* b) { flushForCall(); syncCurrent(); real_glGetFloatv(a, b); }
+void glGetIntegerv(GLenum a, GLint* b) { flushForCall(); syncCurrent(); real_glGetIntegerv(a, b); }
+void glGetTexLevelParameteriv(GLenum a, GLint b, GLenum d, GLint* e) {
+    flushForCall();
+    real_glGetTexLevelParameteriv(a, b, d, e);
+}
+void glGetTexImage(GLenum a, GLint b, GLenum d, GLenum e, GLvoid* f) {
+    flushForCall();
+    real_glGetTexImage(a, b, d, e, f);
+}
+GLenum glGetError() { flushForCall(); return real_glGetError(); }
+const GLubyte* glGetString(GLenum a) { flushForCall(); return real_glGetString(a); }
+GLboolean glIsEnabled(GLenum a) { flushForCall(); return real_glIsEnabled(a); }
+
+void glBegin(GLenum mode) {
+    if (c.inBlock) return;  // an error GL ignores
+    // Attributes given since Mesa's last flush but no vertex: Mesa keeps them
+    // as current values, not in its vertices.
+    if ((c.layoutColour || c.layoutTexCoord) && !c.layoutPosition) {
+        c.layoutColour = false;
+        c.layoutTexCoord = false;
+    }
+    c.inBlock = true;
+    c.mode = mode;
+    c.start = c.used;
+    c.cut = false;
+}
+
+void glEnd() {
+    if (!c.inBlock) return;
+    GLenum mode = c.mode;
+    if (mode == GL_LINE_LOOP && c.cut) {
+        // Closed as a strip back to the first vertex.
+        if (c.used == kVertexCapacity) flushCutting();
+        c.vertices[c.used++] = c.loopFirst;
+        mode = GL_LINE_STRIP;
+    }
+    c.inBlock = false;
+    GLsizei n = c.used - c.start;
+    if (!c.cut) {
+        // Mesa's own conversions of the smallest strips and fans into lists.
+        if (mode == GL_LINE_STRIP && n == 2) mode = GL_LINES;
+        if ((mode == GL_TRIANGLE_STRIP || mode == GL_TRIANGLE_FAN) && n == 3) mode = GL_TRIANGLES;
+    }
+    const GLsizei step = listStep(mode);
+    const GLsizei least = step ? step : (mode == GL_LINE_STRIP || mode == GL_LINE_LOOP ? 2 : mode == GL_QUAD_STRIP ? 4 : 3);
+    if (n < least) {  // draws nothing
+        c.used = c.start;
+        return;
+    }
+    const bool mergeable = step && n % step == 0;
+    const GLenum joinMode = mode;
+    Vertex* s = c.vertices + c.start;
+    if (mode == GL_QUAD_STRIP && c.start + 3 * (n - 2) <= kVertexCapacity) {
+        // Quad k of the strip, vertices a b c d = 2k, 2k+1, 2k+2, 2k+3, as the
+        // two triangles llvmpipe makes of it: (c, a, d) and (a, b, d).
+        const GLsizei quads = (n - 2) / 2;
+        for (GLsizei k = quads - 1; k >= 0; --k) {
+            const Vertex a = s[2 * k], b = s[2 * k + 1], cc = s[2 * k + 2], d = s[2 * k + 3];
+            Vertex* o = s + 6 * k;
+            o[0] = cc, o[1] = a, o[2] = d, o[3] = a, o[4] = b, o[5] = d;
+        }
+        n = 6 * quads;
+        mode = GL_TRIANGLES;
+    } else if (mode == GL_QUADS && c.drawCount > 0 && c.draws[c.drawCount - 1].mode == GL_TRIANGLES &&
+               c.start + n / 4 * 6 <= kVertexCapacity) {
+        // Quads after triangles (a quad strip's, as in the rising city's cubes)
+        // join their draw as the triangles llvmpipe makes of a quad q0 q1 q2 q3:
+        // (q0, q1, q3) and (q1, q2, q3).
+        const GLsizei quads = n / 4;
+        for (GLsizei k = quads - 1; k >= 0; --k) {
+            const Vertex q0 = s[4 * k], q1 = s[4 * k + 1], q2 = s[4 * k + 2], q3 = s[4 * k + 3];
+            Vertex* o = s + 6 * k;
+            o[0] = q0, o[1] = q1, o[2] = q3, o[3] = q1, o[4] = q2, o[5] = q3;
+        }
+        n = 6 * quads;
+        mode = GL_TRIANGLES;
+    }
+    c.used = c.start + n;
+    addDraw(mode, joinMode, c.start, n, mergeable);
+    if (c.drawCount == kDrawCapacity) {
+        drawCollected();
+        c.used = 0;
+    }
+}
+
+void glVertex2f(GLfloat x, GLfloat y) { emit(x, y, 0); }
+void glVertex3f(GLfloat x, GLfloat y, GLfloat z) { emit(x, y, z); }
+void glVertex2fv(const GLfloat* v) { emit(v[0], v[1], 0); }
+void glVertex3fv(const GLfloat* v) { emit(v[0], v[1], v[2]); }
+
+void glColor4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
+    if (!c.layoutColour) widenLayout(c.layoutColour);
+    c.colour[0] = r;
+    c.colour[1] = g;
+    c.colour[2] = b;
+    c.colour[3] = a;
+}
+void glColor3f(GLfloat r, GLfloat g, GLfloat b) { glColor4f(r, g, b, 1); }
+
+void glTexCoord2f(GLfloat s, GLfloat t) {
+    if (!c.layoutTexCoord) widenLayout(c.layoutTexCoord);
+    c.texCoord[0] = s;
+    c.texCoord[1] = t;
+}
+
+}  // extern "C"
