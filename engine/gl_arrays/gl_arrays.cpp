@@ -38,9 +38,23 @@
 
 namespace {
 
+// GLVND's GL library, which dispatches to Mesa under the SDL display (GLX or
+// EGL) and the headless capture alike; GLU links it too.
+void* glLibrary() {
+    static void* library = [] {
+        void* l = dlopen("libOpenGL.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!l) {
+            std::fprintf(stderr, "nimbus-vale: cannot load the GL library: %s\n", dlerror());
+            std::exit(1);
+        }
+        return l;
+    }();
+    return library;
+}
+
 template <class F>
 F resolve(const char* name) {
-    void* f = dlsym(RTLD_NEXT, name);
+    void* f = dlsym(glLibrary(), name);
     if (!f) {
         std::fprintf(stderr, "nimbus-vale: the GL library has no %s\n", name);
         std::exit(1);
@@ -190,26 +204,42 @@ void setMesaTexCoord(const GLfloat* v) {
     real_glTexCoord2f(v[0], v[1]);
 }
 
+// The client arrays as Mesa has them: the pointers never change (the buffer
+// is static), so they are given once per context, and an array is switched
+// on or off only when that changes. A context of its own (a display made
+// anew) starts with every array off, which the first check finds.
+struct ArrayState {
+    bool colour = false;
+    bool texCoord = false;
+};
+ArrayState arrays;
+
+void setArray(GLenum array, bool on, bool& state) {
+    if (on == state) return;
+    if (on)
+        real_glEnableClientState(array);
+    else
+        real_glDisableClientState(array);
+    state = on;
+}
+
 // Hands the collected draws to Mesa: one call per run of one mode.
 void drawCollected() {
     if (c.drawCount == 0) return;
     const Vertex* v = c.vertices;
-    real_glVertexPointer(3, GL_FLOAT, sizeof(Vertex), v->position);
-    real_glEnableClientState(GL_VERTEX_ARRAY);
-    if (c.layoutColour) {
+    if (!real_glIsEnabled(GL_VERTEX_ARRAY)) {
+        real_glVertexPointer(3, GL_FLOAT, sizeof(Vertex), v->position);
         real_glColorPointer(4, GL_FLOAT, sizeof(Vertex), v->colour);
-        real_glEnableClientState(GL_COLOR_ARRAY);
-    } else {
-        real_glDisableClientState(GL_COLOR_ARRAY);
-        setMesaColour(v[c.draws[0].first].colour);
-    }
-    if (c.layoutTexCoord) {
         real_glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), v->texCoord);
-        real_glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    } else {
+        real_glEnableClientState(GL_VERTEX_ARRAY);
+        arrays = ArrayState{};
+        real_glDisableClientState(GL_COLOR_ARRAY);
         real_glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-        setMesaTexCoord(v[c.draws[0].first].texCoord);
     }
+    setArray(GL_COLOR_ARRAY, c.layoutColour, arrays.colour);
+    if (!c.layoutColour) setMesaColour(v[c.draws[0].first].colour);
+    setArray(GL_TEXTURE_COORD_ARRAY, c.layoutTexCoord, arrays.texCoord);
+    if (!c.layoutTexCoord) setMesaTexCoord(v[c.draws[0].first].texCoord);
     for (int i = 0; i < c.drawCount;) {
         int n = 0;
         const GLenum mode = c.draws[i].mode;

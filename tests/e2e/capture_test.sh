@@ -12,13 +12,15 @@ export SDL_AUDIODRIVER=dummy
 reference_hashes=${BASH_SOURCE%/*}/../data/frames_10fps.md5
 # The reference hash of the frame at MS milliseconds (a multiple of 100).
 reference() { awk -v n="$(printf 'frame_%06d.png' $(($1 / 100)))" '$2 == n { print $1 }' "$reference_hashes"; }
-# Every frame_K.png of directory DIR, captured from START ms at FPS (a divisor
-# of 10), has the reference hash of its time; flags the ones that do not as WHAT.
+# Every frame_K.png of directory DIR, captured from START ms at 10 fps, has
+# the reference hash of its time; flags the ones that do not as WHAT. (Only at
+# 10 fps: the automaton's generations and the city's clear colour follow the
+# frames before, so another rate has other frames there.)
 frames_match_reference() {
-    local dir=$1 start=$2 fps=$3 what=$4 frame k ms
+    local dir=$1 start=$2 what=$3 frame k ms
     for frame in "$dir"/frame_*.png; do
         k=${frame##*frame_}
-        ms=$((start + 10#${k%.png} * 1000 / fps))
+        ms=$((start + 10#${k%.png} * 100))
         [ "$(md5sum <"$frame" | cut -c1-32)" = "$(reference "$ms")" ] ||
             flag "the frame at $ms ms of $what is not the frame of a run from 0"
     done
@@ -53,10 +55,6 @@ split_equals_one_process)
     "$bin" --capture "$work/split/" --fps 1 --jobs 16 2>"$work/err" || fail "sixteen processes"
     [ "$(count_files "$work/split")" -eq 302 ] || fail "expected 301 frames and a WAV, got $(count_files "$work/split") files"
     same_files "$work/one" "$work/split" "frames differ"
-    # And they are the reference frames.
-    [ "$(wc -l <"$reference_hashes")" -eq 3001 ] || fail "the reference holds $(wc -l <"$reference_hashes") frames"
-    frames_match_reference "$work/one" 0 1 "the whole demo at 1 fps"
-    [ "$failures" -eq 0 ] || fail "frames differ from the reference"
     ;;
 frames_of_their_time)
     # Every way to a frame gives the reference frame, the frame of a run from
@@ -65,6 +63,7 @@ frames_of_their_time)
     # run from 0 (Mesa's immediate-mode buffer carried over between frames).
     # A jump of the live controls shows what a screenshot shows
     # (controls_jumps_equal_shots).
+    [ "$(wc -l <"$reference_hashes")" -eq 3001 ] || fail "the reference holds $(wc -l <"$reference_hashes") frames"
     for ms in $(seq 76000 500 80000) $(seq 170000 500 172000) $(seq 211000 500 216000) $(seq 240000 500 246000); do
         "$bin" --capture "$work/shot.png" --fps 10 --start "$ms" 2>"$work/err" </dev/null || fail "screenshot at $ms ms"
         [ "$(md5sum <"$work/shot.png" | cut -c1-32)" = "$(reference "$ms")" ] ||
@@ -78,8 +77,8 @@ frames_of_their_time)
             fail "stretches over $from-$to ms"
         "$bin" --capture "$work/p/" --fps 10 --start "$from" --end "$to" --part 2/2 2>"$work/err" </dev/null ||
             fail "the second part over $from-$to ms"
-        frames_match_reference "$work/s" "$from" 10 "$jobs stretches over $from-$to ms"
-        frames_match_reference "$work/p" "$from" 10 "the second part over $from-$to ms"
+        frames_match_reference "$work/s" "$from" "$jobs stretches over $from-$to ms"
+        frames_match_reference "$work/p" "$from" "the second part over $from-$to ms"
     done
     [ "$failures" -eq 0 ] || fail "frames differ from the reference"
     ;;
