@@ -3,7 +3,7 @@
 // levels of one channel, pixels more than 2 levels off and the largest share
 // of one frame's pixels that differ. A frame of two overlapping windows counts
 // for both. With CROP_DIR, writes for every frame with pixels more than 2
-// levels off a crop around them, before above after, 4 times enlarged; with
+// levels off a crop around the one that moved most (writeCrop); with
 // FRAME_DIFF_LIST set, lists those frames.
 //
 //   nv_frame_diff BEFORE_DIR AFTER_DIR FPS [CROP_DIR]
@@ -51,43 +51,49 @@ struct Tally {
     double worstShare = 0;
 };
 
-// A crop of both sides (before above, after below) around a frame's pixels that differ by more than 2.
-void writeCrop(const std::string& dir, const std::string& name, const Image& a, const Image& b) {
-    long x0 = a.width, y0 = a.height, x1 = -1, y1 = -1;
+// A crop around the pixel that moved most, 48 pixels square and 4 times
+// enlarged: before, after, and after in grey with the pixels more than 2
+// levels off in red, side by side.
+void writeCrop(const std::string& path, const Image& a, const Image& b) {
+    long worstX = 0, worstY = 0;
+    int worst = -1;
     for (png_uint_32 y = 0; y < a.height; ++y)
         for (png_uint_32 x = 0; x < a.width; ++x)
             for (int ch = 0; ch < 3; ++ch) {
                 const std::size_t i = (static_cast<std::size_t>(y) * a.width + x) * 3 + static_cast<std::size_t>(ch);
-                if (std::abs(a.rgb[i] - b.rgb[i]) > 2) {
-                    x0 = std::min<long>(x0, x), y0 = std::min<long>(y0, y);
-                    x1 = std::max<long>(x1, x), y1 = std::max<long>(y1, y);
+                if (std::abs(a.rgb[i] - b.rgb[i]) > worst) {
+                    worst = std::abs(a.rgb[i] - b.rgb[i]);
+                    worstX = x, worstY = y;
                 }
             }
-    if (x1 < 0) return;
-    // Centred on the differences, at least 64 pixels wide, scaled 4x.
-    const long cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
-    const long half = std::max<long>(32, std::max(x1 - x0, y1 - y0) / 2 + 8);
-    const long left = std::clamp<long>(cx - half, 0, std::max<long>(0, static_cast<long>(a.width) - 2 * half));
-    const long top = std::clamp<long>(cy - half, 0, std::max<long>(0, static_cast<long>(a.height) - 2 * half));
-    const long w = std::min<long>(2 * half, a.width), h = std::min<long>(2 * half, a.height);
-    constexpr long kScale = 4;
+    constexpr long kSide = 48, kScale = 4, kGap = 4;
+    const long left = std::clamp<long>(worstX - kSide / 2, 0, static_cast<long>(a.width) - kSide);
+    const long top = std::clamp<long>(worstY - kSide / 2, 0, static_cast<long>(a.height) - kSide);
     Image out;
-    out.width = static_cast<png_uint_32>(w * kScale);
-    out.height = static_cast<png_uint_32>(2 * h * kScale + kScale);
+    out.width = static_cast<png_uint_32>(3 * kSide * kScale + 2 * kGap);
+    out.height = static_cast<png_uint_32>(kSide * kScale);
     out.rgb.assign(static_cast<std::size_t>(out.width) * out.height * 3, 255);
-    for (int side = 0; side < 2; ++side) {
-        const Image& src = side == 0 ? a : b;
-        for (long y = 0; y < h * kScale; ++y)
-            for (long x = 0; x < w * kScale; ++x) {
-                // GL's rows are bottom-up in the file already; keep the file's orientation.
-                const std::size_t s = (static_cast<std::size_t>(top + y / kScale) * src.width +
+    for (int panel = 0; panel < 3; ++panel)
+        for (long y = 0; y < kSide * kScale; ++y)
+            for (long x = 0; x < kSide * kScale; ++x) {
+                const std::size_t s = (static_cast<std::size_t>(top + y / kScale) * a.width +
                                        static_cast<std::size_t>(left + x / kScale)) * 3;
-                const std::size_t d = (static_cast<std::size_t>(y + side * (h * kScale + kScale)) * out.width +
-                                       static_cast<std::size_t>(x)) * 3;
-                for (int ch = 0; ch < 3; ++ch) out.rgb[d + static_cast<std::size_t>(ch)] = src.rgb[s + static_cast<std::size_t>(ch)];
+                const std::size_t d = (static_cast<std::size_t>(y) * out.width +
+                                       static_cast<std::size_t>(x + panel * (kSide * kScale + kGap))) * 3;
+                const Image& src = panel == 0 ? a : b;
+                int moved = 0;
+                for (int ch = 0; ch < 3; ++ch) moved = std::max(moved, std::abs(a.rgb[s + static_cast<std::size_t>(ch)] - b.rgb[s + static_cast<std::size_t>(ch)]));
+                for (int ch = 0; ch < 3; ++ch) {
+                    const auto k = static_cast<std::size_t>(ch);
+                    if (panel < 2) {
+                        out.rgb[d + k] = src.rgb[s + k];
+                    } else {
+                        const int grey = (b.rgb[s] + b.rgb[s + 1] + b.rgb[s + 2]) / 6 + 64;
+                        out.rgb[d + k] = static_cast<unsigned char>(moved > 2 ? (ch == 0 ? 255 : 0) : grey);
+                    }
+                }
             }
-    }
-    writePng(dir + "/" + name, out);
+    writePng(path, out);
 }
 
 }  // namespace
@@ -136,8 +142,8 @@ int main(int argc, char** argv) {
         for (int w = 0; w < kTimelineLength; ++w)
             if (ms >= kWindowTimes[w].window.start && ms < kWindowTimes[w].window.end) add(tally[static_cast<std::size_t>(w)]);
         if (!cropDir.empty() && beyond > 0) {
-            std::snprintf(name, sizeof name, "crop_%06ldms.png", ms);
-            writeCrop(cropDir, name, a, b);
+            std::snprintf(name, sizeof name, "/moved_%06ldms.png", ms);
+            writeCrop(cropDir + name, a, b);
         }
     }
     std::printf("%-16s %7s %9s %12s %9s %13s %15s\n", "window", "frames", "differ", "pixels", "largest", ">2 levels",

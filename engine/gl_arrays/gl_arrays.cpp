@@ -151,7 +151,11 @@ struct Vertex {
 
 // 4.5 MB: far more than the demo's blocks between two flushes (Mesa's own
 // limit of 64 draws a flush comes first).
-constexpr GLsizei kVertexCapacity = 1 << 17;
+// (Its test builds it with a few vertices, to draw blocks in pieces.)
+#ifndef NV_GL_ARRAYS_VERTICES
+#define NV_GL_ARRAYS_VERTICES (1 << 17)
+#endif
+constexpr GLsizei kVertexCapacity = NV_GL_ARRAYS_VERTICES;
 // Mesa draws its vertices once it holds this many separate draws.
 constexpr int kDrawCapacity = 64;
 
