@@ -1,13 +1,13 @@
 // The native program's GL entry points over Mesa: glBegin/glEnd blocks reach
-// Mesa as client arrays, every other call goes on to Mesa as it was made.
+// Mesa as vertex arrays, every other call goes on to Mesa as it was made.
 //
 // Mesa's own immediate mode keeps its vertices in one 512 KiB buffer whose
 // fill level carries over from frame to frame, and where that buffer wraps
 // decides how llvmpipe cuts a primitive (docs/architecture.md, "Vertices as
 // arrays"): a frame then depended on every frame drawn before it. Here the
 // blocks are collected in a buffer of our own that starts empty at every
-// flush, and each flush hands them to Mesa as arrays, which bypass Mesa's
-// buffer. Nothing below depends on anything but the calls since the last
+// flush, and each flush hands them to Mesa as arrays (from a buffer object of
+// ours), which bypass Mesa's immediate-mode buffer. Nothing below depends on anything but the calls since the last
 // flush.
 //
 // The collection follows Mesa's immediate mode where it decides pixels:
@@ -32,6 +32,8 @@
 #include <GL/gl.h>
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -130,7 +132,11 @@ F resolve(const char* name) {
     X(void, glEnableClientState, (GLenum))                                                                    \
     X(void, glDisableClientState, (GLenum))                                                                   \
     X(void, glDrawArrays, (GLenum, GLint, GLsizei))                                                           \
-    X(void, glMultiDrawArrays, (GLenum, const GLint*, const GLsizei*, GLsizei))
+    X(void, glMultiDrawArrays, (GLenum, const GLint*, const GLsizei*, GLsizei))                              \
+    X(void, glGenBuffers, (GLsizei, GLuint*))                                                                 \
+    X(void, glBindBuffer, (GLenum, GLuint))                                                                   \
+    X(void, glBufferData, (GLenum, GLsizeiptr, const GLvoid*, GLenum))                                        \
+    X(void, glBufferSubData, (GLenum, GLintptr, GLsizeiptr, const GLvoid*))
 
 NV_FORWARD_LIST(NV_REAL)
 NV_READ_LIST(NV_REAL)
@@ -208,8 +214,8 @@ void setMesaTexCoord(const GLfloat* v) {
     real_glTexCoord2f(v[0], v[1]);
 }
 
-// The client arrays as Mesa has them: the pointers never change (the buffer
-// is static), so they are given once per context, and an array is switched
+// The arrays as Mesa has them: the buffer object and the pointers into it
+// never change, so they are made once per context, and an array is switched
 // on or off only when that changes. A context of its own (a display made
 // anew) starts with every array off, which the first check finds.
 struct ArrayState {
@@ -232,14 +238,26 @@ void drawCollected() {
     if (c.drawCount == 0) return;
     const Vertex* v = c.vertices;
     if (!real_glIsEnabled(GL_VERTEX_ARRAY)) {
-        real_glVertexPointer(3, GL_FLOAT, sizeof(Vertex), v->position);
-        real_glColorPointer(4, GL_FLOAT, sizeof(Vertex), v->colour);
-        real_glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), v->texCoord);
+        // A buffer object of the collection's size holds each flush's
+        // vertices: Mesa takes arrays from client memory by uploading them
+        // anew at every draw, which cost more than twice the frame time of
+        // the windows with a thousand small blocks.
+        GLuint buffer = 0;
+        real_glGenBuffers(1, &buffer);
+        real_glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        real_glBufferData(GL_ARRAY_BUFFER, sizeof c.vertices, nullptr, GL_STREAM_DRAW);
+        const auto at = [](std::size_t offset) { return reinterpret_cast<const GLvoid*>(offset); };
+        real_glVertexPointer(3, GL_FLOAT, sizeof(Vertex), at(offsetof(Vertex, position)));
+        real_glColorPointer(4, GL_FLOAT, sizeof(Vertex), at(offsetof(Vertex, colour)));
+        real_glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), at(offsetof(Vertex, texCoord)));
         real_glEnableClientState(GL_VERTEX_ARRAY);
         arrays = ArrayState{};
         real_glDisableClientState(GL_COLOR_ARRAY);
         real_glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     }
+    GLint end = 0;
+    for (int i = 0; i < c.drawCount; ++i) end = std::max(end, c.draws[i].first + c.draws[i].count);
+    real_glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(sizeof(Vertex) * static_cast<std::size_t>(end)), v);
     setArray(GL_COLOR_ARRAY, c.layoutColour, arrays.colour);
     if (!c.layoutColour) setMesaColour(v[c.draws[0].first].colour);
     setArray(GL_TEXTURE_COORD_ARRAY, c.layoutTexCoord, arrays.texCoord);
