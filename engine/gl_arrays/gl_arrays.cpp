@@ -136,7 +136,8 @@ F resolve(const char* name) {
     X(void, glGenBuffers, (GLsizei, GLuint*))                                                                 \
     X(void, glBindBuffer, (GLenum, GLuint))                                                                   \
     X(void, glBufferData, (GLenum, GLsizeiptr, const GLvoid*, GLenum))                                        \
-    X(void, glBufferSubData, (GLenum, GLintptr, GLsizeiptr, const GLvoid*))
+    X(GLvoid*, glMapBufferRange, (GLenum, GLintptr, GLsizeiptr, GLbitfield))                                  \
+    X(GLboolean, glUnmapBuffer, (GLenum))
 
 NV_FORWARD_LIST(NV_REAL)
 NV_READ_LIST(NV_REAL)
@@ -224,6 +225,14 @@ struct ArrayState {
 };
 ArrayState arrays;
 
+// The buffer object the draws read, and where the next flush's vertices go.
+constexpr GLint kRingVertices = 4 * kVertexCapacity;
+struct Ring {
+    GLuint buffer = 0;
+    GLint next = 0;
+};
+Ring ring;
+
 void setArray(GLenum array, bool on, bool& state) {
     if (on == state) return;
     if (on)
@@ -237,27 +246,42 @@ void setArray(GLenum array, bool on, bool& state) {
 void drawCollected() {
     if (c.drawCount == 0) return;
     const Vertex* v = c.vertices;
-    if (!real_glIsEnabled(GL_VERTEX_ARRAY)) {
-        // A buffer object of the collection's size holds each flush's
-        // vertices: Mesa takes arrays from client memory by uploading them
-        // anew at every draw, which cost more than twice the frame time of
-        // the windows with a thousand small blocks.
-        GLuint buffer = 0;
-        real_glGenBuffers(1, &buffer);
-        real_glBindBuffer(GL_ARRAY_BUFFER, buffer);
-        real_glBufferData(GL_ARRAY_BUFFER, sizeof c.vertices, nullptr, GL_STREAM_DRAW);
-        const auto at = [](std::size_t offset) { return reinterpret_cast<const GLvoid*>(offset); };
-        real_glVertexPointer(3, GL_FLOAT, sizeof(Vertex), at(offsetof(Vertex, position)));
-        real_glColorPointer(4, GL_FLOAT, sizeof(Vertex), at(offsetof(Vertex, colour)));
-        real_glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), at(offsetof(Vertex, texCoord)));
-        real_glEnableClientState(GL_VERTEX_ARRAY);
-        arrays = ArrayState{};
-        real_glDisableClientState(GL_COLOR_ARRAY);
-        real_glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    }
     GLint end = 0;
     for (int i = 0; i < c.drawCount; ++i) end = std::max(end, c.draws[i].first + c.draws[i].count);
-    real_glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(sizeof(Vertex) * static_cast<std::size_t>(end)), v);
+    // Each flush's vertices go on after the last flush's in a buffer object
+    // of ours, written without waiting for the draws before: from client
+    // memory Mesa uploads the arrays anew at every draw, and rewriting one
+    // range makes it wait for the draws that read it, either of which
+    // doubled the frame time of the windows with a thousand small blocks.
+    // When the ring is full it starts over in fresh storage, so a draw in
+    // flight keeps the vertices it reads.
+    if (!real_glIsEnabled(GL_VERTEX_ARRAY) || ring.next + end > kRingVertices) {
+        if (!real_glIsEnabled(GL_VERTEX_ARRAY)) {
+            // A context of its own (a display made anew) starts with every array off.
+            real_glGenBuffers(1, &ring.buffer);
+            real_glBindBuffer(GL_ARRAY_BUFFER, ring.buffer);
+            const auto at = [](std::size_t offset) { return reinterpret_cast<const GLvoid*>(offset); };
+            real_glVertexPointer(3, GL_FLOAT, sizeof(Vertex), at(offsetof(Vertex, position)));
+            real_glColorPointer(4, GL_FLOAT, sizeof(Vertex), at(offsetof(Vertex, colour)));
+            real_glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), at(offsetof(Vertex, texCoord)));
+            real_glEnableClientState(GL_VERTEX_ARRAY);
+            arrays = ArrayState{};
+            real_glDisableClientState(GL_COLOR_ARRAY);
+            real_glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        }
+        real_glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(Vertex) * kRingVertices), nullptr,
+                          GL_STREAM_DRAW);
+        ring.next = 0;
+    }
+    const auto bytes = static_cast<GLsizeiptr>(sizeof(Vertex) * static_cast<std::size_t>(end));
+    void* to = real_glMapBufferRange(GL_ARRAY_BUFFER, static_cast<GLintptr>(sizeof(Vertex)) * ring.next, bytes,
+                                     GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+    if (to) {
+        std::memcpy(to, v, static_cast<std::size_t>(bytes));
+        real_glUnmapBuffer(GL_ARRAY_BUFFER);
+    }
+    const GLint base = ring.next;
+    ring.next += end;
     setArray(GL_COLOR_ARRAY, c.layoutColour, arrays.colour);
     if (!c.layoutColour) setMesaColour(v[c.draws[0].first].colour);
     setArray(GL_TEXTURE_COORD_ARRAY, c.layoutTexCoord, arrays.texCoord);
@@ -266,7 +290,7 @@ void drawCollected() {
         int n = 0;
         const GLenum mode = c.draws[i].mode;
         for (; i < c.drawCount && c.draws[i].mode == mode; ++i, ++n) {
-            c.firsts[n] = c.draws[i].first;
+            c.firsts[n] = base + c.draws[i].first;
             c.counts[n] = c.draws[i].count;
         }
         if (n == 1)
