@@ -137,7 +137,9 @@ F resolve(const char* name) {
     X(void, glBindBuffer, (GLenum, GLuint))                                                                   \
     X(void, glBufferData, (GLenum, GLsizeiptr, const GLvoid*, GLenum))                                        \
     X(GLvoid*, glMapBufferRange, (GLenum, GLintptr, GLsizeiptr, GLbitfield))                                  \
-    X(GLboolean, glUnmapBuffer, (GLenum))
+    X(GLboolean, glUnmapBuffer, (GLenum))                                                                     \
+    X(void, glFlushMappedBufferRange, (GLenum, GLintptr, GLsizeiptr))                                         \
+    X(void, glBufferSubData, (GLenum, GLintptr, GLsizeiptr, const GLvoid*))
 
 NV_FORWARD_LIST(NV_REAL)
 NV_READ_LIST(NV_REAL)
@@ -175,7 +177,10 @@ struct Draw {
 };
 
 struct Collected {
-    Vertex vertices[kVertexCapacity];
+    // Where the vertices go: straight into the buffer object the draws read
+    // (below), or here when GL gives no mapping.
+    Vertex* vertices = nullptr;
+    Vertex spare[kVertexCapacity];
     GLsizei used = 0;
     Draw draws[kDrawCapacity];
     int drawCount = 0;
@@ -229,7 +234,9 @@ ArrayState arrays;
 constexpr GLint kRingVertices = 4 * kVertexCapacity;
 struct Ring {
     GLuint buffer = 0;
-    GLint next = 0;
+    GLint next = 0;    // where the next collection goes
+    GLint base = 0;    // where the one mapped now begins
+    bool mapped = false;
 };
 Ring ring;
 
@@ -242,50 +249,77 @@ void setArray(GLenum array, bool on, bool& state) {
     state = on;
 }
 
-// Hands the collected draws to Mesa: one call per run of one mode.
-void drawCollected() {
-    if (c.drawCount == 0) return;
-    const Vertex* v = c.vertices;
-    GLint end = 0;
-    for (int i = 0; i < c.drawCount; ++i) end = std::max(end, c.draws[i].first + c.draws[i].count);
-    // Each flush's vertices go on after the last flush's in a buffer object
-    // of ours, written without waiting for the draws before: from client
-    // memory Mesa uploads the arrays anew at every draw, and rewriting one
-    // range makes it wait for the draws that read it, either of which
-    // doubled the frame time of the windows with a thousand small blocks.
-    // When the ring is full it starts over in fresh storage, so a draw in
-    // flight keeps the vertices it reads.
-    if (!real_glIsEnabled(GL_VERTEX_ARRAY) || ring.next + end > kRingVertices) {
-        if (!real_glIsEnabled(GL_VERTEX_ARRAY)) {
-            // A context of its own (a display made anew) starts with every array off.
-            real_glGenBuffers(1, &ring.buffer);
-            real_glBindBuffer(GL_ARRAY_BUFFER, ring.buffer);
-            const auto at = [](std::size_t offset) { return reinterpret_cast<const GLvoid*>(offset); };
-            real_glVertexPointer(3, GL_FLOAT, sizeof(Vertex), at(offsetof(Vertex, position)));
-            real_glColorPointer(4, GL_FLOAT, sizeof(Vertex), at(offsetof(Vertex, colour)));
-            real_glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), at(offsetof(Vertex, texCoord)));
-            real_glEnableClientState(GL_VERTEX_ARRAY);
-            arrays = ArrayState{};
-            real_glDisableClientState(GL_COLOR_ARRAY);
-            real_glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-        }
+// The vertices are written where the draws read them, as Mesa's immediate
+// mode does: into a buffer object of ours, a ring the collections follow each
+// other in, mapped without waiting for the draws before (each collection
+// takes fresh room) and unmapped to draw. A full ring starts over in fresh
+// storage, so a draw in flight keeps the vertices it reads. Arrays from client
+// memory (uploaded anew at every draw) or one range rewritten each flush
+// (which waits for the draws that read it) doubled the frame time of the
+// windows with a thousand small blocks; a copy per flush cost the jellyfish's
+// 240 000 vertices a fifth of its frame.
+void acquireCollection() {
+    if (c.vertices) return;
+    if (!real_glIsEnabled(GL_VERTEX_ARRAY)) {
+        // A context of its own (a display made anew) starts with every array off.
+        real_glGenBuffers(1, &ring.buffer);
+        real_glBindBuffer(GL_ARRAY_BUFFER, ring.buffer);
+        const auto at = [](std::size_t offset) { return reinterpret_cast<const GLvoid*>(offset); };
+        real_glVertexPointer(3, GL_FLOAT, sizeof(Vertex), at(offsetof(Vertex, position)));
+        real_glColorPointer(4, GL_FLOAT, sizeof(Vertex), at(offsetof(Vertex, colour)));
+        real_glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), at(offsetof(Vertex, texCoord)));
+        real_glEnableClientState(GL_VERTEX_ARRAY);
+        arrays = ArrayState{};
+        real_glDisableClientState(GL_COLOR_ARRAY);
+        real_glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        ring.next = kRingVertices;
+    }
+    if (ring.next + kVertexCapacity > kRingVertices) {
         real_glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(Vertex) * kRingVertices), nullptr,
                           GL_STREAM_DRAW);
         ring.next = 0;
     }
+    ring.base = ring.next;
+    void* to = real_glMapBufferRange(GL_ARRAY_BUFFER, static_cast<GLintptr>(sizeof(Vertex)) * ring.base,
+                                     static_cast<GLsizeiptr>(sizeof(Vertex) * kVertexCapacity),
+                                     GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT |
+                                         GL_MAP_FLUSH_EXPLICIT_BIT);
+    ring.mapped = to != nullptr;
+    c.vertices = ring.mapped ? static_cast<Vertex*>(to) : c.spare;
+}
+
+// Hands the first END vertices to the buffer object; the collection then needs acquiring again.
+void releaseCollection(GLint end) {
+    if (!c.vertices) return;
     const auto bytes = static_cast<GLsizeiptr>(sizeof(Vertex) * static_cast<std::size_t>(end));
-    void* to = real_glMapBufferRange(GL_ARRAY_BUFFER, static_cast<GLintptr>(sizeof(Vertex)) * ring.next, bytes,
-                                     GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
-    if (to) {
-        std::memcpy(to, v, static_cast<std::size_t>(bytes));
+    if (ring.mapped) {
+        if (end > 0) real_glFlushMappedBufferRange(GL_ARRAY_BUFFER, 0, bytes);
         real_glUnmapBuffer(GL_ARRAY_BUFFER);
+    } else if (end > 0) {
+        real_glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(sizeof(Vertex)) * ring.base, bytes, c.spare);
     }
-    const GLint base = ring.next;
-    ring.next += end;
+    ring.next = ring.base + end;
+    c.vertices = nullptr;
+}
+
+// Hands the collected draws to Mesa: one call per run of one mode.
+void drawCollected() {
+    if (c.drawCount == 0) {
+        releaseCollection(0);
+        return;
+    }
+    const Vertex* v = c.vertices;
+    GLint end = 0;
+    for (int i = 0; i < c.drawCount; ++i) end = std::max(end, c.draws[i].first + c.draws[i].count);
+    GLfloat colour[4], texCoord[2];
+    std::memcpy(colour, v[c.draws[0].first].colour, sizeof colour);
+    std::memcpy(texCoord, v[c.draws[0].first].texCoord, sizeof texCoord);
+    const GLint base = ring.base;
+    releaseCollection(end);
     setArray(GL_COLOR_ARRAY, c.layoutColour, arrays.colour);
-    if (!c.layoutColour) setMesaColour(v[c.draws[0].first].colour);
+    if (!c.layoutColour) setMesaColour(colour);
     setArray(GL_TEXTURE_COORD_ARRAY, c.layoutTexCoord, arrays.texCoord);
-    if (!c.layoutTexCoord) setMesaTexCoord(v[c.draws[0].first].texCoord);
+    if (!c.layoutTexCoord) setMesaTexCoord(texCoord);
     for (int i = 0; i < c.drawCount;) {
         int n = 0;
         const GLenum mode = c.draws[i].mode;
@@ -373,6 +407,7 @@ void flushCutting() {
     }
     if (drawn > 0 && drawn >= (listStep(mode) ? listStep(mode) : 2)) addDraw(mode, mode, c.start, drawn, false);
     drawCollected();
+    acquireCollection();
     std::memcpy(c.vertices, carry, sizeof(Vertex) * static_cast<std::size_t>(carried));
     c.start = 0;
     c.used = carried;
@@ -396,7 +431,7 @@ void widenLayout(bool& attribute) {
 // Before any other call: the vertices before it are drawn, and Mesa's
 // vertices start over with nothing but a position.
 inline void flushForCall() {
-    if (c.used > 0 && !c.inBlock) {
+    if (c.vertices && !c.inBlock) {
         drawCollected();
         c.used = 0;
     }
@@ -509,6 +544,7 @@ void glBegin(GLenum mode) {
         c.layoutColour = false;
         c.layoutTexCoord = false;
     }
+    acquireCollection();
     c.inBlock = true;
     c.mode = mode;
     c.start = c.used;
