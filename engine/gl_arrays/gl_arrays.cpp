@@ -139,7 +139,10 @@ F resolve(const char* name) {
     X(GLvoid*, glMapBufferRange, (GLenum, GLintptr, GLsizeiptr, GLbitfield))                                  \
     X(GLboolean, glUnmapBuffer, (GLenum))                                                                     \
     X(void, glFlushMappedBufferRange, (GLenum, GLintptr, GLsizeiptr))                                         \
-    X(void, glBufferSubData, (GLenum, GLintptr, GLsizeiptr, const GLvoid*))
+    X(void, glBufferSubData, (GLenum, GLintptr, GLsizeiptr, const GLvoid*))                                   \
+    X(GLsync, glFenceSync, (GLenum, GLbitfield))                                                              \
+    X(GLenum, glClientWaitSync, (GLsync, GLbitfield, GLuint64))                                               \
+    X(void, glDeleteSync, (GLsync))
 
 NV_FORWARD_LIST(NV_REAL)
 NV_READ_LIST(NV_REAL)
@@ -233,7 +236,9 @@ ArrayState arrays;
 // The buffer object the draws read, and where the next flush's vertices go.
 constexpr GLint kRingVertices = 4 * kVertexCapacity;
 struct Ring {
-    GLuint buffer = 0;
+    GLuint buffers[2] = {};  // two halves, each written while the other may still be read
+    GLsync fences[2] = {};   // when the draws that read a half are done
+    int half = 0;
     GLint next = 0;    // where the next collection goes
     GLint base = 0;    // where the one mapped now begins
     bool mapped = false;
@@ -250,33 +255,53 @@ void setArray(GLenum array, bool on, bool& state) {
 }
 
 // The vertices are written where the draws read them, as Mesa's immediate
-// mode does: into a buffer object of ours, a ring the collections follow each
+// mode does: into buffer objects of ours, a ring the collections follow each
 // other in, mapped without waiting for the draws before (each collection
-// takes fresh room) and unmapped to draw. A full ring starts over in fresh
-// storage, so a draw in flight keeps the vertices it reads. Arrays from client
+// takes fresh room) and unmapped to draw. The ring has two halves, each a
+// buffer object made once: when one is full the other is taken, after a
+// fence says the draws that read it are done. (Fresh storage at every turn,
+// glBufferData with no data, tripled the page faults.) Arrays from client
 // memory (uploaded anew at every draw) or one range rewritten each flush
 // (which waits for the draws that read it) doubled the frame time of the
 // windows with a thousand small blocks; a copy per flush cost the jellyfish's
 // 240 000 vertices a fifth of its frame.
+// Binds ring half HALF and points the arrays into it.
+void useHalf(int half) {
+    ring.half = half;
+    real_glBindBuffer(GL_ARRAY_BUFFER, ring.buffers[half]);
+    const auto at = [](std::size_t offset) { return reinterpret_cast<const GLvoid*>(offset); };
+    real_glVertexPointer(3, GL_FLOAT, sizeof(Vertex), at(offsetof(Vertex, position)));
+    real_glColorPointer(4, GL_FLOAT, sizeof(Vertex), at(offsetof(Vertex, colour)));
+    real_glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), at(offsetof(Vertex, texCoord)));
+}
+
 void acquireCollection() {
     if (c.vertices) return;
     if (!real_glIsEnabled(GL_VERTEX_ARRAY)) {
         // A context of its own (a display made anew) starts with every array off.
-        real_glGenBuffers(1, &ring.buffer);
-        real_glBindBuffer(GL_ARRAY_BUFFER, ring.buffer);
-        const auto at = [](std::size_t offset) { return reinterpret_cast<const GLvoid*>(offset); };
-        real_glVertexPointer(3, GL_FLOAT, sizeof(Vertex), at(offsetof(Vertex, position)));
-        real_glColorPointer(4, GL_FLOAT, sizeof(Vertex), at(offsetof(Vertex, colour)));
-        real_glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), at(offsetof(Vertex, texCoord)));
+        real_glGenBuffers(2, ring.buffers);
+        for (int half = 1; half >= 0; --half) {
+            useHalf(half);
+            real_glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(Vertex) * kRingVertices), nullptr,
+                              GL_STREAM_DRAW);
+            ring.fences[half] = nullptr;
+        }
         real_glEnableClientState(GL_VERTEX_ARRAY);
         arrays = ArrayState{};
         real_glDisableClientState(GL_COLOR_ARRAY);
         real_glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-        ring.next = kRingVertices;
+        ring.next = 0;
     }
     if (ring.next + kVertexCapacity > kRingVertices) {
-        real_glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(Vertex) * kRingVertices), nullptr,
-                          GL_STREAM_DRAW);
+        // This half is full: the other one, once the draws that read it are done.
+        ring.fences[ring.half] = real_glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        const int other = 1 - ring.half;
+        if (ring.fences[other]) {
+            real_glClientWaitSync(ring.fences[other], GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000);
+            real_glDeleteSync(ring.fences[other]);
+            ring.fences[other] = nullptr;
+        }
+        useHalf(other);
         ring.next = 0;
     }
     ring.base = ring.next;
