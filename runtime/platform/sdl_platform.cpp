@@ -13,6 +13,7 @@
 #include "runtime/platform/frame_image.h"
 #include "runtime/platform/wayland_seat.h"
 #include "runtime/audio/music.h"
+#include "runtime/sys/executable.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include "runtime/play/controls.h"
 #include "runtime/play/fast_forward.h"
+#include "runtime/play/gl_snapshot.h"
 #include "runtime/play/gl_state.h"
 #include "runtime/play/overlay.h"
 #include "runtime/play/timeline.h"
