@@ -28,9 +28,11 @@ wait_for_frames() {
     fail "no frame written into $1 within 60 s"
 }
 
-# The summary's count equals what the output holds.
+# The summary's count equals what the output holds, and a directory's
+# soundtrack is exactly its frames' time: n frames at FPS are round(n 1000 / FPS)
+# ms, 48 samples each.
 summary_matches() {
-    local out=$1 n
+    local out=$1 n fps=${3:-60} samples
     n=$(sed -n 's/.*stopped after \([0-9]*\) of.*/\1/p' "$work/err" | tail -n 1)
     [ -n "$n" ] || fail "$2: no 'stopped after' summary"
     if [ "$n" -eq 0 ]; then
@@ -42,6 +44,9 @@ summary_matches() {
     if [ -d "$out" ]; then
         [ -f "$out/soundtrack.wav" ] || fail "$2: no soundtrack"
         [ "$(ls "$out" | grep '^frame_' | tail -n 1)" = "$(printf 'frame_%06d.png' $((n - 1)))" ] || fail "$2: frames not from 0"
+        samples=$(ffprobe -v error -show_entries stream=duration_ts -of csv=p=0 "$out/soundtrack.wav")
+        want=$(awk -v n="$n" -v fps="$fps" 'BEGIN { printf "%d", int(n * 1000 / fps + 0.5) * 48 }')
+        [ "$samples" = "$want" ] || fail "$2: the soundtrack holds $samples samples, the $n frames take $want"
     fi
 }
 
@@ -122,7 +127,9 @@ signals)
             rm -f "$work/keep/x.partial.mkv"
             only_these_in "$work/keep" x.mkv
         else
-            summary_matches "$work/${out%/}" "$what"
+            fps=60
+            for ((arg = 1; arg < $#; ++arg)); do [ "${!arg}" = --fps ] && { next=$((arg + 1)); fps=${!next}; }; done
+            summary_matches "$work/${out%/}" "$what" "$fps"
             rm -rf "${work:?}/${out%/}"
         fi
         no_process_left "$what"
