@@ -443,6 +443,8 @@ parts_that_lie)
         "$bin" --capture "$work/d$k/" "${range[@]}" --part "$k/2" 2>"$log" </dev/null || fail "directory part $k"
     done
     cp "$work/k2.mkv" "$work/x2.mp4"
+    # The part with its last frames cut off and its tags kept.
+    ffmpeg -v error -nostdin -i "$work/k2.mkv" -map 0 -c copy -frames:v 2 "$work/cut2.mkv" || fail "cut part"
     cp "$work/p2.mp4" "$work/x2.mov"
     cp -r "$work/d2" "$work/frame2"
     cp -r "$work/d2" "$work/wav2"
@@ -479,6 +481,7 @@ j.mov|m1.mov x2.mov m3.mov|x2.mov: .*a .mp4 video
 j/|d1 frame2|frame2: ${flipped##*/} differs from the checksum
 j/|d1 wav2|wav2: soundtrack.wav differs from the checksum
 j.mp4|p1.mp4 s2.mp4 p3.mp4|s2.mp4 was made without music
+j.mkv|cut2.mkv|cut2.mkv: holds 2 frames, where its tag says
 CASES
     (cd "$work" && "$bin" --join j.mp4 p1.mp4 p2.mp4 p3.mp4 && "$bin" --join j/ d1 d2) 2>"$log" </dev/null ||
         fail "the true parts no longer join"
