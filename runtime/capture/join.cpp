@@ -133,7 +133,8 @@ std::string probeVideoPart(const std::string& ffprobe, const CaptureFormat& form
     }
     if (!tagged) return path + ": not a part of a capture (make parts with --capture OUT --part K/N)";
     if (videoPackets != range.last - range.first + 1) {
-        return path + ": holds " + std::to_string(videoPackets < 0 ? 0 : videoPackets) + " frames, where its tag says " +
+        return path + ": damaged or cut short: holds " + std::to_string(videoPackets < 0 ? 0 : videoPackets) +
+               " frames, where its tag says " +
                std::to_string(range.last - range.first + 1);
     }
     return "";

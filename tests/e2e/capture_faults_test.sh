@@ -453,6 +453,11 @@ parts_that_lie)
     size=$(stat -c %s "$flipped")
     byte=$(od -An -tu1 -j$((size / 2)) -N1 "$flipped" | tr -d ' ')
     printf "\\$(printf %03o $(((byte + 1) % 256)))" | dd of="$flipped" bs=1 seek=$((size / 2)) conv=notrunc status=none
+    # One byte of the middle of a video part: its packets, not their count, change.
+    cp "$work/p2.mp4" "$work/flip2.mp4"
+    size=$(stat -c %s "$work/flip2.mp4")
+    byte=$(od -An -tu1 -j$((size / 2)) -N1 "$work/flip2.mp4" | tr -d ' ')
+    printf "\\$(printf %03o $(((byte + 1) % 256)))" | dd of="$work/flip2.mp4" bs=1 seek=$((size / 2)) conv=notrunc status=none
     size=$(stat -c %s "$work/wav2/soundtrack.wav")
     byte=$(od -An -tu1 -j$((size / 2)) -N1 "$work/wav2/soundtrack.wav" | tr -d ' ')
     printf "\\$(printf %03o $(((byte + 1) % 256)))" |
@@ -481,7 +486,8 @@ j.mov|m1.mov x2.mov m3.mov|x2.mov: .*a .mp4 video
 j/|d1 frame2|frame2: ${flipped##*/} differs from the checksum
 j/|d1 wav2|wav2: soundtrack.wav differs from the checksum
 j.mp4|p1.mp4 s2.mp4 p3.mp4|s2.mp4 was made without music
-j.mkv|cut2.mkv|cut2.mkv: holds 2 frames, where its tag says
+j.mp4|p1.mp4 flip2.mp4 p3.mp4|flip2.mp4: damaged: its .* differ from the checksum
+j.mkv|cut2.mkv|cut2.mkv: damaged or cut short: holds 2 frames, where its tag says
 CASES
     (cd "$work" && "$bin" --join j.mp4 p1.mp4 p2.mp4 p3.mp4 && "$bin" --join j/ d1 d2) 2>"$log" </dev/null ||
         fail "the true parts no longer join"
