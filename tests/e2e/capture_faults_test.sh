@@ -93,6 +93,21 @@ frames/ --start 17000 --end 19000 --fps 10 --jobs 1
 frames/ --start 120000 --end 128000 --fps 2 --jobs 2
 shot.png --start 17000
 CASES
+    # A directory join onto the full disk names its output, not a part's frame.
+    rm -rf "${work:?}/ref/"*
+    for k in 1 2; do
+        "$bin" --capture "$work/ref/d$k/" "${one[@]}" --part "$k/2" 2>"$work/err" </dev/null || fail "directory part $k"
+    done
+    size=$(du -sbc "$work/ref/d1" "$work/ref/d2" | tail -n 1 | cut -f1)
+    avail=$(df --output=avail -B1 "$work/disk" | tail -n 1)
+    fallocate -l $((avail - size / 2)) "$work/disk/filler" || fail "filler"
+    "$bin" --join "$work/disk/j/" "$work/ref/d1" "$work/ref/d2" 2>"$work/err" </dev/null
+    rc=$?
+    [ $rc -eq 1 ] || fail "a directory join onto a full disk: exit status $rc"
+    grep -q "$work/disk/j/.*No space left on device" "$work/err" || fail "a directory join onto a full disk: the output is not named"
+    grep -q "nimbus-vale-" "$work/err" && fail "a directory join onto a full disk names a working file"
+    grep -q "$work/ref" "$work/err" && fail "a directory join onto a full disk names a part"
+    only_these_in "$work/disk" filler
     ;;
 signals)
     # A stop early (at 0.5 s: start-up, the soundtrack being mixed) or late
