@@ -37,6 +37,20 @@ async function open(browser, server, query, viewport) {
   page.errors = [];
   page.on('pageerror', (e) => page.errors.push(String(e)));
   page.on('requestfailed', (r) => page.errors.push(`${r.url()} failed`));
+  // The screen's wake lock, as the page asks for it and lets it go.
+  await page.evaluateOnNewDocument(() => {
+    window.wakeLocks = { asked: 0, held: 0 };
+    if (!navigator.wakeLock) return;
+    const request = navigator.wakeLock.request.bind(navigator.wakeLock);
+    navigator.wakeLock.request = (type) => {
+      wakeLocks.asked += 1;
+      return request(type).then((lock) => {
+        wakeLocks.held += 1;
+        lock.addEventListener('release', () => { wakeLocks.held -= 1; });
+        return lock;
+      });
+    };
+  });
   await page.goto(`${server.url}index.html${query}`);
   return page;
 }
@@ -98,6 +112,14 @@ try {
   await sleep(3600);
   const covered = await page.evaluate(() => getComputedStyle(document.getElementById('controls')).visibility);
   check(covered === 'hidden', `with the pointer at rest the controls leave the picture (${covered})`);
+  // Tab brings them back, the focus on the first of them (the slider), and drawn.
+  await page.keyboard.press('Tab');
+  const tabbed = await page.evaluate(() => [document.getElementById('controls').contains(document.activeElement),
+    document.activeElement.id, getComputedStyle(document.getElementById('controls')).visibility,
+    getComputedStyle(document.activeElement).outlineStyle]);
+  check(tabbed[0] && tabbed[2] === 'visible' && tabbed[3] !== 'none',
+    `Tab reaches the controls with a visible focus (${tabbed.join(', ')})`);
+  await page.evaluate(() => canvas.focus());
 
   // A click on the slider seeks there.
   await page.mouse.move(640, 300);
@@ -114,6 +136,8 @@ try {
   await sleep(200);
   s = await state(page);
   check(s.search.includes(`t=${s.cued}`) && s.slider === s.cued, `k pauses at ${s.cued} ms; the address says ${s.search}`);
+  const locks = await page.evaluate(() => wakeLocks);
+  check(locks.asked >= 1 && locks.held === 0, `the screen's wake lock was asked for during play and let go on pause (${JSON.stringify(locks)})`);
   await page.mouse.click(640, 300);
   await playing(page);
   check(true, 'a click on the picture plays on');
@@ -218,6 +242,28 @@ try {
   check(turned, `a 390x844 phone at dpr 3 turned to landscape: the drawing buffer is ${(await state(phone)).canvas.join('x')} (2532x1170)`);
   if (phone.errors.length > 0) check(false, `the phone's page reported: ${phone.errors.join(' | ')}`);
   await phone.close();
+
+  // A 4K screen at scale 3 asks for more than the GL draws: the buffer the
+  // browser grants, in the window's shape, drawn to whole.
+  const huge = await open(browser, server, '', { width: 3840, height: 2160, deviceScaleFactor: 3 });
+  // The program says the frame it fits to as it opens the display (its first frame at that size is slow on the CPU).
+  const frameSaid = new Promise((resolve) => huge.on('console', (m) => {
+    const f = /frame (\d+x\d+)/.exec(m.text());
+    if (f) resolve(f[1]);
+  }));
+  await readyToStart(huge);
+  await huge.click('#start');
+  const frame = await frameSaid;
+  const granted = await huge.evaluate(() => {
+    const gl = canvas.getContext('webgl2');
+    return { canvas: [canvas.width, canvas.height], buffer: [gl.drawingBufferWidth, gl.drawingBufferHeight],
+      most: gl.getParameter(gl.MAX_VIEWPORT_DIMS)[0] };
+  });
+  check(granted.canvas.join('x') === granted.buffer.join('x') && frame === granted.buffer.join('x') &&
+    granted.canvas[0] <= granted.most && Math.abs(granted.canvas[0] / granted.canvas[1] - 16 / 9) < 0.005,
+    `3840x2160 at scale 3 (11520x6480 asked): the canvas is ${granted.canvas.join('x')}, the buffer granted ` +
+    `${granted.buffer.join('x')}, within ${granted.most}, 16:9; the program draws a ${frame} frame`);
+  await huge.close();
 
   const failed = server.requests.filter((r) => r.status !== 200);
   check(failed.length === 0, `every request was answered (${server.requests.length} requests, ` +

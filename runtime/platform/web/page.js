@@ -174,12 +174,14 @@ let soundtrack = null;
   let wantWidth = 640;
   let wantHeight = 480;
   let gl = null;
+  let mostDims = null;
   function fitCanvas() {
     let w = wantWidth;
     let h = wantHeight;
     gl = gl || canvas.getContext('webgl2');
-    // (A lost context answers nothing.)
-    const most = gl && gl.getParameter(gl.MAX_VIEWPORT_DIMS);
+    // Asked once (a lost context answers nothing, so until it is back).
+    if (!mostDims && gl) mostDims = gl.getParameter(gl.MAX_VIEWPORT_DIMS);
+    const most = mostDims;
     if (most) {
       // Within what the GL can draw to, keeping the window's shape.
       const k = Math.min(1, most[0] / w, most[1] / h);
@@ -445,6 +447,8 @@ let soundtrack = null;
 
   let chapterShown = -1;
   let lastAddressMs = -1;
+  let lastPaused = null;
+  let timeShown = '';
   function frameShown(ms, paused) {
     // A drag asks for at most one jump a frame: each replays the history.
     if (pendingSeek >= 0) {
@@ -455,11 +459,26 @@ let soundtrack = null;
     shown.ms = ms;
     shown.paused = paused;
     if (!changed) return;
-    if (!dragging) {
+    // The slider moves a pixel in a few frames at most, and the time text
+    // once a second: only what changed is written, so the page's own
+    // layout costs the picture next to nothing.
+    const pauseChanged = paused !== lastPaused;
+    lastPaused = paused;
+    if (!dragging && (pauseChanged || paused || Math.abs(ms - Number(slider.value)) >= 50)) {
       slider.value = String(ms);
-      $('time').textContent = `${clockText(ms)} / ${clockText(lengthMs)}`;
     }
-    slider.setAttribute('aria-valuetext', `${clockText(ms)} of ${clockText(lengthMs)}`);
+    const text = clockText(ms);
+    if (!dragging && text !== timeShown) {
+      timeShown = text;
+      $('time').textContent = `${text} / ${clockText(lengthMs)}`;
+      slider.setAttribute('aria-valuetext', `${text} of ${clockText(lengthMs)}`);
+    }
+    // Playing on in the same window, that is all.
+    if (!pauseChanged && !paused && !ended && ms < lengthMs && chapterAt(ms) === chapterShown) {
+      updateWakeLock(true);
+      updateMediaPosition();
+      return;
+    }
     document.body.classList.toggle('paused', paused);
     const play = $('play');
     setIcon(play, paused || ms >= lengthMs ? 'play' : 'pause');
@@ -566,6 +585,11 @@ let soundtrack = null;
   };
   window.addEventListener('keydown', (e) => {
     if (!soundtrack || e.ctrlKey || e.altKey || e.metaKey) return;
+    // Hidden controls cannot take the focus: Tab brings them up first.
+    if (e.code === 'Tab') {
+      showControls();
+      return;
+    }
     const target = e.target;
     // A focused button takes Space and Enter as its own press; a slider its arrows.
     if (target instanceof HTMLButtonElement && (e.code === 'Space' || e.code === 'Enter')) return;
