@@ -215,6 +215,10 @@ bool FfmpegSink::start(const std::string& ffmpeg, const CaptureFormat& format, c
     appendSideInputs(args, wav != nullptr);
     if (*format.filters != '\0') append(args, {"-vf", format.filters});
     append(args, splitArguments(videoCodecFor(format, size.width)));
+    // Every frame given, once: at some rates (119 fps into mp4) ffmpeg's
+    // constant-rate output rounds a timestamp onto its neighbour's and
+    // duplicates a frame.
+    append(args, {"-fps_mode", "passthrough"});
     if (encoderThreads > 0) append(args, {"-threads", std::to_string(encoderThreads)});
     appendOutput(args, format, out, wav != nullptr, partTag, true);
     out_ = out;

@@ -138,10 +138,11 @@ join_sound_length)
     # video format and at the common rates; and as long as the pictures: at
     # least their soundtrack, at most two of the codec's frames of priming
     # and padding more (AAC's 1024 samples; Opus and PCM come out exact).
+    # 119 fps is where ffmpeg's constant-rate mp4 once duplicated a frame.
     suffixes=$("$bin" --join x.unknown y 2>&1 | sed -n 's/.*give a \(.*\) file or a directory.*/\1/p' | grep -o '\.[a-z0-9]*')
     [ -n "$suffixes" ] || fail "no video formats named in the --join message"
     samples() { ffmpeg -v error -nostdin -i "$1" -map 0:a -f s16le -ac 2 -ar 48000 - | wc -c | awk '{ print $1 / 4 }'; }
-    for fps in 24 25 30 50 60; do
+    for fps in 24 25 30 50 60 119; do
         range=(--start 17000 --end 18000 --fps "$fps" --jobs 1 --size 64x48)
         # The soundtrack of frames ceil(17 fps) ... floor(18 fps), from the first to the end of the last.
         want=$(awk -v f="$fps" 'function t(k) { return int(k * 1000 / f + 0.5) }
