@@ -38,7 +38,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Section)" = games ] || fail "section is not games"
 [ -n "$(field Maintainer)" ] && [ -n "$(field Description)" ] || fail "no maintainer or description"
 depends=$(field Depends)
-for lib in libsdl1.2-compat-shim libsdl-mixer1.2 libpng16-16 libsndfile1 libglu1-mesa libgl1 libegl1; do
+for lib in libsdl1.2-compat-shim libsdl-mixer1.2 libpng16-16 libsndfile1 libnettle8 libglu1-mesa libgl1 libegl1; do
     grep -q "\b$lib\b" <<<"$depends" || fail "does not depend on $lib"
 done
 grep -Eq -- '-dev\b|googletest|cmake|ffmpeg' <<<"$depends" && fail "depends on a build-only package: $depends"

@@ -7,15 +7,21 @@
 //   --time-windows N time N frames of every window at its view moment
 //                    (bench/web_frames.sh), printed one window a line
 // Settings the table refuses end the program with status 2 and one line, on
-// stderr (the page's printErr) and to the page's settingsRefused(line), if it has one.
-// Playing, the browser calls back once per frame; the run ends on Escape.
-#include <emscripten/html5.h>
-
+// stderr (the page's printErr) and on the page (nvPageSay).
+// Playing, the browser calls back once per frame, and the run never ends: at
+// the end of the timeline it holds, and the page's controls take it anywhere
+// again. Before any of it the page asks for the chapters and checks the start
+// time of its address (nvDescribe, nvCheckStart).
 #include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+#include <emscripten/html5_webgl.h>
 
 #include <cstdio>
 
 #include "engine/demo.h"
+#include "engine/gl1/gl1.h"
+#include "engine/text_images.h"
+#include "runtime/capture/chapters.h"
 #include "runtime/options/page_settings.h"
 #include "runtime/platform/web_platform.h"
 #include "runtime/play/driver.h"
@@ -27,26 +33,89 @@ namespace {
 WebPlatform platform;
 AudioClock* audioClock = nullptr;
 DemoRun* run = nullptr;
+// Between webglcontextlost and webglcontextrestored: nothing is drawn, the
+// music and the controls' time go on.
+bool contextLost = false;
 
 double nowMs() { return emscripten_get_now(); }
 
+bool startRun(std::int32_t startMs, bool paused) {
+    RunStart start;
+    start.startMs = startMs;
+    // What a live jump to the same time shows, as fast: the replay a viewer waits for.
+    start.history = Replay::Quick;
+    start.controls = true;
+    audioClock = new AudioClock(startMs);
+    run = new DemoRun(platform, *audioClock, kDemoProgram, start);
+    if (!run->begin()) {
+        run->end();
+        nvPageRunEnded();
+        return false;
+    }
+    if (paused) nvControl("pause", 0);
+    return true;
+}
+
 EM_BOOL onAnimationFrame(double, void*) {
-    if (run->frame()) return EM_TRUE;
+    if (contextLost) return EM_TRUE;
+    platform.followCanvas();
+    run->frame();
+    nvPageShown(run->shownMs(), run->paused() ? 1 : 0);
+    return EM_TRUE;
+}
+
+// Returning true asks the browser for the context back.
+EM_BOOL onContextLost(int, const void*, void*) {
+    contextLost = true;
+    return EM_TRUE;
+}
+
+// Every GL object went with the old context: the run starts afresh where
+// the music is (or where it was paused), the scenes and textures built anew.
+EM_BOOL onContextRestored(int, const void*, void*) {
+    const std::int32_t at = run->timeNow();
+    const bool paused = run->paused();
+    nvPageForgetGlObjects();
     run->end();
-    nvPageRunEnded();
-    return EM_FALSE;
+    delete run;
+    delete audioClock;
+    run = nullptr;
+    gl1::shutdown();
+    // The text pictures are uploaded anew, into the table's first slots again.
+    textImageCount = 0;
+    contextLost = false;
+    std::printf("nimbus-vale: the GL context is back; going on from %d ms\n", at);
+    startRun(at, paused);
+    return EM_TRUE;
 }
 
 }  // namespace
+
+// The timeline's chapters, one call back to the page each.
+extern "C" EMSCRIPTEN_KEEPALIVE void nvDescribe() {
+    for (const Chapter& c : captureChapters(0, kRunEndMs)) nvPageChapter(c.startMs, c.endMs, c.title.c_str());
+}
+
+// The start time of the page's address in milliseconds, read by the option
+// table as --start; -1 (the table's line said on the page) when it is not one.
+extern "C" EMSCRIPTEN_KEEPALIVE int nvCheckStart(const char* text) {
+    const char* const args[] = {"nimbus-vale", "--start", text};
+    const PageSettings settings = readPageSettings(3, args);
+    if (settings.error.empty()) return settings.options.startMs;
+    nvPageSay(settings.error.c_str());
+    return -1;
+}
+
+// A jump of the live run to demo time ms (the page's slider, chapters, keys).
+extern "C" EMSCRIPTEN_KEEPALIVE void nvSeek(int ms) {
+    if (run != nullptr) run->seek(ms);
+}
 
 int main(int argc, char** argv) {
     const PageSettings settings = readPageSettings(argc, argv);
     if (!settings.error.empty()) {
         std::fprintf(stderr, "nimbus-vale: %s\n", settings.error.c_str());
-        EM_ASM({
-            const page = Module['page'];
-            if (page && page.settingsRefused) page.settingsRefused(UTF8ToString($0));
-        }, settings.error.c_str());
+        nvPageSay(settings.error.c_str());
         return 2;
     }
     const std::int32_t startMs = settings.options.startMs;
@@ -62,12 +131,11 @@ int main(int argc, char** argv) {
         nvPageTimesReady();
         return 0;
     }
-    RunStart start;
-    start.startMs = startMs;
-    // What a live jump to the same time shows, as fast: the replay a viewer waits for.
-    start.history = Replay::Quick;
     platform.still = still;
     if (still) {
+        RunStart start;
+        start.startMs = startMs;
+        start.history = Replay::Quick;
         StillClock clock(startMs);
         DemoRun shot(platform, clock, kDemoProgram, start);
         if (shot.begin()) {
@@ -76,11 +144,10 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    start.controls = true;
     // The run lives on past main: the browser drives its frames.
-    audioClock = new AudioClock(startMs);
-    run = new DemoRun(platform, *audioClock, kDemoProgram, start);
-    if (!run->begin()) return run->end();
+    if (!startRun(startMs, false)) return 1;
+    emscripten_set_webglcontextlost_callback("#canvas", nullptr, EM_FALSE, onContextLost);
+    emscripten_set_webglcontextrestored_callback("#canvas", nullptr, EM_FALSE, onContextRestored);
     emscripten_request_animation_frame_loop(onAnimationFrame, nullptr);
     return 0;
 }

@@ -1,4 +1,4 @@
-// Atoms: nuclei, dashed orbit rings and electron sprites (window 2).
+// Atoms: nuclei, dashed orbit rings and electron sprites.
 #pragma once
 
 #include <cstdint>

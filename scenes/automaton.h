@@ -1,4 +1,4 @@
-// Cell automaton grid (window 7).
+// Cell automaton grid.
 #pragma once
 
 #include "engine/demo.h"

@@ -1,4 +1,4 @@
-// Cells at the cluster points (window 6).
+// Cells at the cluster points.
 #pragma once
 
 void cellsInit();

@@ -1,4 +1,4 @@
-// Random-walk chains (window 3).
+// Random-walk chains.
 #pragma once
 
 void chainsInit();

@@ -1,4 +1,4 @@
-// Credits (window 0) and the random-walk cluster (window 5).
+// Credits and the random-walk cluster.
 #pragma once
 
 #include "engine/math.h"

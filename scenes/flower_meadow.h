@@ -1,4 +1,4 @@
-// Flower meadow (window 11).
+// Flower meadow.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// Greetings galaxy (window 14).
+// Greetings galaxy.
 #pragma once
 
 void galaxyInit();

@@ -1,4 +1,4 @@
-// Double helices (window 4).
+// Double helices.
 #pragma once
 
 #include "engine/math.h"

@@ -1,4 +1,4 @@
-// Jellyfish (window 9).
+// Jellyfish.
 #pragma once
 
 #include "engine/math.h"

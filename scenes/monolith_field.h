@@ -1,4 +1,4 @@
-// Grid field with monolith (window 10).
+// Grid field with monolith.
 #pragma once
 
 #include "engine/math.h"

@@ -1,4 +1,4 @@
-// Floating portraits (window 13).
+// Floating portraits.
 #pragma once
 
 void portraitsInit();

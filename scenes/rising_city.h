@@ -1,4 +1,4 @@
-// Rising city (window 12).
+// Rising city.
 #pragma once
 
 #include "engine/math.h"

@@ -1,4 +1,4 @@
-// Star burst (window 1).
+// Star burst.
 #pragma once
 
 void starBurstInit();

@@ -1,4 +1,4 @@
-// Ground web and grass (window 8).
+// Ground web and grass.
 #pragma once
 
 #include <cstdint>

@@ -8,9 +8,12 @@
 #       native program and its tools (in DIR/tree-native, unless --native names
 #       a native build tree to take them from) and the page into DIR
 #       (default build-web/): index.html and its files, nothing fetched from
-#       elsewhere when it runs
+#       elsewhere when it runs, and beside the large ones FILE.gz, the same
+#       compressed once, for a server to send as it is (Content-Encoding: gzip)
 #   scripts/web.sh serve [--out DIR] [--port N]
-#       serves DIR on http://127.0.0.1:N/ (default 8000) with Python's http.server
+#       serves DIR on http://127.0.0.1:N/ (default 8000) with Python's
+#       http.server (scripts/serve_page.py), FILE.gz for FILE to a browser
+#       that takes gzip
 set -eu
 cd "$(dirname "$0")/.."
 what=build
@@ -34,7 +37,7 @@ case $what in
     serve)
         [ -f "$out/index.html" ] || { echo "web.sh: no page in $out yet: run scripts/web.sh first" >&2; exit 1; }
         echo "Serving $out on http://127.0.0.1:$port/ (Python's http.server; Ctrl+C stops it)"
-        exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$out"
+        exec python3 scripts/serve_page.py "$out" "$port"
         ;;
     *) echo "web.sh: unknown command '$what' (build or serve)" >&2; exit 2 ;;
 esac

@@ -64,20 +64,6 @@ void finishCue() {
 // The sample frame at ms, as the capture counts them.
 long framesAt(double ms) { return static_cast<long>(std::floor(ms * mixerRate / 1000.0)); }
 
-}  // namespace
-
-std::string executableDirectory() {
-    char path[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
-    if (n <= 0) return std::string();
-    std::string full(path, static_cast<std::size_t>(n));
-    const std::size_t slash = full.rfind('/');
-    if (slash == std::string::npos) return std::string();
-    return full.substr(0, slash + 1);
-}
-
-namespace {
-
 // Reads a regular file of at most kMaxXmBytes in one go. False when it cannot be
 // opened or read; `tooLarge` is set for a file over the limit (not read at all).
 bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, bool& tooLarge, off_t& fileSize) {

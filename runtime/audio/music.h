@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+// The music is music.xm beside the program: its callers name it from there.
+#include "runtime/sys/executable.h"
+
 struct _Mix_Music;
 struct SDL_RWops;
 
@@ -17,10 +20,6 @@ constexpr int kAudioChannels = 2;
 constexpr int kAudioChunkFrames = 4096;
 // Mix_OpenAudio with those parameters at `rate`; false when no audio device opens.
 bool openMixer(int rate = kAudioRate);
-
-// The directory that holds the running executable (its own path resolved, not
-// the working directory), with a trailing slash; empty if it cannot be found.
-std::string executableDirectory();
 
 enum class ModuleFileStatus {
     Loaded,      // the mixer holds the music

@@ -266,8 +266,10 @@ int runCapture(const Options& o) {
     end.said = status != 0;
     if (o.capture == CaptureKind::Video && !stretch && !partTag.empty()) {
         const CaptureFormat* format = captureFormatFor(o.captureOut);
-        end.seal = [&ffmpeg, format](const std::string& work, std::string& why) {
-            return sealVideoPart(ffmpeg, *format, work, why);
+        PartRange held = partRange;
+        held.last = held.first + end.kept - 1;
+        end.seal = [&ffmpeg, format, held](const std::string& work, std::string& why) {
+            return sealVideoPart(ffmpeg, *format, work, partTagText(held), why);
         };
     }
     if (o.capture == CaptureKind::Directory && !stretch) {

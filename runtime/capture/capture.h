@@ -1,8 +1,12 @@
 // Offline capture: the same frame loop on a fixed frame grid, with every frame
 // read back and written to PNG files or piped to ffmpeg, plus the soundtrack.
-// The parts: frame_image (readback, PNG), capture_formats (the formats table),
-// capture_sinks (where frames go), capture_stretches (parallel stretches),
-// capture_progress (the progress line) and this entry point.
+// This is its entry point; the rest of capture/ is the formats table
+// (formats), where frames go (sinks), the output's placement (output), the
+// stretches side by side and their plan (stretches, plan), the replay's dropped
+// drawing (history_drawing), parts and their join (parts, join), the music
+// (capture_music), the chapters, the one end of every output (finish) and the
+// progress line (progress, progress_report); the frame read back from the GL
+// is platform/frame_image.
 #pragma once
 
 #include "runtime/options/options.h"

@@ -5,8 +5,12 @@
 #include "assets/timeline_table.h"
 
 std::vector<Chapter> captureChapters(std::int32_t firstMs, std::int32_t endMs) {
+    return captureChapters(firstMs, endMs, kWindowTimes, kTimelineLength);
+}
+
+std::vector<Chapter> captureChapters(std::int32_t firstMs, std::int32_t endMs, const WindowTimes* table, int count) {
     std::vector<const WindowTimes*> windows;
-    for (const WindowTimes& w : kWindowTimes) windows.push_back(&w);
+    for (int i = 0; i < count; ++i) windows.push_back(&table[i]);
     std::stable_sort(windows.begin(), windows.end(),
                      [](const WindowTimes* a, const WindowTimes* b) { return a->window.start < b->window.start; });
     std::vector<Chapter> chapters;

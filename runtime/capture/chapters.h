@@ -17,5 +17,9 @@ struct Chapter {
 // capture and the last ends with it.
 std::vector<Chapter> captureChapters(std::int32_t firstMs, std::int32_t endMs);
 
+struct WindowTimes;
+// The same, over the `count` windows at `windows` instead of the timeline's.
+std::vector<Chapter> captureChapters(std::int32_t firstMs, std::int32_t endMs, const WindowTimes* windows, int count);
+
 // The chapters as an ffmpeg metadata file (read with -f ffmetadata).
 std::string chapterMetadata(const std::vector<Chapter>& chapters);

@@ -6,6 +6,21 @@
 #include "runtime/sys/checksum.h"
 #include "runtime/sys/file_io.h"
 
+namespace {
+
+// A reason that names a file of the work as the file of the output it becomes:
+// the hidden working name means nothing to the user.
+std::string asOutput(const CaptureOutput& output, const std::string& error) {
+    const std::string work = output.work();
+    const std::size_t at = error.find(work);
+    if (work.empty() || at == std::string::npos) return error;
+    std::string shown = output.finalName();
+    if (work.back() == '/' && (shown.empty() || shown.back() != '/')) shown += '/';
+    return error.substr(0, at) + shown + error.substr(at + work.size());
+}
+
+}  // namespace
+
 int finishOutput(CaptureOutput* output, OutputEnd& end, const OutputSummary& summary) {
     bool ok = !end.failed;
     std::string error = end.error;
@@ -35,7 +50,7 @@ int finishOutput(CaptureOutput* output, OutputEnd& end, const OutputSummary& sum
         keepSoundtrackOf(*end.soundtrack, end.firstFrame, end.kept, end.total, end.fps);
         if (!writeWav(output->work() + kSoundtrackFile, *end.soundtrack, error)) {
             ok = false;
-            error = "cannot write the soundtrack: " + error;
+            error = "cannot write the soundtrack: " + asOutput(*output, error);
         }
     }
     if (ok && end.part != nullptr) {
@@ -52,13 +67,13 @@ int finishOutput(CaptureOutput* output, OutputEnd& end, const OutputSummary& sum
                 sums.emplace_back(name, sum);
             } else {
                 ok = false;
-                error = "cannot take the part's checksums: " + error;
+                error = "cannot take the part's checksums: " + asOutput(*output, error);
             }
         }
         const std::string tag = directoryPartText(kept, sums);
         if (ok && !writeWholeFile(output->work() + kPartTagFile, std::vector<unsigned char>(tag.begin(), tag.end()), error)) {
             ok = false;
-            error = "cannot write the part's tag: " + error;
+            error = "cannot write the part's tag: " + asOutput(*output, error);
         }
     }
     if (ok && end.seal && !end.seal(output->work(), error)) ok = false;
@@ -67,7 +82,7 @@ int finishOutput(CaptureOutput* output, OutputEnd& end, const OutputSummary& sum
     const std::string where = partial ? output->partialName() : output->finalName();
     if (ok && !output->commit(where, error)) ok = false;
     if (!ok) {
-        if (!error.empty()) std::fprintf(stderr, "nimbus-vale: %s\n", error.c_str());
+        if (!error.empty()) std::fprintf(stderr, "nimbus-vale: %s\n", asOutput(*output, error).c_str());
         summary(CaptureEnd::Failed, end.kept, where);
         return 1;
     }

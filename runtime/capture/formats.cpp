@@ -16,22 +16,32 @@ constexpr const char* kMatroska = "matroska,webm";
 
 }  // namespace
 
+// The encoders' memory (the last two numbers of a video row, bytes a pixel
+// whatever the threads and for each of ffmpeg's frame threads, one and a half
+// a core alone): bench/encoder_memory.sh, the peak resident memory of a
+// one-process capture of 150-154 s at 10 fps over a directory capture's, on
+// 15 shared cores under load (2027-01-03). Per pixel, at 2048x2048 with 3 and
+// 12 threads, and at 4096x4096 with 22: x264 151, 231, 268 (its row keeps the
+// earlier, higher 160 + 9.5 a thread, measured up to 341 at 15 cores); VP9 173,
+// 178, 135; ProRes 75, 104, 76. The rows are fitted to the large sizes, where
+// the plan refuses or limits stretches; at small sizes ffmpeg's own few tens
+// of MB are inside the program's share.
 const CaptureFormat kCaptureFormats[] = {
     {".mp4", CaptureKind::Video, "mp4", kX264, kAac, kUpright, kOwnTags, SizeRule::Even, true, true, kIsoMedia,
-     "h264 aac", ""},
+     "h264 aac", "", 160, 9.5},
     {".mkv", CaptureKind::Video, "matroska", kX264, kAac, kUpright, "", SizeRule::Even, true, true, kMatroska,
-     "h264 aac", ""},
+     "h264 aac", "", 160, 9.5},
     {".webm", CaptureKind::Video, "webm",
      "-c:v libvpx-vp9 -crf 30 -b:v 0 -deadline realtime -cpu-used 8 -row-mt 1 -pix_fmt yuv420p",
-     "-c:a libopus -b:a 128k", kUpright, "", SizeRule::Even, true, true, kMatroska, "vp9 opus", ""},
+     "-c:a libopus -b:a 128k", kUpright, "", SizeRule::Even, true, true, kMatroska, "vp9 opus", "", 140, 1},
     // For editing: ProRes 422 is intra-only (any frame a cut point), 10 bits,
     // and the sound stays lossless PCM. At an odd width prores_ks encodes the
     // last 4:2:2 chroma samples wrong (the rightmost columns turn green), so
     // there the frames go as ProRes 4444, which subsamples nothing.
     {".mov", CaptureKind::Video, "mov", "-c:v prores_ks -profile:v 2 -vendor apl0 -pix_fmt yuv422p10le",
      "-c:a pcm_s16le", kUpright, kOwnTags, SizeRule::Any, true, true, kIsoMedia, "prores pcm_s16le",
-     "-c:v prores_ks -profile:v 4 -vendor apl0 -pix_fmt yuv444p10le"},
-    {".png", CaptureKind::Shot, "", "", "", "", "", SizeRule::Any, false, false, "", "", ""},
+     "-c:v prores_ks -profile:v 4 -vendor apl0 -pix_fmt yuv444p10le", 60, 1},
+    {".png", CaptureKind::Shot, "", "", "", "", "", SizeRule::Any, false, false, "", "", "", 0, 0},
 };
 const int kCaptureFormatCount = static_cast<int>(sizeof(kCaptureFormats) / sizeof(kCaptureFormats[0]));
 

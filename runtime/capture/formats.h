@@ -40,6 +40,10 @@ struct CaptureFormat {
     // The frames' arguments at an odd width, where the encoder gets the
     // right edge wrong with videoCodec; empty: videoCodec serves every width.
     const char* videoCodecOddWidth;
+    // The memory its encoder (ffmpeg) holds per pixel of a frame: whatever
+    // its threads, and for each frame thread (bench/encoder_memory.sh).
+    double encoderBytesPerPixel;
+    double encoderBytesPerPixelPerThread;
 };
 
 extern const CaptureFormat kCaptureFormats[];

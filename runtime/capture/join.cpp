@@ -79,8 +79,9 @@ bool startsWithAnyCase(const std::string& line, const std::string& key) {
 std::string probeVideoPart(const std::string& ffprobe, const CaptureFormat& format, const std::string& path,
                            PartRange& range, std::string& sum) {
     std::string text, why;
-    if (!readCommandOutput({ffprobe, "-v", "error", "-show_entries", "format=format_name:format_tags:stream=codec_type,codec_name",
-                            "-of", "flat", "file:" + path},
+    if (!readCommandOutput({ffprobe, "-v", "error", "-count_packets", "-show_entries",
+                            "format=format_name:format_tags:stream=codec_type,codec_name,nb_read_packets", "-of", "flat",
+                            "file:" + path},
                            text, why)) {
         return path + ": not a video ffprobe can read (" + why + ")";
     }
@@ -89,6 +90,7 @@ std::string probeVideoPart(const std::string& ffprobe, const CaptureFormat& form
     const std::string sumKey = std::string("format.tags.") + kPartSumTagName + "=\"";
     bool tagged = false;
     std::string container, videoCodec, audioCodec;
+    long long videoPackets = -1;
     sum.clear();
     for (const std::string& line : outputLines(text)) {
         const std::size_t eq = line.find('=');
@@ -110,7 +112,11 @@ std::string probeVideoPart(const std::string& ffprobe, const CaptureFormat& form
         }
         const std::string type = line.substr(eq + 2, line.size() - eq - 3);
         const std::string codecKey = key.substr(0, key.size() - 11) + ".codec_name=\"";
+        const std::string packetsKey = key.substr(0, key.size() - 11) + ".nb_read_packets=\"";
         for (const std::string& other : outputLines(text)) {
+            if (type == "video" && videoPackets < 0 && other.compare(0, packetsKey.size(), packetsKey) == 0) {
+                videoPackets = std::atoll(other.c_str() + packetsKey.size());
+            }
             if (other.compare(0, codecKey.size(), codecKey) != 0) continue;
             const std::string codec = other.substr(codecKey.size(), other.size() - codecKey.size() - 1);
             if (type == "video" && videoCodec.empty()) videoCodec = codec;
@@ -125,8 +131,13 @@ std::string probeVideoPart(const std::string& ffprobe, const CaptureFormat& form
                                                      (audioCodec.empty() ? "" : " and " + audioCodec);
         return path + ": by its content " + what + ", not a part of the " + format.suffix + " the join writes";
     }
-    if (tagged) return "";
-    return path + ": not a part of a capture (make parts with --capture OUT --part K/N)";
+    if (!tagged) return path + ": not a part of a capture (make parts with --capture OUT --part K/N)";
+    if (videoPackets != range.last - range.first + 1) {
+        return path + ": damaged or cut short: holds " + std::to_string(videoPackets < 0 ? 0 : videoPackets) +
+               " frames, where its tag says " +
+               std::to_string(range.last - range.first + 1);
+    }
+    return "";
 }
 
 // Which streams of a video differ between two checksums of it, as

@@ -32,18 +32,14 @@ constexpr double kMinStartUpsPerStretch = 4;
 // Measured peak resident memory (summed over the processes, sampled every
 // 0.1 s) of one-process captures at 640x480 ... 8192x8192: a frame directory
 // took 164 MiB at 640x480 and 1247 MiB at 8192x8192, about 17 bytes a pixel on
-// top of the program itself; a video's ffmpeg with libx264 took 178, 213 and
-// 341 bytes a pixel with 2, 6 and 15 cores (x264 keeps a frame in flight for
-// each of its threads, one and a half per core, plus its look-ahead). Rounded
-// up a little, since the stretches differ in what they draw.
+// top of the program itself. Rounded up a little, since the stretches differ
+// in what they draw. What each video encoder adds is its format's row's
+// (kCaptureFormats, measured by bench/encoder_memory.sh).
 constexpr double kProgramBytes = 192.0 * 1024 * 1024;
 // Per pixel and sample: RGBA colour and depth-stencil in llvmpipe's buffers.
 constexpr double kSampleBytesPerPixel = 8;
 // Per pixel, once: the resolved/front buffer, the RGB readback, PNG rows.
 constexpr double kFrameBytesPerPixel = 10;
-// The encoder, per pixel: its look-ahead and pipes, then per frame thread.
-constexpr double kEncoderBytesPerPixel = 160;
-constexpr double kEncoderBytesPerPixelPerThread = 9.5;
 // Stretches side by side take at most this share of what is available when
 // the capture starts: the machine may be shared, the page cache the frames
 // are written through needs room, and the figures above are estimates. One
@@ -142,7 +138,7 @@ std::uint64_t stretchMemoryBytes(const FrameMemory& frames, double encoderThread
     const double pixels = static_cast<double>(frames.width) * frames.height;
     double bytes =
         kProgramBytes + pixels * (kSampleBytesPerPixel * std::max(frames.samples, 1) + kFrameBytesPerPixel);
-    if (frames.video) bytes += pixels * (kEncoderBytesPerPixel + kEncoderBytesPerPixelPerThread * encoderThreads);
+    bytes += pixels * (frames.encoderBytesPerPixel + frames.encoderBytesPerPixelPerThread * encoderThreads);
     return static_cast<std::uint64_t>(bytes);
 }
 

@@ -32,8 +32,10 @@ double estimatedWorkMs(std::int64_t first, std::int64_t last, int fps);
 // What a capture's frames are, for the memory they take.
 struct FrameMemory {
     int width = 0, height = 0;
-    int samples = 0;     // per pixel; 0 or 1: none
-    bool video = false;  // an encoder runs beside each process
+    int samples = 0;  // per pixel; 0 or 1: none
+    // The encoder beside each process (a video's), per pixel: what it holds
+    // whatever its threads, and for each frame thread; from the format's row.
+    double encoderBytesPerPixel = 0, encoderBytesPerPixelPerThread = 0;
 };
 
 // The memory one process holds while it renders the frames: the program and

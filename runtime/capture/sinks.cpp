@@ -64,15 +64,19 @@ std::vector<std::string> ffmpegCommand(const std::string& ffmpeg) {
 // Linux's default ceiling for an unprivileged pipe (/proc/sys/fs/pipe-max-size).
 constexpr int kFramePipeBytes = 1 << 20;
 
+// `shortest`: the sound ends with the pictures (an encode that a stop may cut
+// short). A join is given exactly the soundtrack of its frames, which is kept
+// whole: cut at the end of the copied pictures, whose last duration a
+// container may not keep, it came out short.
 void appendOutput(std::vector<std::string>& args, const CaptureFormat& format, const std::string& out, bool audio,
-                  const std::string& partTag) {
+                  const std::string& partTag, bool shortest) {
     if (!partTag.empty()) {
         append(args, splitArguments(format.muxerFlags));
         append(args, {"-metadata", std::string(kPartTagName) + "=" + partTag});
     }
     if (audio) {
         append(args, splitArguments(format.audioCodec));
-        args.push_back("-shortest");
+        if (shortest) args.push_back("-shortest");
     }
     // The file: prefix makes ffmpeg take OUT as a plain file name, never as
     // an option or another protocol, whatever it starts with; the container
@@ -120,7 +124,8 @@ bool streamChecksum(const std::string& ffmpeg, const std::string& path, std::str
     return !sum.empty();
 }
 
-bool sealVideoPart(const std::string& ffmpeg, const CaptureFormat& format, const std::string& path, std::string& why) {
+bool sealVideoPart(const std::string& ffmpeg, const CaptureFormat& format, const std::string& path,
+                   const std::string& partTag, std::string& why) {
     std::string sum;
     if (!streamChecksum(ffmpeg, path, sum, why)) {
         why = "cannot take the part's checksum: " + why;
@@ -130,7 +135,8 @@ bool sealVideoPart(const std::string& ffmpeg, const CaptureFormat& format, const
     std::vector<std::string> args = ffmpegCommand(ffmpeg);
     append(args, {"-i", "file:" + path, "-map", "0:v", "-map", "0:a?", "-c", "copy", "-map_chapters", "0"});
     append(args, splitArguments(format.muxerFlags));
-    append(args, {"-metadata", std::string(kPartSumTagName) + "=" + sum, "-f", format.muxer, "file:" + sealed});
+    append(args, {"-metadata", std::string(kPartTagName) + "=" + partTag, "-metadata",
+                  std::string(kPartSumTagName) + "=" + sum, "-f", format.muxer, "file:" + sealed});
     std::string output, again;
     bool ok = readCommandOutput(args, output, why) && streamChecksum(ffmpeg, sealed, again, why);
     if (ok && again != sum) {
@@ -209,8 +215,12 @@ bool FfmpegSink::start(const std::string& ffmpeg, const CaptureFormat& format, c
     appendSideInputs(args, wav != nullptr);
     if (*format.filters != '\0') append(args, {"-vf", format.filters});
     append(args, splitArguments(videoCodecFor(format, size.width)));
+    // Every frame given, once: at some rates (119 fps into mp4) ffmpeg's
+    // constant-rate output rounds a timestamp onto its neighbour's and
+    // duplicates a frame.
+    append(args, {"-fps_mode", "passthrough"});
     if (encoderThreads > 0) append(args, {"-threads", std::to_string(encoderThreads)});
-    appendOutput(args, format, out, wav != nullptr, partTag);
+    appendOutput(args, format, out, wav != nullptr, partTag, true);
     out_ = out;
     return spawn(ffmpeg, args, true, wav);
 }
@@ -225,7 +235,7 @@ bool FfmpegSink::join(const std::string& ffmpeg, const CaptureFormat& format, co
     append(args, {"-f", "concat", "-safe", "0", "-i", "file:" + list});
     appendSideInputs(args, wav != nullptr);
     append(args, {"-c:v", "copy"});
-    appendOutput(args, format, out, wav != nullptr, partTag);
+    appendOutput(args, format, out, wav != nullptr, partTag, false);
     out_ = out;
     frames_ = frames;
     return spawn(ffmpeg, args, false, wav);

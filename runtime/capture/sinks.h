@@ -105,10 +105,12 @@ private:
 // ("0,v,SHA256=... 1,a,SHA256=..."); false with a reason.
 bool streamChecksum(const std::string& ffmpeg, const std::string& path, std::string& sum, std::string& why);
 
-// Gives a finished video part the checksum tag of its packets: copied (not
-// encoded again) to a file beside it with the tag added, checked, and renamed
-// over it. False with a reason.
-bool sealVideoPart(const std::string& ffmpeg, const CaptureFormat& format, const std::string& path, std::string& why);
+// Gives a finished video part the checksum tag of its packets and its part
+// tag (of the frames it holds, fewer than asked when a stop cut it short):
+// copied (not encoded again) to a file beside it with the tags set, checked,
+// and renamed over it. False with a reason.
+bool sealVideoPart(const std::string& ffmpeg, const CaptureFormat& format, const std::string& path,
+                   const std::string& partTag, std::string& why);
 
 // The lines of a program's output, without their newlines.
 std::vector<std::string> outputLines(const std::string& text);

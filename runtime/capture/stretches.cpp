@@ -163,7 +163,11 @@ StretchShape chooseStretches(const Options& o, std::int64_t first, std::int64_t 
     memory.width = o.width;
     memory.height = o.height;
     memory.samples = o.msaa;
-    memory.video = o.capture == CaptureKind::Video;
+    const CaptureFormat* format = captureFormatFor(o.captureOut);
+    if (o.capture == CaptureKind::Video && format != nullptr) {
+        memory.encoderBytesPerPixel = format->encoderBytesPerPixel;
+        memory.encoderBytesPerPixelPerThread = format->encoderBytesPerPixelPerThread;
+    }
     const StretchShape shape = chooseStretchShape(usableCores(), estimatedWorkMs(first, last, o.fps), total, o.jobs,
                                                   memory, availableMemoryBytes());
     if (!shape.fitsMemory) {
@@ -301,11 +305,15 @@ int runStretches(const Options& o, std::int64_t first, std::int64_t last, const 
     std::vector<unsigned char> wav;
     if (video && ok && kept > 0) {
         const std::string list = stretchDir + "/stretches.txt";
+        // The sound of the frames kept, to the sample: the join keeps it whole.
+        keepSoundtrackOf(audio, first, kept, total, o.fps);
         wav = wavBytes(audio);
         if (part != nullptr) {
             sink.partTag = partTagText(*part);
-            end.seal = [&ffmpeg, format](const std::string& work, std::string& why) {
-                return sealVideoPart(ffmpeg, *format, work, why);
+            PartRange held = *part;
+            held.last = held.first + kept - 1;
+            end.seal = [&ffmpeg, format, held](const std::string& work, std::string& why) {
+                return sealVideoPart(ffmpeg, *format, work, partTagText(held), why);
             };
         }
         sink.chapters =

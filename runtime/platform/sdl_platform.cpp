@@ -13,6 +13,8 @@
 #include "runtime/platform/frame_image.h"
 #include "runtime/platform/wayland_seat.h"
 #include "runtime/audio/music.h"
+#include "runtime/play/keys.h"
+#include "runtime/sys/executable.h"
 
 namespace {
 
@@ -29,88 +31,45 @@ bool traceRequested() {
     return enabled;
 }
 
-ControlKey controlFor(SDLKey sym) {
+// The key SDL names, as the key table knows it.
+Key keyOf(SDLKey sym) {
     switch (sym) {
-        case SDLK_SPACE: return ControlKey::Pause;
-        case SDLK_LEFT: return ControlKey::Back1s;
-        case SDLK_RIGHT: return ControlKey::Forward1s;
-        case SDLK_DOWN: return ControlKey::Back10s;
-        case SDLK_UP: return ControlKey::Forward10s;
-        case SDLK_PAGEUP: return ControlKey::PrevWindow;
-        case SDLK_PAGEDOWN: return ControlKey::NextWindow;
-        case SDLK_HOME: return ControlKey::Home;
-        case SDLK_l: return ControlKey::Loop;
-        case SDLK_t: return ControlKey::Overlay;
-        case SDLK_F12: return ControlKey::Screenshot;
-        default: return ControlKey::None;
+        case SDLK_ESCAPE: return Key::Escape;
+        case SDLK_SPACE: return Key::Space;
+        case SDLK_LEFT: return Key::Left;
+        case SDLK_RIGHT: return Key::Right;
+        case SDLK_DOWN: return Key::Down;
+        case SDLK_UP: return Key::Up;
+        case SDLK_PAGEUP: return Key::PageUp;
+        case SDLK_PAGEDOWN: return Key::PageDown;
+        case SDLK_HOME: return Key::Home;
+        case SDLK_l: return Key::L;
+        case SDLK_t: return Key::T;
+        case SDLK_F12: return Key::F12;
+        default: return Key::Other;
     }
 }
-
 
 // The key presses and releases of the live controls, in the order they came.
 // SDL 1.2's own queue holds 128 events and drops what comes past them: a burst
 // of keys typed during a jump's replay (a second or more) overflowed it, and
 // the Escape or F12 at the burst's end was the one lost. The event filter
-// takes every key into this store instead, as SDL reads them from the display.
-struct PendingKey {
-    Uint8 type;  // SDL_KEYDOWN or SDL_KEYUP
-    SDLKey sym;
-};
-constexpr int kPendingCapacity = 4096;
-PendingKey pendingKeys[kPendingCapacity];
-int pendingFirst = 0;
-int pendingCount = 0;
-// Escape or a window close was seen: kept apart, so no number of keys before it can crowd it out.
-bool quitRequested = false;
+// takes every key into this queue instead, as SDL reads them from the display.
+KeyQueue controlKeys;
 
-PendingKey& pendingAt(int i) { return pendingKeys[(pendingFirst + i) % kPendingCapacity]; }
-
-void storeKey(const PendingKey& key) {
-    if (pendingCount < kPendingCapacity) {
-        pendingAt(pendingCount++) = key;
-        return;
-    }
-    // Full (thousands of keys within one frame): a screenshot still counts, in
-    // place of the latest key that is not one.
-    if (key.type != SDL_KEYDOWN || key.sym != SDLK_F12) return;
-    for (int i = pendingCount - 1; i >= 0; --i) {
-        PendingKey& k = pendingAt(i);
-        if (k.type != SDL_KEYDOWN || k.sym != SDLK_F12) {
-            k = key;
-            return;
-        }
-    }
-}
-
-// Takes a quit request or a key into the store; false for any other event.
+// Takes a quit request or a key into the queue; false for any other event.
 bool storeControlEvent(const SDL_Event& e) {
     if (e.type == SDL_QUIT || (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE)) {
-        quitRequested = true;
+        controlKeys.requestQuit();
         return true;
     }
     if (e.type != SDL_KEYDOWN && e.type != SDL_KEYUP) return false;
-    storeKey(PendingKey{e.type, e.key.keysym.sym});
+    controlKeys.push(KeyEvent{keyOf(e.key.keysym.sym), e.type == SDL_KEYDOWN});
     return true;
 }
 
 // SDL calls it for each event before queueing it; 0 keeps it out of the queue.
 int filterControlEvent(const SDL_Event* e) { return storeControlEvent(*e) ? 0 : 1; }
-
-// Removes from the store the repeats of `sym` that wait behind the one just
-// taken (up to its release), so a held key acts at most once a frame and a
-// slow frame leaves no backlog of steps.
-void dropQueuedRepeats(SDLKey sym) {
-    int kept = 0;
-    bool released = false;
-    for (int i = 0; i < pendingCount; ++i) {
-        const PendingKey k = pendingAt(i);
-        const bool same = k.sym == sym;
-        if (same && k.type == SDL_KEYUP) released = true;
-        if (same && k.type == SDL_KEYDOWN && !released) continue;
-        pendingAt(kept++) = k;
-    }
-    pendingCount = kept;
-}
 
 // Mesa's renderers that draw on the CPU: llvmpipe, softpipe and the old swrast.
 bool softwareRenderer(const char* renderer) {
@@ -271,25 +230,8 @@ InputEvent SdlPlatform::pollControlEvent(ControlKey& key) {
     // stored here, the others are of no use to the controls.
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) storeControlEvent(event);
-    if (quitSignalled != 0 || quitRequested) {
-        quitRequested = false;
-        return InputEvent::Quit;
-    }
-    if (pendingCount == 0) return InputEvent::None;
-    const PendingKey k = pendingAt(0);
-    pendingFirst = (pendingFirst + 1) % kPendingCapacity;
-    --pendingCount;
-    if (k.sym >= SDLK_LAST) return InputEvent::Other;
-    if (k.type == SDL_KEYUP) {
-        held_[k.sym] = false;
-        return InputEvent::Other;
-    }
-    const bool repeat = held_[k.sym];
-    held_[k.sym] = true;
-    const ControlKey control = controlFor(k.sym);
-    if (!repeat || controlKeyRepeats(control)) key = control;
-    if (repeat) dropQueuedRepeats(k.sym);
-    return InputEvent::Other;
+    if (quitSignalled != 0) return InputEvent::Quit;
+    return controlKeys.take(key);
 }
 
 void SdlPlatform::saveScreenshot(std::int32_t timeMs) {

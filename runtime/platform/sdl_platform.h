@@ -48,7 +48,6 @@ public:
 
 private:
     bool sizeRejected_ = false;
-    bool held_[SDLK_LAST] = {};  // keys down, to tell a held key's repeats from presses
 };
 
 // The tick counter of the windowing library; the run's clock starts at startMs.

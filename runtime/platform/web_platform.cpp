@@ -8,12 +8,12 @@
 
 #include "engine/frame.h"
 #include "engine/gl1/gl1.h"
+#include "runtime/play/gl_state.h"
 
 namespace {
 
-// The keys pressed since the frames last took them, in a ring, so a key
-// costs no allocation; far more than a frame's worth of keys fit. Escape is
-// kept apart: a quit comes before any key still waiting.
+// The controls asked for since the frames last took them, in a ring, so a
+// press costs no allocation; far more than a frame's worth fit.
 struct KeyPress {
     ControlKey key;
     bool repeat;
@@ -22,49 +22,28 @@ constexpr int kKeyQueueSize = 1024;
 KeyPress keyQueue[kKeyQueueSize];
 int keyHead = 0;
 int keyCount = 0;
-bool quitPressed = false;
 
-// The live controls' keys, as the native program's: the codes name the key's
-// place, whatever the keyboard's layout prints on it.
-bool controlFor(const char* code, ControlKey& key) {
+// The live controls by the names the page's keys and buttons give them
+// (page.js maps keys to these; the page acts on its own ones, such as full
+// screen, itself).
+bool controlFor(const char* name, ControlKey& key) {
     static const struct {
-        const char* code;
+        const char* name;
         ControlKey key;
     } table[] = {
-        {"Space", ControlKey::Pause},        {"ArrowLeft", ControlKey::Back1s},
-        {"ArrowRight", ControlKey::Forward1s}, {"ArrowDown", ControlKey::Back10s},
-        {"ArrowUp", ControlKey::Forward10s},  {"PageUp", ControlKey::PrevWindow},
-        {"PageDown", ControlKey::NextWindow}, {"Home", ControlKey::Home},
-        {"KeyL", ControlKey::Loop},           {"KeyT", ControlKey::Overlay},
+        {"pause", ControlKey::Pause},          {"back-1s", ControlKey::Back1s},
+        {"forward-1s", ControlKey::Forward1s}, {"back-10s", ControlKey::Back10s},
+        {"forward-10s", ControlKey::Forward10s}, {"previous-window", ControlKey::PrevWindow},
+        {"next-window", ControlKey::NextWindow}, {"home", ControlKey::Home},
+        {"loop", ControlKey::Loop},            {"overlay", ControlKey::Overlay},
     };
     for (const auto& row : table) {
-        if (std::strcmp(code, row.code) == 0) {
+        if (std::strcmp(name, row.name) == 0) {
             key = row.key;
             return true;
         }
     }
     return false;
-}
-
-
-EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* e, void*) {
-    if (std::strcmp(e->code, "Escape") == 0) {
-        quitPressed = true;
-        return EM_TRUE;
-    }
-    KeyPress press{ControlKey::None, e->repeat != 0};
-    if (!controlFor(e->code, press.key)) return EM_FALSE;  // the browser's own key
-    if (press.repeat && !controlKeyRepeats(press.key)) return EM_TRUE;
-    // A held key acts at most once a frame: a repeat waiting already is enough.
-    for (int i = 0; i < keyCount && press.repeat; ++i) {
-        const KeyPress& queued = keyQueue[(keyHead + i) % kKeyQueueSize];
-        if (queued.repeat && queued.key == press.key) return EM_TRUE;
-    }
-    if (keyCount < kKeyQueueSize) {
-        keyQueue[(keyHead + keyCount) % kKeyQueueSize] = press;
-        ++keyCount;
-    }
-    return EM_TRUE;
 }
 
 bool takeKey(KeyPress& press) {
@@ -75,7 +54,24 @@ bool takeKey(KeyPress& press) {
     return true;
 }
 
+EMSCRIPTEN_WEBGL_CONTEXT_HANDLE openContext = 0;
+
 }  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void nvControl(const char* name, int repeat) {
+    KeyPress press{ControlKey::None, repeat != 0};
+    if (!controlFor(name, press.key)) return;
+    if (press.repeat && !controlKeyRepeats(press.key)) return;
+    // A held key acts at most once a frame: a repeat waiting already is enough.
+    for (int i = 0; i < keyCount && press.repeat; ++i) {
+        const KeyPress& queued = keyQueue[(keyHead + i) % kKeyQueueSize];
+        if (queued.repeat && queued.key == press.key) return;
+    }
+    if (keyCount < kKeyQueueSize) {
+        keyQueue[(keyHead + keyCount) % kKeyQueueSize] = press;
+        ++keyCount;
+    }
+}
 
 bool WebPlatform::openDisplay() {
     EmscriptenWebGLContextAttributes attributes;
@@ -88,23 +84,34 @@ bool WebPlatform::openDisplay() {
     attributes.antialias = EM_FALSE;
     // A still is read after its frame's callback, so the drawing must stay.
     attributes.preserveDrawingBuffer = still ? EM_TRUE : EM_FALSE;
-    const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context("#canvas", &attributes);
-    if (context <= 0) {
+    if (openContext <= 0) openContext = emscripten_webgl_create_context("#canvas", &attributes);
+    if (openContext <= 0) {
         nvPageNoWebGl2();
         return false;
     }
-    emscripten_webgl_make_context_current(context);
+    emscripten_webgl_make_context_current(openContext);
     if (!gl1::init(emscripten_webgl_get_proc_address)) {
         nvPageNoWebGl2();
         return false;
     }
+    // The canvas's size can only be checked against the drawing buffer once
+    // the context is there.
+    if (!still) nvPageFitCanvas();
     const int w = nvPageCanvasWidth();
     const int h = nvPageCanvasHeight();
     frameGeometry = fitFrame(w, h);
     std::printf("nimbus-vale: frame %dx%d, picture %dx%d\n", w, h, frameGeometry.pictureWidth,
                 frameGeometry.pictureHeight);
-    if (!still) emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onKeyDown);
     return true;
+}
+
+void WebPlatform::followCanvas() {
+    nvPageFitCanvas();
+    const int w = nvPageCanvasWidth();
+    const int h = nvPageCanvasHeight();
+    if (w == frameGeometry.width && h == frameGeometry.height) return;
+    frameGeometry = fitFrame(w, h);
+    setFrameGlState();
 }
 
 void WebPlatform::cueMusic(std::int32_t ms) {
@@ -121,15 +128,14 @@ void WebPlatform::closeMusic() {
 
 void WebPlatform::swapBuffers() { gl1::flush(); }
 
+// The page never ends a run: Escape is the browser's, for leaving full screen.
 InputEvent WebPlatform::pollEvent() {
-    if (quitPressed) return InputEvent::Quit;
     KeyPress press{};
     return takeKey(press) ? InputEvent::Other : InputEvent::None;
 }
 
 InputEvent WebPlatform::pollControlEvent(ControlKey& key) {
     key = ControlKey::None;
-    if (quitPressed) return InputEvent::Quit;
     KeyPress press{};
     if (!takeKey(press)) return InputEvent::None;
     key = press.key;

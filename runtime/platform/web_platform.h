@@ -1,5 +1,6 @@
-// The driver's platform in a web page: a WebGL 2 canvas, the page's keys, and
-// the soundtrack played by the page's audio context, whose clock is the run's.
+// The driver's platform in a web page: a WebGL 2 canvas, the controls the page
+// hands on (its keys and buttons, by name), and the soundtrack played by the
+// page's audio context, whose clock is the run's.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +14,12 @@ public:
     bool still = false;
 
     // Opens a WebGL 2 context on the page's canvas at its size in device
-    // pixels, and fits the frame to it.
+    // pixels (or takes the one already open: a run started afresh after the
+    // context came back), and fits the frame to it.
     bool openDisplay() override;
+    // Follows the canvas when the page changed its size (the window, a
+    // rotation, full screen): the frame refitted, the viewport on it.
+    void followCanvas();
     void openMusic() override {}
     void registerShutdown() override {}
     void cueMusic(std::int32_t ms) override;
@@ -45,7 +50,10 @@ private:
 
 // The page's side of the platform, in web/platform_library.js.
 extern "C" {
-// The canvas's size in device pixels: 640 x 480 for a still.
+// Gives the canvas the size the page last asked for (at most what the
+// browser's drawing buffer takes); then its size in device pixels, 640 x 480
+// for a still.
+void nvPageFitCanvas();
 int nvPageCanvasWidth();
 int nvPageCanvasHeight();
 void nvPageCueMusic(int ms);
@@ -57,8 +65,23 @@ double nvPageMusicStartMs();
 // A still is drawn, or the frame times are printed: the page says so in its title.
 void nvPageStillReady(int ms);
 void nvPageTimesReady();
-// The run is over: the page offers to watch again.
+// The run is over (it could not start, or a still's page ended it).
 void nvPageRunEnded();
+// After each frame of a run: the demo time shown and whether it is paused.
+void nvPageShown(int ms, int paused);
+// One of the timeline's chapters, in order (the same as a video's).
+void nvPageChapter(int startMs, int endMs, const char* title);
+// One line for the viewer (a bad start time in the address).
+void nvPageSay(const char* text);
 // WebGL 2 is missing: the page's one line of text says so.
 void nvPageNoWebGl2();
+// After a lost context came back: the GL names the old one handed out are dropped.
+void nvPageForgetGlObjects();
+}
+
+// The program's side, called by the page.
+extern "C" {
+// A control by the name the page gives its action ("pause", "back-1s", ...);
+// repeat is true for a held key's repeats.
+void nvControl(const char* name, int repeat);
 }

@@ -68,8 +68,11 @@ public:
     // entry), or -1 when none contains t.
     int windowAt(std::int32_t t) const;
 
-private:
+    // A jump to demo time t (kept within the run), as the keys' jumps are;
+    // a pause holds on. For a control that names a time (a page's slider).
     void jumpTo(std::int32_t t, std::uint32_t nowTicks);
+
+private:
 
     const TimelineEntry* timeline_;
     int length_;

@@ -97,7 +97,13 @@ bool DemoRun::controlledFrame() {
         controls_.press(key, now);
         if (key == ControlKey::Screenshot) break;
     }
+    if (seekMs_ >= 0) {
+        controls_.jumpTo(seekMs_, now);
+        seekMs_ = -1;
+    }
     const ControlledFrame f = controls_.frame(now);
+    shownMs_ = f.timeMs;
+    lastTicks_ = now;
     // Nobody would see the frame of a jump that came with the quit.
     if (quit && f.jumped) return false;
     if (f.jumped) {

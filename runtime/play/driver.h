@@ -6,6 +6,7 @@
 
 #include "runtime/play/controls.h"
 #include "runtime/play/fast_forward.h"
+#include "runtime/play/gl_snapshot.h"
 #include "runtime/play/gl_state.h"
 #include "runtime/play/overlay.h"
 #include "runtime/play/timeline.h"
@@ -153,6 +154,16 @@ public:
     // a normal run, 1 when the display could not be opened.
     int end();
 
+    // Under the live controls, for a host with controls of its own (a web
+    // page's slider and buttons): a jump to demo time ms at the next frame,
+    // after that frame's keys.
+    void seek(std::int32_t ms) { seekMs_ = ms; }
+    // The demo time of the frame last shown; the time reached now, between
+    // frames (what a run started afresh would go on from); whether paused.
+    std::int32_t shownMs() const { return shownMs_; }
+    std::int32_t timeNow() { return controls_.timeAt(clock_.now(lastTicks_)); }
+    bool paused() const { return controls_.paused(); }
+
 private:
     bool controlledFrame();
 
@@ -168,6 +179,9 @@ private:
     Controls controls_;
     FpsMeter fps_;
     bool musicCued_ = false;  // the music waits, silent, at the time shown
+    std::int32_t seekMs_ = -1;  // a seek waiting for the next frame, or -1
+    std::int32_t shownMs_ = 0;
+    std::uint32_t lastTicks_ = 0;
 };
 
 // Runs the demo from start-up to shutdown. Returns the exit status: 0 after a

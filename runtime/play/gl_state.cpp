@@ -12,6 +12,18 @@ void setFixedGlState() {
         glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
     }
     glDepthMask(GL_TRUE);
+    setFrameGlState();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    // 45 degrees, aspect 640/480 as a float division, near 0.5, far 14000:
+    // the picture keeps 4:3 at any output size.
+    const float aspect = static_cast<float>(kPictureDesignWidth) / static_cast<float>(kPictureDesignHeight);
+    gluPerspective(45.0, static_cast<double>(aspect), 0.5, 14000.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+void setFrameGlState() {
     const FrameGeometry& f = frameGeometry;
     glViewport(f.pictureX, f.pictureY, f.pictureWidth, f.pictureHeight);
     // Outside the picture only the black bars are drawn: the scenes' clears
@@ -19,6 +31,8 @@ void setFixedGlState() {
     if (!f.filled()) {
         glScissor(f.pictureX, f.pictureY, f.pictureWidth, f.pictureHeight);
         glEnable(GL_SCISSOR_TEST);
+    } else if (glIsEnabled(GL_SCISSOR_TEST)) {
+        glDisable(GL_SCISSOR_TEST);  // a frame that had bars before
     }
     // Point sizes and line widths grow with the picture, up to what the GL draws.
     if (f.scale() != 1.0f) {
@@ -30,14 +44,6 @@ void setFixedGlState() {
         pixelSizeLimits.lineMin = range[0];
         pixelSizeLimits.lineMax = range[1];
     }
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    // 45 degrees, aspect 640/480 as a float division, near 0.5, far 14000:
-    // the picture keeps 4:3 at any output size.
-    const float aspect = static_cast<float>(kPictureDesignWidth) / static_cast<float>(kPictureDesignHeight);
-    gluPerspective(45.0, static_cast<double>(aspect), 0.5, 14000.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
 }
 
 void clearFrameBars() {

@@ -7,6 +7,10 @@
 // not 1, pixelSizeLimits are read from the GL.
 void setFixedGlState();
 
+// The part of it that follows frameGeometry: the viewport, the scissor box and
+// the pixel size limits; again after the frame changed size during a run.
+void setFrameGlState();
+
 // Clears the bars beside or above and below the picture to black; does
 // nothing when the picture fills the frame. Every frame calls it first.
 void clearFrameBars();

@@ -1,28 +1,10 @@
 // The controls overlay: demo time, the windows drawing and the frame rate in a
-// corner, lettered from the compiled-in glyph atlas. Also the save and restore
-// of the GL state the scenes hand on from frame to frame.
+// corner, lettered from the compiled-in glyph atlas.
 #pragma once
 
 #include <cstdint>
 
 #include "runtime/play/timeline.h"
-
-// The GL state a frame's scenes inherit from the frame before (the matrix
-// stacks aside, which every frame resets or pushes and pops).
-struct GlStateSnapshot {
-    static constexpr int kCapCount = 5;
-    bool enabled[kCapCount] = {};  // in the order of kSnapshotCaps
-    int blendSrc = 0, blendDst = 0;
-    bool depthMask = true;
-    int boundTexture = 0;
-    int matrixMode = 0;
-    float color[4] = {};
-    float texCoord[4] = {};
-    float pointSize = 1, lineWidth = 1;
-};
-
-GlStateSnapshot readGlState();
-void restoreGlState(const GlStateSnapshot& s);
 
 // Uploads the glyph atlas as a texture; the GL state is left as it was.
 void uploadOverlayGlyphs();

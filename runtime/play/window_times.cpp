@@ -6,8 +6,8 @@
 #include "engine/demo.h"
 #include "engine/gl.h"
 #include "runtime/play/fast_forward.h"
+#include "runtime/play/gl_snapshot.h"
 #include "runtime/play/gl_state.h"
-#include "runtime/play/overlay.h"
 
 void timeWindowFrames(const DemoProgram& program, int frames, double (*nowMs)(), WindowFrameTimes* out) {
     const GlStateSnapshot startUp = readGlState();

@@ -28,9 +28,11 @@ wait_for_frames() {
     fail "no frame written into $1 within 60 s"
 }
 
-# The summary's count equals what the output holds.
+# The summary's count equals what the output holds, and a directory's
+# soundtrack is exactly its frames' time: n frames at FPS are round(n 1000 / FPS)
+# ms, 48 samples each.
 summary_matches() {
-    local out=$1 n
+    local out=$1 n fps=${3:-60} samples
     n=$(sed -n 's/.*stopped after \([0-9]*\) of.*/\1/p' "$work/err" | tail -n 1)
     [ -n "$n" ] || fail "$2: no 'stopped after' summary"
     if [ "$n" -eq 0 ]; then
@@ -42,6 +44,9 @@ summary_matches() {
     if [ -d "$out" ]; then
         [ -f "$out/soundtrack.wav" ] || fail "$2: no soundtrack"
         [ "$(ls "$out" | grep '^frame_' | tail -n 1)" = "$(printf 'frame_%06d.png' $((n - 1)))" ] || fail "$2: frames not from 0"
+        samples=$(ffprobe -v error -show_entries stream=duration_ts -of csv=p=0 "$out/soundtrack.wav")
+        want=$(awk -v n="$n" -v fps="$fps" 'BEGIN { printf "%d", int(n * 1000 / fps + 0.5) * 48 }')
+        [ "$samples" = "$want" ] || fail "$2: the soundtrack holds $samples samples, the $n frames take $want"
     fi
 }
 
@@ -88,6 +93,21 @@ frames/ --start 17000 --end 19000 --fps 10 --jobs 1
 frames/ --start 120000 --end 128000 --fps 2 --jobs 2
 shot.png --start 17000
 CASES
+    # A directory join onto the full disk names its output, not a part's frame.
+    rm -rf "${work:?}/ref/"*
+    for k in 1 2; do
+        "$bin" --capture "$work/ref/d$k/" "${one[@]}" --part "$k/2" 2>"$work/err" </dev/null || fail "directory part $k"
+    done
+    size=$(du -sbc "$work/ref/d1" "$work/ref/d2" | tail -n 1 | cut -f1)
+    avail=$(df --output=avail -B1 "$work/disk" | tail -n 1)
+    fallocate -l $((avail - size / 2)) "$work/disk/filler" || fail "filler"
+    "$bin" --join "$work/disk/j/" "$work/ref/d1" "$work/ref/d2" 2>"$work/err" </dev/null
+    rc=$?
+    [ $rc -eq 1 ] || fail "a directory join onto a full disk: exit status $rc"
+    grep -q "$work/disk/j/.*No space left on device" "$work/err" || fail "a directory join onto a full disk: the output is not named"
+    grep -q "nimbus-vale-" "$work/err" && fail "a directory join onto a full disk names a working file"
+    grep -q "$work/ref" "$work/err" && fail "a directory join onto a full disk names a part"
+    only_these_in "$work/disk" filler
     ;;
 signals)
     # A stop early (at 0.5 s: start-up, the soundtrack being mixed) or late
@@ -122,7 +142,9 @@ signals)
             rm -f "$work/keep/x.partial.mkv"
             only_these_in "$work/keep" x.mkv
         else
-            summary_matches "$work/${out%/}" "$what"
+            fps=60
+            for ((arg = 1; arg < $#; ++arg)); do [ "${!arg}" = --fps ] && { next=$((arg + 1)); fps=${!next}; }; done
+            summary_matches "$work/${out%/}" "$what" "$fps"
             rm -rf "${work:?}/${out%/}"
         fi
         no_process_left "$what"
@@ -436,6 +458,8 @@ parts_that_lie)
         "$bin" --capture "$work/d$k/" "${range[@]}" --part "$k/2" 2>"$log" </dev/null || fail "directory part $k"
     done
     cp "$work/k2.mkv" "$work/x2.mp4"
+    # The part with its last frames cut off and its tags kept.
+    ffmpeg -v error -nostdin -i "$work/k2.mkv" -map 0 -c copy -frames:v 2 "$work/cut2.mkv" || fail "cut part"
     cp "$work/p2.mp4" "$work/x2.mov"
     cp -r "$work/d2" "$work/frame2"
     cp -r "$work/d2" "$work/wav2"
@@ -444,6 +468,11 @@ parts_that_lie)
     size=$(stat -c %s "$flipped")
     byte=$(od -An -tu1 -j$((size / 2)) -N1 "$flipped" | tr -d ' ')
     printf "\\$(printf %03o $(((byte + 1) % 256)))" | dd of="$flipped" bs=1 seek=$((size / 2)) conv=notrunc status=none
+    # One byte of the middle of a video part: its packets, not their count, change.
+    cp "$work/p2.mp4" "$work/flip2.mp4"
+    size=$(stat -c %s "$work/flip2.mp4")
+    byte=$(od -An -tu1 -j$((size / 2)) -N1 "$work/flip2.mp4" | tr -d ' ')
+    printf "\\$(printf %03o $(((byte + 1) % 256)))" | dd of="$work/flip2.mp4" bs=1 seek=$((size / 2)) conv=notrunc status=none
     size=$(stat -c %s "$work/wav2/soundtrack.wav")
     byte=$(od -An -tu1 -j$((size / 2)) -N1 "$work/wav2/soundtrack.wav" | tr -d ' ')
     printf "\\$(printf %03o $(((byte + 1) % 256)))" |
@@ -472,6 +501,8 @@ j.mov|m1.mov x2.mov m3.mov|x2.mov: .*a .mp4 video
 j/|d1 frame2|frame2: ${flipped##*/} differs from the checksum
 j/|d1 wav2|wav2: soundtrack.wav differs from the checksum
 j.mp4|p1.mp4 s2.mp4 p3.mp4|s2.mp4 was made without music
+j.mp4|p1.mp4 flip2.mp4 p3.mp4|flip2.mp4: damaged: its .* differ from the checksum
+j.mkv|cut2.mkv|cut2.mkv: damaged or cut short: holds 2 frames, where its tag says
 CASES
     (cd "$work" && "$bin" --join j.mp4 p1.mp4 p2.mp4 p3.mp4 && "$bin" --join j/ d1 d2) 2>"$log" </dev/null ||
         fail "the true parts no longer join"

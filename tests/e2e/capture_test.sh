@@ -179,6 +179,36 @@ every_video_format | join_60fps)
         rm -f "$work"/*"$ext"
     done
     ;;
+join_sound_length)
+    # A join's sound lasts as long as one capture's, to the sample, in every
+    # video format and at the common rates; and as long as the pictures: at
+    # least their soundtrack, at most two of the codec's frames of priming
+    # and padding more (AAC's 1024 samples; Opus and PCM come out exact).
+    # 119 fps is where ffmpeg's constant-rate mp4 once duplicated a frame.
+    suffixes=$("$bin" --join x.unknown y 2>&1 | sed -n 's/.*give a \(.*\) file or a directory.*/\1/p' | grep -o '\.[a-z0-9]*')
+    [ -n "$suffixes" ] || fail "no video formats named in the --join message"
+    samples() { ffmpeg -v error -nostdin -i "$1" -map 0:a -f s16le -ac 2 -ar 48000 - | wc -c | awk '{ print $1 / 4 }'; }
+    for fps in 24 25 30 50 60 119; do
+        range=(--start 17000 --end 18000 --fps "$fps" --jobs 1 --size 64x48)
+        # The soundtrack of frames ceil(17 fps) ... floor(18 fps), from the first to the end of the last.
+        want=$(awk -v f="$fps" 'function t(k) { return int(k * 1000 / f + 0.5) }
+            BEGIN { a = int((17000 * f + 999) / 1000); b = int(18000 * f / 1000); print (t(b + 1) - t(a)) * 48 }')
+        for ext in $suffixes; do
+            what="$fps fps $ext"
+            "$bin" --capture "$work/one$ext" "${range[@]}" 2>"$log" </dev/null || fail "$what: one capture"
+            for k in 1 2 3; do
+                "$bin" --capture "$work/p$k$ext" "${range[@]}" --part "$k/3" 2>"$log" </dev/null || fail "$what: part $k"
+            done
+            "$bin" --join "$work/all$ext" "$work"/p[123]"$ext" 2>"$log" </dev/null || fail "$what: join"
+            one=$(samples "$work/one$ext")
+            all=$(samples "$work/all$ext")
+            [ "$all" = "$one" ] || fail "$what: the join's sound holds $all samples, one capture's $one"
+            [ "$one" -ge "$want" ] && [ "$one" -le $((want + 2048)) ] ||
+                fail "$what: $one samples of sound for $want samples of pictures"
+            rm -f "$work"/*"$ext"
+        done
+    done
+    ;;
 progress_summary)
     # Not on a terminal: one summary line, no progress bar.
     "$bin" --capture "$work/d/" --start 17000 --end 17100 2>"$work/err" || fail "capture"

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cctype>
 #include <cstring>
+#include <iterator>
 #include <ostream>
 
 #include <string>
@@ -332,6 +333,15 @@ std::string rowName(const ::testing::TestParamInfo<FrameRow>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Timeline, SceneFrames, ::testing::ValuesIn(kFrameRows), rowName);
+
+// A new window needs rows of its own here: what its frames must show.
+TEST(SceneFramesTable, EveryWindowHasARow) {
+    for (const TimelineEntry& entry : kTimeline) {
+        const bool has = std::any_of(std::begin(kFrameRows), std::end(kFrameRows),
+                                     [&](const FrameRow& row) { return std::strcmp(row.window, entry.name) == 0; });
+        EXPECT_TRUE(has) << entry.name << " has no row in kFrameRows";
+    }
+}
 
 TEST(SceneFramesInTurn, TheCitysSkyTurnsTheBackgroundBlackForWhatFollows) {
     const TimelineEntry& city = timelineEntry("rising city");

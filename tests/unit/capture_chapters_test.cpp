@@ -1,8 +1,12 @@
 // The chapters a video capture carries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "assets/timeline_table.h"
 #include "runtime/capture/chapters.h"
+#include "tests/unit/fixture_timeline.h"
 
 namespace {
 
@@ -11,17 +15,19 @@ TEST(CaptureChapters, OnePerWindowShownBackToBack) {
         std::int32_t firstMs, endMs;
         std::vector<Chapter> expected;
     } cases[] = {
-        // From the middle of the web grass into the monolith field.
-        {140000, 200017, {{0, 21000, "web grass"}, {21000, 50000, "jellyfish"}, {50000, 60017, "monolith field"}}},
+        // From the middle of the first window into the third.
+        {10000, 50017, {{0, 7000, "first"}, {7000, 30000, "second"}, {30000, 40017, "third"}}},
         // Inside one window.
-        {170000, 171000, {{0, 1000, "jellyfish"}}},
-        // The helices still draw at 100 s, but the cluster began last.
-        {100000, 101000, {{0, 1000, "cluster"}}},
+        {20000, 21000, {{0, 1000, "second"}}},
+        // The second window still draws at 40 100 ms, but the third began last.
+        {40100, 41100, {{0, 1000, "third"}}},
         // A window's first moment starts its chapter.
-        {16000, 17001, {{0, 1000, "credits"}, {1000, 1001, "star burst"}}},
+        {16000, 17001, {{0, 1000, "first"}, {1000, 1001, "second"}}},
+        // The whole run: every window in order, the last to the capture's end.
+        {0, 300017, {{0, 17000, "first"}, {17000, 40000, "second"}, {40000, 300017, "third"}}},
     };
     for (const Case& c : cases) {
-        const std::vector<Chapter> chapters = captureChapters(c.firstMs, c.endMs);
+        const std::vector<Chapter> chapters = captureChapters(c.firstMs, c.endMs, fixture::kWindows, fixture::kLength);
         ASSERT_EQ(chapters.size(), c.expected.size()) << c.firstMs;
         for (std::size_t i = 0; i < chapters.size(); ++i) {
             EXPECT_EQ(chapters[i].startMs, c.expected[i].startMs) << c.firstMs << " #" << i;
@@ -31,13 +37,19 @@ TEST(CaptureChapters, OnePerWindowShownBackToBack) {
     }
 }
 
-TEST(CaptureChapters, WholeDemoHasEveryWindowInOrder) {
+// The capture's own chapters come from the timeline table: one per window, titled with its scene.
+TEST(CaptureChapters, TheWholeDemoHasAChapterForEveryWindowOfTheTable) {
     const std::vector<Chapter> chapters = captureChapters(0, 300017);
     ASSERT_EQ(chapters.size(), static_cast<std::size_t>(kTimelineLength));
-    EXPECT_EQ(chapters.front().title, "credits");
-    EXPECT_EQ(chapters.back().title, "galaxy");
+    for (std::size_t i = 0; i < chapters.size(); ++i) {
+        const bool named = std::any_of(std::begin(kWindowTimes), std::end(kWindowTimes),
+                                       [&](const WindowTimes& w) { return chapters[i].title == w.name; });
+        EXPECT_TRUE(named) << chapters[i].title;
+        if (i > 0) {
+            EXPECT_EQ(chapters[i].startMs, chapters[i - 1].endMs);
+        }
+    }
     EXPECT_EQ(chapters.back().endMs, 300017);
-    for (std::size_t i = 1; i < chapters.size(); ++i) EXPECT_EQ(chapters[i].startMs, chapters[i - 1].endMs);
 }
 
 TEST(CaptureChapters, MetadataEscapesTitles) {

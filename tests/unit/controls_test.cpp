@@ -1,5 +1,5 @@
 // The live controls as a state machine: key presses at clock readings and the
-// demo times, pause and loop states they lead to, on the real timeline.
+// demo times, pause and loop states they lead to, on the fixture's three windows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,12 +9,15 @@
 
 #include "runtime/play/controls.h"
 #include "runtime/play/overlay.h"
-#include "scenes/timeline.h"
+#include "tests/unit/fixture_timeline.h"
 #include "tests/unit/gl_fixture.h"
 
 namespace {
 
 using K = ControlKey;
+
+const fixture::Timeline kFixture;
+const TimelineEntry* const kWindows = kFixture.entries;
 
 struct Press {
     std::uint32_t ticks;
@@ -48,7 +51,8 @@ TEST(Controls, KeySequencesAndTheTimesTheyLeadTo) {
         {"left from the end plays again", 0, {{900000, K::Back1s}}, 900500, 299500, false, false, -1},
         {"page down: next window start", 0, {{0, K::NextWindow}}, 0, 17000, true, false, -1},
         {"page down twice", 0, {{0, K::NextWindow}, {0, K::NextWindow}}, 0, 40000, true, false, -1},
-        {"page down inside overlapping windows", 0, {{40100, K::NextWindow}}, 40100, 63000, true, false, -1},
+        {"page down inside overlapping windows: no start after it", 0, {{40100, K::NextWindow}}, 40100, 40100, false,
+         false, -1},
         {"page down after the last start: no jump", 0, {{290000, K::NextWindow}}, 290000, 290000, false, false, -1},
         {"page up: the start of the window playing", 0, {{20000, K::PrevWindow}}, 20000, 17000, true, false, -1},
         {"page up early in a window: the one before", 0, {{17500, K::PrevWindow}}, 17500, 0, true, false, -1},
@@ -63,19 +67,19 @@ TEST(Controls, KeySequencesAndTheTimesTheyLeadTo) {
         {"loop in an overlap takes the later start", 0, {{40100, K::Loop}}, 40100, 40100, false, false, 2},
         {"loop where no window draws", 0, {{299700, K::Loop}}, 299700, 299700, false, false, -1},
         {"L again stops the loop", 0, {{45000, K::Loop}, {46000, K::Loop}}, 70000, 70000, false, false, -1},
-        {"the loop wraps to its start past the end", 0, {{45000, K::Loop}, {63000, K::None}}, 63001, 40000, true,
-         false, 2},
-        {"after the wrap the clock runs on", 0, {{45000, K::Loop}, {63001, K::None}}, 63501, 40500, false, false, 2},
-        {"a jump inside the loop keeps it", 0, {{45000, K::Loop}, {45000, K::Forward10s}}, 45000, 55000, true, false,
-         2},
-        {"a jump out of the loop ends it", 0, {{45000, K::Loop}, {45000, K::Home}}, 70000, 25000, false, false, -1},
-        {"a paused loop does not wrap", 0, {{62000, K::Loop}, {62500, K::Pause}}, 90000, 62500, false, true, 2},
+        {"the loop wraps to its start past the end", 0, {{20000, K::Loop}, {40200, K::None}}, 40201, 17000, true,
+         false, 1},
+        {"after the wrap the clock runs on", 0, {{20000, K::Loop}, {40201, K::None}}, 40701, 17500, false, false, 1},
+        {"a jump inside the loop keeps it", 0, {{20000, K::Loop}, {20000, K::Forward10s}}, 20000, 30000, true, false,
+         1},
+        {"a jump out of the loop ends it", 0, {{20000, K::Loop}, {20000, K::Home}}, 70000, 50000, false, false, -1},
+        {"a paused loop does not wrap", 0, {{39000, K::Loop}, {39500, K::Pause}}, 90000, 39500, false, true, 1},
         {"a tick counter that wraps", 0xFFFFFF00u, {{0xFFFFFF00u + 1000, K::Forward1s}}, 1000, 2256, false, false, -1},
         {"other keys leave the time alone", 0, {{3000, K::Overlay}, {3000, K::Screenshot}}, 3000, 3000, false, false,
          -1},
     };
     for (const Case& c : cases) {
-        Controls controls(kTimeline, kTimelineLength, 0, c.startTicks);
+        Controls controls(kWindows, fixture::kLength, 0, c.startTicks);
         ControlledFrame f;
         for (const Press& p : c.presses) {
             controls.press(p.key, p.ticks);
@@ -90,7 +94,7 @@ TEST(Controls, KeySequencesAndTheTimesTheyLeadTo) {
 }
 
 TEST(Controls, EveryJumpAndOnlyAJumpAsksForAReplay) {
-    Controls controls(kTimeline, kTimelineLength, 0, 0);
+    Controls controls(kWindows, fixture::kLength, 0, 0);
     EXPECT_FALSE(controls.frame(0).jumped);
     controls.press(K::Forward1s, 10);
     EXPECT_TRUE(controls.frame(10).jumped);
@@ -106,7 +110,7 @@ TEST(Controls, EveryJumpAndOnlyAJumpAsksForAReplay) {
 }
 
 TEST(Controls, OverlayToggleAndOneScreenshotPerPress) {
-    Controls controls(kTimeline, kTimelineLength, 0, 0);
+    Controls controls(kWindows, fixture::kLength, 0, 0);
     EXPECT_FALSE(controls.overlayShown());
     controls.press(K::Overlay, 0);
     EXPECT_TRUE(controls.overlayShown());
@@ -119,12 +123,12 @@ TEST(Controls, OverlayToggleAndOneScreenshotPerPress) {
 }
 
 TEST(Controls, WindowAtPrefersTheLatestStart) {
-    Controls controls(kTimeline, kTimelineLength, 0, 0);
+    Controls controls(kWindows, fixture::kLength, 0, 0);
     EXPECT_EQ(controls.windowAt(0), 0);
     EXPECT_EQ(controls.windowAt(17000), 1);   // window 0 ends there too
-    EXPECT_EQ(controls.windowAt(40200), 2);   // windows 1 and 2
-    EXPECT_EQ(controls.windowAt(83000), 5);   // windows 3, 4 and 5
-    EXPECT_EQ(controls.windowAt(299500), kTimelineLength - 1);
+    EXPECT_EQ(controls.windowAt(40100), 2);   // windows 1 and 2
+    EXPECT_EQ(controls.windowAt(40200), 2);   // window 1 ends there too
+    EXPECT_EQ(controls.windowAt(299500), fixture::kLength - 1);
     EXPECT_EQ(controls.windowAt(299501), -1);
 }
 
@@ -137,12 +141,12 @@ TEST(Overlay, LinesShowTimeRateModeAndTheWindowsDrawing) {
     info.fps = 59.94f;
     info.paused = true;
     info.loopWindow = 2;
-    info.timeline = kTimeline;
-    info.length = kTimelineLength;
+    info.timeline = kWindows;
+    info.length = fixture::kLength;
     ASSERT_EQ(overlayLines(info, lines), 3);
     EXPECT_STREQ(lines[0], " 40.100 s   59.9 fps  paused  loop 2");
     EXPECT_STREQ(lines[1], "window  1   99.6%");
-    EXPECT_STREQ(lines[2], "window  2    0.4%");
+    EXPECT_STREQ(lines[2], "window  2    0.0%");
     info.timeMs = 300000;
     info.paused = false;
     info.loopWindow = -1;
@@ -209,8 +213,8 @@ TEST_F(OverlayGl, LeavesTheStateAsItFoundIt) {
         OverlayInfo info;
         info.timeMs = 83000;
         info.fps = 60;
-        info.timeline = kTimeline;
-        info.length = kTimelineLength;
+        info.timeline = kWindows;
+        info.length = fixture::kLength;
         drawOverlay(info);
 
         EXPECT_TRUE(Seen(rgl::state()) == before) << "variant " << variant;
@@ -233,8 +237,8 @@ TEST_F(OverlayGl, GlyphQuadsCoverTheirAtlasCells) {
     uploadOverlayGlyphs();
     OverlayInfo info;
     info.timeMs = 5000;  // one window: "  5.000 s    0.0 fps" and "window  0   29.4%"
-    info.timeline = kTimeline;
-    info.length = kTimelineLength;
+    info.timeline = kWindows;
+    info.length = fixture::kLength;
     const std::size_t from = rgl::calls().size();
     drawOverlay(info);
     std::vector<rgl::Call> coords;

@@ -8,8 +8,7 @@
 #include "engine/gl.h"
 #include "runtime/play/driver.h"
 #include "runtime/play/gl_state.h"
-#include "scenes/automaton.h"
-#include "scenes/timeline.h"
+#include "tests/unit/fixture_timeline.h"
 #include "tests/unit/gl_fixture.h"
 
 namespace {
@@ -104,31 +103,33 @@ void spyFree() {
     events.push_back("free " + std::to_string(N));
 }
 
-// The real timeline's windows and histories with spy renders.
-TimelineEntry spyTimeline[kTimelineLength];
+void spyHistoryReset() { events.push_back("reset 1"); }
+void spyHistoryStep(float) { events.push_back("step 1"); }
+
+// The fixture's windows with spy renders; the second window's frames build on
+// the ones before it (a history a seek replays).
+TimelineEntry spyTimeline[fixture::kLength];
 template <int... I>
 void fillSpyTimeline(std::integer_sequence<int, I...>) {
-    ((spyTimeline[I] = TimelineEntry{kTimeline[I].window, spyRender<I>, kTimeline[I].name, kTimeline[I].history}), ...);
+    ((spyTimeline[I] = TimelineEntry{fixture::kWindows[I].window, spyRender<I>, fixture::kWindows[I].name,
+                                     I == 1 ? SceneHistory{spyHistoryReset, spyHistoryStep} : kNoHistory}),
+     ...);
 }
 const SceneModule spyModules[3] = {{spyInit<0>, spyFree<0>}, {spyInit<1>, spyFree<1>}, {spyInit<2>, spyFree<2>}};
-// A jump replays the automaton's generations, so controlled runs build it too.
-const SceneModule controlledModules[4] = {spyModules[0], spyModules[1], spyModules[2],
-                                          {automatonInit, automatonFree}};
 
 class Driver : public RecordingGlTest {
 protected:
     void SetUp() override {
         RecordingGlTest::SetUp();
         events.clear();
-        fillSpyTimeline(std::make_integer_sequence<int, kTimelineLength>());
+        fillSpyTimeline(std::make_integer_sequence<int, fixture::kLength>());
         smoothingEnabled = true;
     }
     int run(ScriptedPlatform& platform, std::vector<std::uint32_t> times, bool controls = false,
             const TimelineEntry* timeline = spyTimeline, std::uint32_t replayMs = 0) {
         ListClock clock(std::move(times));
         clock.between = replayMs;
-        const DemoProgram program{controls ? controlledModules : spyModules, controls ? 4 : 3, timeline,
-                                  kTimelineLength};
+        const DemoProgram program{spyModules, 3, timeline, fixture::kLength};
         RunStart start;
         start.controls = controls;
         return runDemo(platform, clock, program, start);
@@ -147,7 +148,7 @@ protected:
         return f.empty() ? "" : f.back();
     }
     static std::string render(int window, std::int32_t t) {
-        const SceneWindow& w = kTimeline[window].window;
+        const SceneWindow& w = fixture::kWindows[window].window;
         return "render " + std::to_string(window) + " " + std::to_string(windowProgress(t, w));
     }
     static long count(const char* e) { return std::count(events.begin(), events.end(), e); }
@@ -192,8 +193,8 @@ TEST_F(Driver, WindowsDrawnPerFrameWithTheirProgress) {
     EXPECT_EQ(frame(0), std::vector<std::string>{"render 0 0.000000"});
     EXPECT_EQ(frame(1), (std::vector<std::string>{"render 0 1.000000", "render 1 0.000000"}));
     EXPECT_EQ(frame(2), (std::vector<std::string>{"render 1 " + std::to_string(23100.0f / 23200.0f),
-                                                   "render 2 " + std::to_string(100.0f / 23000.0f)}));
-    EXPECT_EQ(frame(3), std::vector<std::string>{"render 14 1.000000"});
+                                                   "render 2 " + std::to_string(100.0f / 259500.0f)}));
+    EXPECT_EQ(frame(3), std::vector<std::string>{"render 2 1.000000"});
     EXPECT_TRUE(frame(4).empty());
     EXPECT_TRUE(frame(5).empty());
     // The frame at 300 000 ms is still drawn (background only), then the run ends.
@@ -239,7 +240,7 @@ TEST_F(Driver, ClockBelowTheStartGivesNoWindow) {
         int calls_ = 0;
     } clock;
     ScriptedPlatform platform;
-    const DemoProgram program{spyModules, 3, spyTimeline, kTimelineLength};
+    const DemoProgram program{spyModules, 3, spyTimeline, fixture::kLength};
     runDemo(platform, clock, program);
     EXPECT_TRUE(frame(0).empty());
     EXPECT_EQ(std::count(events.begin(), events.end(), "swap"), 2);
@@ -247,16 +248,13 @@ TEST_F(Driver, ClockBelowTheStartGivesNoWindow) {
 
 TEST_F(Driver, AStalledFrameSkipsAheadWithNoCatchUp) {
     // The clock jumps from 1 s to 91 s (a stopped process, a slow frame): the
-    // next frame draws 91 s once, in every window that holds it, and the
-    // frames in between are never drawn.
+    // next frame draws 91 s once, and the frames in between are never drawn.
     ScriptedPlatform platform;
     run(platform, {1000, 91000, 91016, 250000, 400000});
     EXPECT_EQ(frame(0), std::vector<std::string>{"render 0 " + std::to_string(1000.0f / 17000.0f)});
-    EXPECT_EQ(frame(1), (std::vector<std::string>{"render 4 " + std::to_string(16000.0f / 25000.0f),
-                                                   "render 5 " + std::to_string(9000.0f / 24000.0f)}));
-    EXPECT_EQ(frame(2), (std::vector<std::string>{"render 4 " + std::to_string(16016.0f / 25000.0f),
-                                                   "render 5 " + std::to_string(9016.0f / 24000.0f)}));
-    EXPECT_EQ(frame(3), std::vector<std::string>{"render 12 " + std::to_string(10600.0f / 22600.0f)});
+    EXPECT_EQ(frame(1), std::vector<std::string>{"render 2 " + std::to_string(51000.0f / 259500.0f)});
+    EXPECT_EQ(frame(2), std::vector<std::string>{"render 2 " + std::to_string(51016.0f / 259500.0f)});
+    EXPECT_EQ(frame(3), std::vector<std::string>{"render 2 " + std::to_string(210000.0f / 259500.0f)});
     // A jump past the end draws one background frame and ends the run.
     EXPECT_TRUE(frame(4).empty());
     EXPECT_EQ(std::count(events.begin(), events.end(), "swap"), 5);
@@ -265,7 +263,7 @@ TEST_F(Driver, AStalledFrameSkipsAheadWithNoCatchUp) {
 TEST_F(Driver, AClockSteppingBackRedrawsAnEarlierTimeInRange) {
     ScriptedPlatform platform;
     run(platform, {50000, 20000, 0, 300000});
-    EXPECT_EQ(frame(0), std::vector<std::string>{"render 2 " + std::to_string(10000.0f / 23000.0f)});
+    EXPECT_EQ(frame(0), std::vector<std::string>{"render 2 " + std::to_string(10000.0f / 259500.0f)});
     EXPECT_EQ(frame(1), std::vector<std::string>{"render 1 " + std::to_string(3000.0f / 23200.0f)});
     EXPECT_EQ(frame(2), std::vector<std::string>{"render 0 0.000000"});
     // No render ever sees a progress outside 0 ... 1.
@@ -305,6 +303,9 @@ TEST_F(Driver, ControlledStepReplaysTheHistoryAndMovesTheMusic) {
     const auto started = std::find(cue, events.end(), "startMusic");
     EXPECT_LT(cue, replayed);
     EXPECT_LT(replayed, started);
+    // The second window has a history, but none of it lies before 10 200: it is put back to its start only.
+    EXPECT_EQ(count("reset 1"), 1);
+    EXPECT_EQ(count("step 1"), 0);
 }
 
 TEST_F(Driver, ABurstOfJumpsReplaysOnceToTheirSum) {
@@ -319,6 +320,10 @@ TEST_F(Driver, ABurstOfJumpsReplaysOnceToTheirSum) {
     EXPECT_TRUE(platform.burst.empty());
     EXPECT_EQ(shown(1), render(1, 38200));
     EXPECT_EQ(shown(2), render(1, 38300));
+    // The second window's history, once from its start: its grid frames at 60 fps
+    // from 17 000 ms up to the one before 38 200 ms (frames 1020 ... 2291).
+    EXPECT_EQ(count("reset 1"), 1);
+    EXPECT_EQ(count("step 1"), 2292 - 1020);
     // One replay: one cue of the music, at the sum.
     EXPECT_EQ(musicEvents(), (std::vector<std::string>{"openMusic", "startMusic", "cueMusic 38200", "startMusic",
                                                        "closeMusic"}));
@@ -357,7 +362,7 @@ TEST_F(Driver, AQuitAfterABurstEndsTheRunWithoutReplayingItsJumps) {
 
 TEST_F(Driver, EveryTurnOfALoopCuesTheMusicAtTheWindowsStart) {
     ScriptedPlatform platform;
-    const SceneWindow& w = kTimeline[0].window;
+    const SceneWindow& w = fixture::kWindows[0].window;
     platform.keys = {ControlKey::Loop, ControlKey::None, ControlKey::None};
     platform.queue = {InputEvent::Quit};
     const auto at = [](std::int32_t t) { return static_cast<std::uint32_t>(t); };
@@ -383,8 +388,7 @@ TEST_F(Driver, TheTimeAJumpsReplayTakesIsNotSkipped) {
 TEST_F(Driver, AStartTimeCuesTheMusicBeforeTheReplayAndPlaysItBeforeTheFirstFrame) {
     ScriptedPlatform platform;
     ListClock clock({101700, 300000});
-    // The replay steps the automaton, so it is built too.
-    const DemoProgram program{controlledModules, 4, spyTimeline, kTimelineLength};
+    const DemoProgram program{spyModules, 3, spyTimeline, fixture::kLength};
     RunStart start;
     start.startMs = 101700;
     runDemo(platform, clock, program, start);
@@ -416,7 +420,7 @@ TEST_F(Driver, ControlledRunHoldsAtTheEndUntilQuit) {
     platform.keys = {ControlKey::None, ControlKey::None, ControlKey::None, ControlKey::None, ControlKey::Back1s};
     platform.queue = {InputEvent::Quit};
     run(platform, {299400, 300000, 400000, 900000, 900100, 900200}, true);
-    constexpr int kLast = kTimelineLength - 1;
+    constexpr int kLast = fixture::kLength - 1;
     EXPECT_EQ(shown(0), render(kLast, 299400));
     for (int k = 1; k < 4; ++k) EXPECT_TRUE(frame(k).empty()) << k;
     EXPECT_EQ(shown(4), render(kLast, 299000));  // Left from the end plays again
@@ -441,8 +445,8 @@ void notingRender(float) {
 }
 
 TEST_F(Driver, AJumpBackStartsFromTheStateTheRunStartedWith) {
-    TimelineEntry timeline[kTimelineLength];
-    std::copy(spyTimeline, spyTimeline + kTimelineLength, timeline);
+    TimelineEntry timeline[fixture::kLength];
+    std::copy(spyTimeline, spyTimeline + fixture::kLength, timeline);
     timeline[0].render = notingRender;
     timeline[2].render = markingRender;
     inherited.clear();

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "runtime/play/fast_forward.h"
+#include "runtime/capture/formats.h"
 #include "runtime/capture/plan.h"
 
 namespace {
@@ -78,7 +79,7 @@ TEST(StretchPlan, MoreStretchesThanFramesAreCutToOnePerFrame) {
 }
 
 // The default frames, and memory enough for any number of their stretches.
-constexpr FrameMemory kSmall = {640, 480, 0, true};
+const FrameMemory kSmall = {640, 480, 0, 160, 9.5};
 constexpr std::uint64_t kPlenty = 1ull << 40;
 
 TEST(StretchPlan, ShapeFollowsTheCoresAndTheWork) {
@@ -107,18 +108,19 @@ TEST(StretchPlan, ShapeFollowsTheCoresAndTheWork) {
 TEST(StretchPlan, ShapeFitsTheMemory) {
     const double whole = estimatedWorkMs(0, 17999, 60);
     constexpr std::uint64_t kGB = 1000000000;
-    const FrameMemory hd = {1920, 1080, 0, true};
-    const FrameMemory hugeFrames = {8192, 8192, 0, false};
-    const FrameMemory hugeVideo = {8192, 8192, 0, true};
+    const CaptureFormat& mkv = *captureFormatFor("x.mkv");
+    const FrameMemory hd = {1920, 1080, 0, mkv.encoderBytesPerPixel, mkv.encoderBytesPerPixelPerThread};
+    const FrameMemory hugeFrames = {8192, 8192, 0, 0, 0};
+    const FrameMemory hugeVideo = {8192, 8192, 0, mkv.encoderBytesPerPixel, mkv.encoderBytesPerPixelPerThread};
     // A process's memory grows with the frame's pixels and samples, and a
     // video's encoder with its threads.
     const std::uint64_t huge = stretchMemoryBytes(hugeFrames, 0);
-    EXPECT_LT(stretchMemoryBytes({640, 480, 0, false}, 0), kGB / 2);
+    EXPECT_LT(stretchMemoryBytes({640, 480, 0, 0, 0}, 0), kGB / 2);
     EXPECT_GT(huge, 1 * kGB);
     EXPECT_LT(huge, 2 * kGB);
-    EXPECT_GE(stretchMemoryBytes({8192, 8192, 4, false}, 0), huge + 3 * 8ull * 8192 * 8192);
+    EXPECT_GE(stretchMemoryBytes({8192, 8192, 4, 0, 0}, 0), huge + 3 * 8ull * 8192 * 8192);
     EXPECT_GT(stretchMemoryBytes(hd, 22), stretchMemoryBytes(hd, 1));
-    EXPECT_GT(stretchMemoryBytes(hd, 1), stretchMemoryBytes({1920, 1080, 0, false}, 1));
+    EXPECT_GT(stretchMemoryBytes(hd, 1), stretchMemoryBytes({1920, 1080, 0, 0, 0}, 1));
     // Side by side, the encoders share the cores; alone, ffmpeg takes its own.
     EXPECT_EQ(encoderThreadsFor(15, 12), 1);
     EXPECT_EQ(encoderThreadsFor(15, 4), 3);
@@ -152,6 +154,15 @@ TEST(StretchPlan, ShapeFitsTheMemory) {
             EXPECT_LE(shape.stretches * shape.memoryEach, c.available / 3) << what;
         }
     }
+    // Each format is charged its own encoder: a 4096x4096 ProRes capture fits
+    // in 2 GiB on 15 cores (it peaks at 1.7 GB), an x264 one (4.7 GB) does not.
+    constexpr std::uint64_t kGiB = 1ull << 30;
+    for (const auto& [suffix, fits] : {std::pair{"x.mov", true}, {"x.mkv", false}, {"x.webm", false}}) {
+        const CaptureFormat& f = *captureFormatFor(suffix);
+        const FrameMemory big = {4096, 4096, 0, f.encoderBytesPerPixel, f.encoderBytesPerPixelPerThread};
+        EXPECT_EQ(chooseStretchShape(15, whole, 18000, 1, big, 2 * kGiB).fitsMemory, fits) << suffix;
+    }
+    EXPECT_TRUE(chooseStretchShape(15, whole, 18000, 1, {4096, 4096, 0, 0, 0}, 2 * kGiB).fitsMemory);
     // Fewer stretches leave the cores to the raster threads.
     EXPECT_GT(chooseStretchShape(15, whole, 18000, 0, hugeFrames, 23 * kGB).glThreads,
               chooseStretchShape(15, whole, 18000, 0, kSmall, 23 * kGB).glThreads);

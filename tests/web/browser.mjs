@@ -6,24 +6,38 @@ import { extname, join, normalize } from 'node:path';
 import puppeteer from 'puppeteer-core';
 
 const kTypes = {
-  '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.opus': 'audio/ogg',
+  '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
+  '.opus': 'audio/ogg', '.jpg': 'image/jpeg', '.png': 'image/png',
 };
 
-// Serves dir's files as they are; resolves to { url, close }.
+// Serves dir's files, a precompressed FILE.gz in place of FILE where there is
+// one (as scripts/web.sh serve does); resolves to { url, close, requests },
+// requests naming every path asked for with its status.
 export function servePage(dir) {
+  const requests = [];
   const server = createServer(async (request, response) => {
-    const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
+    const url = new URL(request.url, 'http://x');
+    const path = normalize(decodeURIComponent(url.pathname));
+    const file = join(dir, path === '/' ? 'index.html' : path);
+    const type = kTypes[extname(path === '/' ? 'index.html' : path)] || 'application/octet-stream';
+    const gzip = /\bgzip\b/.test(request.headers['accept-encoding'] || '');
+    let status = 200;
     try {
-      const body = await readFile(join(dir, path === '/' ? 'index.html' : path));
-      response.writeHead(200, { 'Content-Type': kTypes[extname(path)] || 'application/octet-stream' });
+      const compressed = gzip ? await readFile(`${file}.gz`).catch(() => null) : null;
+      const body = compressed || await readFile(file);
+      response.writeHead(200, { 'Content-Type': type, 'Content-Length': body.length, 'Cache-Control': 'no-cache',
+        ...(compressed ? { 'Content-Encoding': 'gzip', Vary: 'Accept-Encoding' } : {}) });
       response.end(body);
     } catch {
+      status = 404;
       response.writeHead(404);
       response.end();
     }
+    requests.push({ path: url.pathname, status });
   });
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve({
     url: `http://127.0.0.1:${server.address().port}/`,
+    requests,
     close: () => new Promise((done) => server.close(done)),
   })));
 }

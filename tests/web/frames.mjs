@@ -63,6 +63,8 @@ try {
   await page.waitForFunction(() => soundtrack.source === null, { timeout: 20000 });
   wideMs = await page.evaluate(() => Math.round(soundtrack.offset * 1000));
   wideCanvas = await page.evaluate(() => [canvas.width, canvas.height]);
+  // Paused, the player's controls stay over the picture: the shot is of the picture alone.
+  await page.evaluate(() => { document.getElementById('controls').style.display = 'none'; });
   await new Promise((r) => setTimeout(r, 200));
   await page.screenshot({ path: `${work}/web_wide.png` });
   await page.close();

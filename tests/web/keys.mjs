@@ -1,7 +1,9 @@
-// The live-control keys in the page, pressed in headless Chromium after the
-// start button: each is seen where it acts, in the music the program cues
-// (its demo time) and in the picture. And the page in a browser without
-// WebGL 2.
+// The demo's live-control keys in the page, pressed in headless Chromium
+// after the start button: each is seen where it acts, in the music the
+// program cues (its demo time) and in the picture. The loop is Shift+L here
+// (l is ten seconds on, as in video players), and Escape, the browser's key
+// for leaving full screen, does not end the show. And the page in a browser
+// without WebGL 2.
 //
 //   node keys.mjs PAGE_DIR NATIVE_BUILD
 import { readFile } from 'node:fs/promises';
@@ -48,11 +50,16 @@ try {
   await playing();
   check(await cued() === kStartMs, `index.html?t=${kStartMs} starts the music at ${kStartMs} ms (${await cued()})`);
 
-  await page.keyboard.press('KeyL');
+  const shiftL = async () => {
+    await page.keyboard.down('Shift');
+    await page.keyboard.press('KeyL');
+    await page.keyboard.up('Shift');
+  };
+  await shiftL();
   const looped = await page.waitForFunction((s) => Math.round(soundtrack.offset * 1000) === s && soundtrack.source !== null,
     { timeout: 20000 }, starBurst.start).then(() => true, () => false);
-  check(looped, `L loops the window: past its end (${starBurst.end} ms) the music starts again at ${starBurst.start} ms`);
-  await page.keyboard.press('KeyL');
+  check(looped, `Shift+L loops the window: past its end (${starBurst.end} ms) the music starts again at ${starBurst.start} ms`);
+  await shiftL();
 
   await page.keyboard.press('Space');
   await paused();
@@ -88,9 +95,14 @@ try {
     const { to } = await jump('Home');
     check(to === 0, `Home goes to the start (${to})`);
   }
-  await page.keyboard.press('Escape');
-  await page.waitForFunction(() => document.getElementById('start').textContent === 'Watch again', { timeout: 20000 });
-  check(await page.evaluate(() => soundtrack.source === null), 'Escape ends the run: the music stops, the page offers to watch again');
+  {
+    const before = await heard();
+    await page.keyboard.press('Escape');
+    await new Promise((r) => setTimeout(r, 1000));
+    const after = await heard();
+    check(await page.evaluate(() => soundtrack.source !== null) && after > before + 500,
+      `Escape leaves the show playing (the music from ${Math.round(before)} to ${Math.round(after)} ms a second later)`);
+  }
   if (said.length > 0) check(false, `the page reported errors: ${said.join(' | ')}`);
 } catch (e) {
   check(false, `the keys test stopped: ${e.message}`);

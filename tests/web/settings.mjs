@@ -17,7 +17,7 @@ try {
     const said = [];
     page.on('console', (m) => said.push(m.text()));
     await page.goto(`${server.url}index.html?t=${encodeURIComponent(t)}&still`);
-    const shown = await page.waitForFunction(() => document.getElementById('note').textContent,
+    const shown = await page.waitForFunction(() => document.getElementById('say').textContent,
       { timeout: 60000, polling: 20 }).then((h) => h.jsonValue(), () => '');
     check(shown === kLine, `?t=${t}: the page says "${shown}"`);
     check(said.includes(`nimbus-vale: ${kLine}`), `?t=${t}: the same line on the console`);

@@ -1,0 +1,39 @@
+#!/usr/bin/env python3
+"""The web page on http://127.0.0.1:PORT/ for scripts/web.sh serve: the files of
+DIR as they are, but FILE.gz in place of FILE (with FILE's type and
+Content-Encoding: gzip) for a browser that takes gzip.
+
+    serve_page.py DIR PORT
+"""
+import http.server
+import os
+import sys
+
+directory, port = sys.argv[1], int(sys.argv[2])
+
+
+class Handler(http.server.SimpleHTTPRequestHandler):
+    # WebAssembly compiles as it arrives only when served as application/wasm.
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
+                      '.wasm': 'application/wasm', '.js': 'text/javascript', '.opus': 'audio/ogg'}
+
+    def __init__(self, *args, **kwargs):
+        super().__init__(*args, directory=directory, **kwargs)
+
+    def send_head(self):
+        path = self.translate_path(self.path)
+        if os.path.isdir(path):
+            path = os.path.join(path, 'index.html')
+        if 'gzip' not in self.headers.get('Accept-Encoding', '') or not os.path.isfile(path + '.gz'):
+            return super().send_head()
+        f = open(path + '.gz', 'rb')
+        self.send_response(200)
+        self.send_header('Content-Type', self.guess_type(path))
+        self.send_header('Content-Encoding', 'gzip')
+        self.send_header('Content-Length', str(os.fstat(f.fileno()).st_size))
+        self.send_header('Vary', 'Accept-Encoding')
+        self.end_headers()
+        return f
+
+
+http.server.ThreadingHTTPServer(('127.0.0.1', port), Handler).serve_forever()
