@@ -8,7 +8,7 @@
 #                                   the time is packages and build)
 #   scripts/play.sh, no display    (renders nimbus-vale.mkv)
 #   scripts/web.sh
-#   scripts/test.sh in a terminal  (under script(1))
+#   scripts/test.sh in a terminal  (a pseudo-terminal nobody types into)
 #   scripts/test.sh, no terminal   (as .ci/run runs it; everything already built)
 #   scripts/package.sh
 #
@@ -64,6 +64,14 @@ debootstrap --variant=minbase --include=git,ca-certificates bookworm "$root" htt
     { tail -n 20 "$log"; exit 1; }
 echo "   made in $(took $((SECONDS - t)))"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+# A machine behind a TLS-inspecting proxy trusts the proxy's certificate
+# authority, added locally; the chroot gets the same, as its administrator
+# would add it, or npm cannot reach its registry from there.
+if ls /usr/local/share/ca-certificates/*.crt >/dev/null 2>&1; then
+    cp /usr/local/share/ca-certificates/*.crt "$root/usr/local/share/ca-certificates/"
+    chroot "$root" update-ca-certificates >>"$log" 2>&1
+    local_cas="; this machine's local certificate authorities added, for its TLS proxy"
+fi
 git clone -q --no-hardlinks "$src" "$root/root/nimbus-vale"
 git -C "$root/root/nimbus-vale" checkout -q "$commit"
 base_packages=$(chroot "$root" dpkg-query -W -f='${Status}\n' | grep -c 'install ok installed')
@@ -75,7 +83,7 @@ base_packages=$(chroot "$root" dpkg-query -W -f='${Status}\n' | grep -c 'install
 in_root() {
     local out=$1
     shift
-    "${pin[@]}" unshare --pid --fork --mount --propagation private bash -c '
+    "${pin[@]}" unshare --pid --fork --kill-child --mount --propagation private bash -c '
         root=$1; shift
         mount -t proc proc "$root/proc"
         mount --rbind /dev "$root/dev"
@@ -110,7 +118,7 @@ measure() {
         [ -d "$root/root/nimbus-vale/$tree" ] && trees+="$tree $(du -sh "$root/root/nimbus-vale/$tree" | cut -f1), "
     done
     local own
-    own=$(grep -E '^== (rendered|played|test\.sh:)|^package\.sh: .* is ready|^The page is in' "$out" | tail -n 2 | tr '\n' ' ')
+    own=$(grep -E '^== (rendered|played|test\.sh:)|^package\.sh: .* is ready|^The page is in' "$out" | tr -d '\r' | tail -n 2 | tr '\n' ' ')
     echo "   $name: status $status, $(took $secs)"
     rows+=("| $name | $status | $(took $secs) | $((packages_after - packages_before)) new, $packages_after in all | $download | $installed | ${trees%, } | $own |")
     cp "$out" "$src/bench/results/setup-figures-$slug.out"
@@ -123,10 +131,17 @@ video=$(du -h --apparent-size "$root/root/nimbus-vale/nimbus-vale.mkv" 2>/dev/nu
 video_bytes=$(stat -c %s "$root/root/nimbus-vale/nimbus-vale.mkv" 2>/dev/null || echo 0)
 capture_line=$(grep -h 'nimbus-vale: captured' "$src/bench/results/setup-figures-play.out" | tail -n 1 || :)
 measure web "\`scripts/web.sh\`" "scripts/web.sh"
-measure test-terminal "\`scripts/test.sh\` in a terminal" "script -qec scripts/test.sh /dev/null"
+# A terminal nobody types into: a pseudo-terminal from Python's pty (python3
+# is in the web set), as script(1) would give, but one that keeps passing the
+# output on when its own stdin is empty.
+measure test-terminal "\`scripts/test.sh\` in a terminal" \
+    "python3 -c 'import pty, sys; sys.exit(pty.spawn(sys.argv[1:]) >> 8)' scripts/test.sh"
 measure test "\`scripts/test.sh\` with no terminal (as \`.ci/run\`)" "scripts/test.sh"
 measure package "\`scripts/package.sh\`" "scripts/package.sh"
 depends=$(chroot "$root" sh -c 'dpkg-deb -f /root/nimbus-vale/build-package/nimbus-vale_*.deb Depends' 2>/dev/null || :)
+# What a web server gets: the files at the top of build-web/, its build trees left out.
+page_size=$(find "$root/root/nimbus-vale/build-web" -maxdepth 1 -type f -print0 2>/dev/null |
+    du -ch --apparent-size --files0-from=- | tail -n 1 | cut -f1)
 deb_size=$(du -h --apparent-size "$root"/root/nimbus-vale/build-package/nimbus-vale_*.deb 2>/dev/null | cut -f1)
 chroot_size=$(du -sh --one-file-system "$root" | cut -f1)
 
@@ -138,17 +153,21 @@ result=$src/bench/results/setup-figures-$day.md
     echo "# Set-up figures, $day"
     echo
     echo "Made by \`bench/setup-figures.sh${cores:+ --cores $cores}\` at commit ${commit:0:12}: a fresh Debian 12"
-    echo "(debootstrap minbase plus git, $base_packages packages), as root, no display, each"
+    echo "(debootstrap minbase plus git, $base_packages packages${local_cas:-}), as root, no display, each"
     echo "command run in the clone after the one above it. Machine: $machine, $(nproc --all) cores,"
     echo "$usable of them used; load average $load_before at the start, $load_after at the end"
     echo "(the machine is shared with other work). Packages, download and installed size are"
-    echo "apt's figures for each command; the chroot holds $chroot_size in the end."
+    echo "apt's figures for each command; the chroot holds $chroot_size in the end. On a display,"
+    echo "SDL_VIDEODRIVER=offscreen stands in for one and the demo starts 10 s before its end"
+    echo "(--start 290000): that row's time is the packages and the build."
     echo
     echo "| command | status | time | Debian packages | download | installed | build trees after it | its own summary |"
     echo "|---|---:|---|---|---:|---:|---|---|"
     printf '%s\n' "${rows[@]}"
     echo
     echo "The video: nimbus-vale.mkv, $video ($video_bytes bytes); the capture's line: $capture_line"
+    echo
+    echo "The web page's files (build-web/, top level): $page_size"
     echo
     echo "The package: $deb_size; Depends: $depends"
 } >"$result"

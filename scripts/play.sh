@@ -36,8 +36,8 @@ trap : INT  # Ctrl-C stops the demo; this script then still says where things st
 status=0
 if [ $headless -eq 1 ]; then
     echo "== 3/3 No display to play on: rendering the whole demo to $PWD/$out instead"
-    echo "   (five minutes of demo; on a few cores this takes about as long, on 8 or more about half;"
-    echo "   Ctrl-C stops it and keeps a valid video of what is done)"
+    echo "   (five minutes of demo: how long it takes depends on the cores, and the progress bar"
+    echo "   shows the time left; Ctrl-C stops it and keeps a valid video of what is done)"
     build/nimbus-vale --capture "$out" "$@" || status=$?
     if [ -s "$out" ] && { [ $status -eq 0 ] || [ $status -eq 130 ]; }; then
         [ $status -eq 0 ] && what="rendered" || what="stopped early; kept what was done"

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The web page on http://127.0.0.1:PORT/ for scripts/web.sh serve: the files of
 DIR as they are, but FILE.gz in place of FILE (with FILE's type and
-Content-Encoding: gzip) for a browser that takes gzip.
+Content-Encoding: gzip) for a browser that takes gzip. Port 0 takes a free
+one; the line it prints names the address.
 
     serve_page.py DIR PORT
 """
@@ -36,4 +37,10 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         return f
 
 
-http.server.ThreadingHTTPServer(('127.0.0.1', port), Handler).serve_forever()
+server = http.server.ThreadingHTTPServer(('127.0.0.1', port), Handler)
+print(f"Serving {directory} on http://127.0.0.1:{server.server_address[1]}/ (Python's http.server; Ctrl+C stops it)",
+      flush=True)
+try:
+    server.serve_forever()
+except KeyboardInterrupt:
+    pass

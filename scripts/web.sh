@@ -36,7 +36,6 @@ case $what in
     build) ;;
     serve)
         [ -f "$out/index.html" ] || { echo "web.sh: no page in $out yet: run scripts/web.sh first" >&2; exit 1; }
-        echo "Serving $out on http://127.0.0.1:$port/ (Python's http.server; Ctrl+C stops it)"
         exec python3 scripts/serve_page.py "$out" "$port"
         ;;
     *) echo "web.sh: unknown command '$what' (build or serve)" >&2; exit 2 ;;

@@ -8,7 +8,9 @@
 //
 //   node player.mjs PAGE_DIR NATIVE_BUILD WORK_DIR
 import { copyFile, mkdir, readdir, readFile, rm, symlink, truncate } from 'node:fs/promises';
+import { spawn } from 'node:child_process';
 import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { launchBrowser, servePage } from './browser.mjs';
 
 const [pageDir, nativeBuild, work] = process.argv.slice(2);
@@ -130,6 +132,13 @@ try {
   await page.mouse.click(box.x + box.w * 0.75, box.y + box.h / 2);
   check(await cuedNear(page, 225000, 3000), `a click at three quarters of the slider seeks to about 225000 ms (${(await state(page)).cued})`);
 
+  // A drag along it seeks to where it is let go.
+  await page.mouse.move(box.x + box.w * 0.75, box.y + box.h / 2);
+  await page.mouse.down();
+  await page.mouse.move(box.x + box.w * 0.4, box.y + box.h / 2, { steps: 8 });
+  await page.mouse.up();
+  check(await cuedNear(page, 120000, 3000), `a drag on the slider to 40 % seeks to about 120000 ms (${(await state(page)).cued})`);
+
   // k pauses, and the address holds the time; a click on the picture plays on, another pauses.
   await page.keyboard.press('KeyK');
   await paused(page);
@@ -144,6 +153,25 @@ try {
   await page.mouse.click(640, 300);
   await paused(page);
   check(true, 'another click on the picture pauses');
+  // The viewer's keys, paused: each lands where it says, and the show stays paused.
+  const keyed = [];
+  for (const [key, want] of [['Digit5', () => 150000], ['KeyJ', (t) => t - 10000], ['KeyL', (t) => t + 10000],
+    ['Period', (t) => [t + 1, t + 17]], ['Comma', (t) => [t - 17, t - 1]], ['Home', () => 0], ['Digit9', () => 270000]]) {
+    const from = (await state(page)).cued;
+    const range = [want(from)].flat();
+    const [low, high] = [range[0], range[range.length - 1]];
+    await page.keyboard.press(key);
+    const landed = await page.waitForFunction((a, b) => soundtrack.source === null && soundtrack.offset * 1000 >= a - 0.5 &&
+      soundtrack.offset * 1000 <= b + 0.5 && document.body.classList.contains('paused'), { timeout: 20000 }, low, high)
+      .then(() => true, () => false);
+    keyed.push(`${key} ${from}->${(await state(page)).cued}${landed ? '' : ' (WRONG)'}`);
+  }
+  check(keyed.every((k) => !k.includes('WRONG')), `paused, the keys 5 j l . , Home 9 land where they say: ${keyed.join(', ')}`);
+  await page.keyboard.press('KeyM');
+  const mutedGain = await page.evaluate(() => soundtrack.gain.gain.value);
+  await page.keyboard.press('KeyM');
+  const soundGain = await page.evaluate(() => soundtrack.gain.gain.value);
+  check(mutedGain === 0 && soundGain === 1, `m mutes (gain ${mutedGain}) and m again brings the sound back (${soundGain})`);
   await page.keyboard.press('KeyK');
   await playing(page);
 
@@ -264,6 +292,30 @@ try {
     `3840x2160 at scale 3 (11520x6480 asked): the canvas is ${granted.canvas.join('x')}, the buffer granted ` +
     `${granted.buffer.join('x')}, within ${granted.most}, 16:9; the program draws a ${frame} frame`);
   await huge.close();
+
+  // scripts/web.sh serve sends FILE.gz for FILE, with FILE's type, to a browser that takes gzip.
+  const serve = spawn(fileURLToPath(new URL('../../scripts/web.sh', import.meta.url)), ['serve', '--out', pageDir, '--port', '0'],
+    { stdio: ['ignore', 'pipe', 'ignore'] });
+  try {
+    const address = await new Promise((resolve, reject) => {
+      serve.stdout.on('data', (d) => { const m = /http:\/\/127\.0\.0\.1:\d+\//.exec(String(d)); if (m) resolve(m[0]); });
+      serve.on('exit', () => reject(new Error('scripts/web.sh serve ended')));
+    });
+    const wasm = await readFile(join(pageDir, 'nimbus-vale.wasm'));
+    const got = [];
+    for (const encoding of ['gzip', 'identity']) {
+      const r = await fetch(`${address}nimbus-vale.wasm`, { headers: { 'Accept-Encoding': encoding } });
+      const body = Buffer.from(await r.arrayBuffer());
+      got.push({ encoding: r.headers.get('content-encoding'), type: r.headers.get('content-type'),
+        length: Number(r.headers.get('content-length')), same: body.equals(wasm) });
+    }
+    check(got[0].encoding === 'gzip' && got[0].length < wasm.length / 4 && got[1].encoding === null &&
+      got[1].length === wasm.length && got.every((g) => g.type === 'application/wasm' && g.same),
+      `scripts/web.sh serve: the program as gzip (${got[0].length} bytes) or as it is (${got[1].length}), ` +
+      'as application/wasm, the same bytes either way');
+  } finally {
+    serve.kill();
+  }
 
   const failed = server.requests.filter((r) => r.status !== 200);
   check(failed.length === 0, `every request was answered (${server.requests.length} requests, ` +
