@@ -317,6 +317,7 @@ let soundtrack = null;
   const ready = Promise.all([runtime, decoded]).then(([, buffer]) => {
     Module._nvDescribe();
     lengthMs = chapters.length > 0 ? chapters[chapters.length - 1].endMs : lengthMs;
+    $('length').textContent = `${clockText(lengthMs)}.`;
     buildChapters();
     if (params.has('t')) {
       const raw = params.get('t');
@@ -342,6 +343,8 @@ let soundtrack = null;
 
   // Start: the click (which a browser asks for before it plays sound) opens
   // the audio context at once; the run begins as soon as everything is there.
+  // Nothing else starts it, so a viewer who asks for reduced motion sees
+  // nothing move before they ask.
   let starting = false;
   startButton.onclick = async () => {
     if (starting) return;
@@ -360,8 +363,6 @@ let soundtrack = null;
     setUpMediaSession();
     Module.callMain(startMs > 0 ? ['--start', String(startMs)] : []);
   };
-  $('length').textContent = `${clockText(lengthMs)}.`;
-  // Reduced motion: the demo never starts on its own, nor does anything move before Start.
 
   // A context that could not start without the viewer's gesture starts on the next one.
   function waitForGesture(context) {
@@ -487,9 +488,7 @@ let soundtrack = null;
     if (c !== chapterShown && chapters.length > 0) {
       chapterShown = c;
       $('chapter-now').textContent = chapters[c].title;
-      for (const list of [$('chapters')]) {
-        list.querySelectorAll('button').forEach((b, i) => b.setAttribute('aria-current', String(i === c)));
-      }
+      $('chapters').querySelectorAll('button').forEach((b, i) => b.setAttribute('aria-current', String(i === c)));
       updateMediaMetadata();
     }
     const isEnd = ms >= lengthMs;
@@ -653,7 +652,7 @@ let soundtrack = null;
     positionSaid = now;
     try {
       navigator.mediaSession.setPositionState({ duration: lengthMs / 1000, position: Math.min(shown.ms, lengthMs) / 1000,
-        playbackRate: shown.paused ? 1 : 1 });
+        playbackRate: 1 });
     } catch { /* an old browser */ }
   }
 
