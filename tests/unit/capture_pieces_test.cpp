@@ -1,8 +1,12 @@
 // The pure pieces of a capture's output: the concat list a join reads, the
 // frame file names, and where an output and its partial result go.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstdlib>
 #include <fstream>
@@ -11,6 +15,7 @@
 #include "runtime/capture/formats.h"
 #include "runtime/capture/output.h"
 #include "runtime/capture/sinks.h"
+#include "runtime/sys/file_io.h"
 
 namespace {
 
@@ -56,6 +61,29 @@ protected:
     void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
     std::string dir_;
 };
+
+// A file that cannot be written whole (a full disk; here a file size limit,
+// in a child so the limit stays there) is reported under the name asked for,
+// as a screenshot's F12 gives it, never the hidden name beside it, and
+// leaves nothing beside it.
+TEST_F(CaptureOutputPlacement, ReplacedFileThatCannotBeWrittenIsNamedAsAsked) {
+    const std::string shot = dir_ + "/shot.png";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit small = {4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &small);
+        std::string error;
+        const bool ok = replaceFile(shot, std::vector<unsigned char>(1 << 20, 7), error);
+        const bool named = error.rfind(shot + ": ", 0) == 0 && error.find(".shot.png.") == std::string::npos;
+        _exit(!ok && named ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(std::system(("test -z \"$(ls -A '" + dir_ + "')\"").c_str()), 0) << "left beside it";
+}
 
 TEST_F(CaptureOutputPlacement, WorkGoesBesideAndPartialsOnlyBesideSomethingThere) {
     struct Case {
