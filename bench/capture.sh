@@ -60,6 +60,8 @@ run() {  # name, start ms, end ms, size, then the command prefix that pins the c
     shape=$(grep -m1 '^nimbus-vale: rendering' "$tmp/$name.log")
     stretches=$(echo "$shape" | sed -n 's/.* \([0-9]*\) processes side by side.*/\1/p')
     pieces=$(echo "$shape" | sed -n 's/.* in \([0-9]*\) pieces.*/\1/p')
+    # (A build from before the pieces said "as N stretches side by side".)
+    [ -n "$stretches" ] || stretches=$(echo "$shape" | sed -n 's/.* as \([0-9]*\) stretches.*/\1/p')
     [ -n "$stretches" ] || stretches=1
     threads=$(echo "$shape" | sed -n 's/.*, \([0-9]*\) GL thread.*/\1/p')
     jq -n --arg name "$name" --argjson from "$start" --argjson to "$end" --arg size "$size" \
