@@ -249,7 +249,8 @@ int runStretches(const Options& o, std::int64_t first, std::int64_t last, const 
     bool ok = true;
     bool told = false;
     bool killedAll = false;
-    int next = 0;  // the next piece to start
+    int next = 0;          // the next piece to start
+    bool pieceStopped = false;  // a piece ended early (130): the output ends there, so no later one starts
     auto running = [&] {
         return static_cast<int>(std::count_if(pieces.begin(), pieces.end(), [](const Stretch& s) {
             return s.pid > 0 && s.errFd >= 0;
@@ -270,7 +271,7 @@ int runStretches(const Options& o, std::int64_t first, std::int64_t last, const 
             told = true;
         }
         if (!killedAll && grace.expired()) killAll();
-        while (ok && !stopping && next < count && running() < sideBySide) {
+        while (ok && !stopping && !pieceStopped && next < count && running() < sideBySide) {
             Stretch& s = pieces[static_cast<std::size_t>(next++)];
             if (!startStretch(o, frameBase + s.first - first, s, shape, error)) {
                 std::fprintf(stderr, "nimbus-vale: %s\n", error.c_str());
@@ -296,7 +297,7 @@ int runStretches(const Options& o, std::int64_t first, std::int64_t last, const 
         for (const Stretch& s : pieces) {
             if (s.errFd >= 0) fds.push_back({s.errFd, POLLIN, 0});
         }
-        const bool more = ok && !stopping && next < count;
+        const bool more = ok && !stopping && !pieceStopped && next < count;
         if (fds.empty() && !more && soundStarted) break;
         if (fds.empty()) {
             poll(nullptr, 0, 20);
@@ -310,6 +311,7 @@ int runStretches(const Options& o, std::int64_t first, std::int64_t last, const 
                 bool killed = false;
                 s.status = waitCaptureChild(s.pid, true, killed);
                 const bool fine = exitedWith(s.status, 0) || exitedWith(s.status, 130);
+                if (exitedWith(s.status, 130)) pieceStopped = true;
                 if (!fine && !captureStopRequested() && !killedAll) {
                     std::fprintf(stderr, "nimbus-vale: piece %d of %d (frames %lld to %lld) failed (%s)\n",
                                  static_cast<int>(&s - pieces.data()) + 1, count, static_cast<long long>(s.first),
