@@ -47,7 +47,7 @@ std::uint64_t stretchMemoryBytes(const FrameMemory& frames, double encoderThread
 // one and a half per core.
 double encoderThreadsFor(int cores, int stretches);
 
-// The part of the available memory that stretches side by side may take.
+// The part of the available memory that the processes side by side may take.
 std::uint64_t stretchMemoryBudget(std::uint64_t available);
 
 struct StretchShape {
