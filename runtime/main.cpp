@@ -41,8 +41,6 @@ int main(int argc, char** argv) {
     RunStart start;
     start.startMs = o.startMs;
     start.historyFps = o.fps;
-    // A viewer seeking with --start waits for the quick replay only.
-    start.history = Replay::Quick;
     start.controls = o.controls;
     const int status = runDemo(platform, clock, kDemoProgram, start);
     return status == 1 ? platform.displayFailureStatus() : status;

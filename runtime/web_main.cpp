@@ -42,8 +42,6 @@ double nowMs() { return emscripten_get_now(); }
 bool startRun(std::int32_t startMs, bool paused) {
     RunStart start;
     start.startMs = startMs;
-    // What a live jump to the same time shows, as fast: the replay a viewer waits for.
-    start.history = Replay::Quick;
     start.controls = true;
     audioClock = new AudioClock(startMs);
     run = new DemoRun(platform, *audioClock, kDemoProgram, start);
@@ -135,7 +133,6 @@ int main(int argc, char** argv) {
     if (still) {
         RunStart start;
         start.startMs = startMs;
-        start.history = Replay::Quick;
         StillClock clock(startMs);
         DemoRun shot(platform, clock, kDemoProgram, start);
         if (shot.begin()) {

@@ -10,7 +10,7 @@
 #   web            capture, plus emscripten, Chromium and the web tests' npm package (scripts/web.sh)
 #   package        play, plus what cpack needs for the Debian package (scripts/package.sh)
 #   test           web and package, plus everything scripts/test.sh and .ci/run need
-#   bench          test, plus what bench/run.sh uses (gnuplot, jq, bc)
+#   bench          test, plus what bench/run.sh uses (gnuplot, jq, bc, time)
 #   fuzz           play, plus clang for fuzz/run.sh
 #   contact-sheet  play, plus ImageMagick's montage for scripts/contact-sheet.sh
 #   --list SET...  prints the packages of the sets, one a line, and installs nothing
@@ -67,6 +67,7 @@ libegl-dev             test           tests of the GL 1.x layer: a native GLES 3
 gnuplot-nox            bench          the frame-time curve
 jq                     bench          the benchmark JSON
 bc                     bench          capture speed figures
+time                   bench          the CPU time of a capture, for its efficiency
 clang                  fuzz           libFuzzer
 imagemagick            contact-sheet  montage
 '

@@ -14,7 +14,6 @@
 #include "runtime/capture/capture_music.h"
 #include "runtime/capture/chapters.h"
 #include "runtime/capture/finish.h"
-#include "runtime/capture/history_drawing.h"
 #include "runtime/capture/output.h"
 #include "runtime/capture/parts.h"
 #include "runtime/capture/progress.h"
@@ -238,16 +237,12 @@ int runCapture(const Options& o) {
     RunStart start;
     start.historyFps = o.fps;
     start.startMs = gridFrameTime(first, o.fps);
-    start.stopRequested = captureStopRequested;
-    start.holdDrawing = holdHistoryDrawing;
     int status = 0;
     // A stop during the mix: no frame is drawn.
     if (!captureStopRequested()) {
         if (o.capture == CaptureKind::Shot) {
             StillClock clock(o.startMs);
             start.startMs = o.startMs;
-            // A shot is what a live jump to the same time shows, as fast.
-            start.history = Replay::Quick;
             status = runDemo(platform, clock, kDemoProgram, start);
         } else {
             GridClock clock(first, last, o.fps);

@@ -2,8 +2,8 @@
 // read back and written to PNG files or piped to ffmpeg, plus the soundtrack.
 // This is its entry point; the rest of capture/ is the formats table
 // (formats), where frames go (sinks), the output's placement (output), the
-// stretches side by side and their plan (stretches, plan), the replay's dropped
-// drawing (history_drawing), parts and their join (parts, join), the music
+// pieces drawn by processes side by side and their plan (stretches, plan),
+// parts and their join (parts, join), the music
 // (capture_music), the chapters, the one end of every output (finish) and the
 // progress line (progress, progress_report); the frame read back from the GL
 // is platform/frame_image.

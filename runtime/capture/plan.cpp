@@ -11,11 +11,6 @@ namespace {
 // the timeline table's capture costs.
 constexpr double kBackgroundMs = 10;
 
-// Every stretch first replays each grid frame before its own first frame
-// (from 0, whatever the capture's start) with rasterizing off: about a ninth
-// of drawing it.
-constexpr double kReplayShare = 1.0 / 9;
-
 // Cores one stretch keeps busy: its frame loop, its llvmpipe raster thread
 // and its encoder, which take turns more than they overlap, since every
 // frame is read back before the next one starts (per frame of the jellyfish,
@@ -23,11 +18,20 @@ constexpr double kReplayShare = 1.0 / 9;
 // two cores two stretches render 1.45 times as fast as one and three hardly
 // faster than two; on 15 cores ten to twelve beat eight.
 constexpr double kCoresPerStretch = 1.25;
-// A stretch pays its start-up (process, scene inits, history replay, encoder)
-// before its first frame; one with less work than this many start-ups costs
-// more than it saves.
-constexpr double kStretchStartMs = 1500;
-constexpr double kMinStartUpsPerStretch = 4;
+// A piece pays its start-up (process, scene inits, the replay of the last
+// frame of each earlier window, encoder start and the check of its video)
+// before its first frame: about 0.3 s of a core, measured in the units of
+// the timeline table's costs. A process with less work than this many
+// start-ups costs more than it saves; a piece is given at least as much
+// work as kMinStartUpsPerPiece of them, so that the start-ups stay a small
+// share of the whole.
+constexpr double kPieceStartMs = 400;
+constexpr double kMinStartUpsPerStretch = 10;
+constexpr double kMinStartUpsPerPiece = 12;
+// Pieces per process: enough that the last ones to finish end close
+// together (a piece's estimate may be off by a third), few enough that the
+// start-ups stay small.
+constexpr int kPiecesPerStretch = 4;
 
 // Measured peak resident memory (summed over the processes, sampled every
 // 0.1 s) of one-process captures at 640x480 ... 8192x8192: a frame directory
@@ -75,10 +79,9 @@ std::vector<double> costBefore(std::int64_t last, int fps) {
     return before;
 }
 
-// A stretch of frames a ... b: the replay of the frames before it, then its own.
+// The frames a ... b of a piece, which cost only themselves.
 double stretchWork(const std::vector<double>& before, std::int64_t a, std::int64_t b) {
-    const auto at = [&](std::int64_t k) { return before[static_cast<std::size_t>(k)]; };
-    return kReplayShare * at(a) + (at(b + 1) - at(a));
+    return before[static_cast<std::size_t>(b) + 1] - before[static_cast<std::size_t>(a)];
 }
 
 // The starts of the fewest stretches from `first` on, none above `target`
@@ -97,10 +100,6 @@ std::vector<std::int64_t> greedyStarts(const std::vector<double>& before, std::i
 }
 
 }  // namespace
-
-double estimatedStretchWorkMs(std::int64_t first, std::int64_t last, int fps) {
-    return stretchWork(costBefore(last, fps), first, last);
-}
 
 std::vector<std::int64_t> splitByCost(std::int64_t first, std::int64_t last, int fps, int count) {
     const std::int64_t frames = last - first + 1;
@@ -160,7 +159,7 @@ StretchShape chooseStretchShape(int cores, double workMs, std::int64_t frames, i
         shape.stretches = jobs;
     } else {
         const int fed = static_cast<int>(std::lround(cores / kCoresPerStretch));
-        const int worthIt = static_cast<int>(workMs / (kMinStartUpsPerStretch * kStretchStartMs));
+        const int worthIt = static_cast<int>(workMs / (kMinStartUpsPerStretch * kPieceStartMs));
         shape.stretches = std::max(1, std::min(fed, worthIt));
     }
     shape.stretches = static_cast<int>(std::clamp<std::int64_t>(shape.stretches, 1, std::max<std::int64_t>(frames, 1)));
@@ -182,5 +181,14 @@ StretchShape chooseStretchShape(int cores, double workMs, std::int64_t frames, i
     shape.encoderThreads = static_cast<int>(encoderThreadsFor(cores, shape.stretches));
     // Each frame loop holds one core; the rest are shared out as raster threads.
     shape.glThreads = std::max(1, cores / shape.stretches - 1);
+    // Then the pieces the processes take in turn.
+    // Then the pieces the processes take in turn: the same number for each,
+    // so that the last round ends together, as many as are worth their start-up.
+    const double bigEnough = workMs / (kMinStartUpsPerPiece * kPieceStartMs);
+    const int perProcess = std::clamp(static_cast<int>(bigEnough / shape.stretches), 1, kPiecesPerStretch);
+    shape.pieces = shape.stretches == 1 ? 1
+                                        : static_cast<int>(std::clamp<std::int64_t>(
+                                              static_cast<std::int64_t>(shape.stretches) * perProcess, shape.stretches,
+                                              std::max<std::int64_t>(frames, shape.stretches)));
     return shape;
 }

@@ -1,5 +1,6 @@
-// How a capture uses the machine: how many stretches of the timeline render
-// side by side, where each begins, and how many GL raster threads each gets.
+// How a capture uses the machine: how many processes render side by side,
+// the pieces of the timeline they take in turn, and how many GL raster
+// threads each gets.
 // Pure functions of their arguments, so every machine that renders a part of
 // a capture agrees on the split.
 #pragma once
@@ -13,17 +14,13 @@
 // t: the frame's own work plus the cost of every window that contains t.
 double captureFrameCost(std::int32_t t);
 
-// The first grid frame of each of `count` stretches that together hold frames
+// The first grid frame of each of `count` pieces that together hold frames
 // first ... last of the fps grid, placed so that the largest estimated work of
-// a stretch (the replay of every frame before it, then its own frames) is as
-// small as it can be. Stretch i holds frames [result[i], result[i + 1] - 1],
-// the last one up to `last`. Every stretch holds at least one frame: count is
-// reduced to the number of frames when there are fewer.
+// a piece (its own frames: a frame costs only itself) is as small as it can
+// be. Piece i holds frames [result[i], result[i + 1] - 1], the last one up to
+// `last`. Every piece holds at least one frame: count is reduced to the
+// number of frames when there are fewer.
 std::vector<std::int64_t> splitByCost(std::int64_t first, std::int64_t last, int fps, int count);
-
-// The estimated work, in ms, of one stretch of frames first ... last: its
-// replay of the frames before it, then its own frames.
-double estimatedStretchWorkMs(std::int64_t first, std::int64_t last, int fps);
 
 // The estimated work, in ms, of frames first ... last of the fps grid at the
 // default size.
@@ -50,11 +47,12 @@ std::uint64_t stretchMemoryBytes(const FrameMemory& frames, double encoderThread
 // one and a half per core.
 double encoderThreadsFor(int cores, int stretches);
 
-// The part of the available memory that stretches side by side may take.
+// The part of the available memory that the processes side by side may take.
 std::uint64_t stretchMemoryBudget(std::uint64_t available);
 
 struct StretchShape {
     int stretches = 1;       // processes side by side
+    int pieces = 1;          // the pieces of the frames they take from a queue, at least `stretches`
     int glThreads = 0;       // LP_NUM_THREADS for each of them
     int encoderThreads = 0;  // for each stretch's encoder, when there are several
     bool fitsMemory = true;  // false: not even one process fits, the capture must not start
@@ -63,11 +61,13 @@ struct StretchShape {
 };
 
 // The shape for a capture of `workMs` estimated work on `cores` usable cores:
-// as many stretches as the cores feed and the memory holds (each process's
+// as many processes as the cores feed and the memory holds (each process's
 // stretchMemoryBytes out of stretchMemoryBudget(`available`)), none with less work than
 // makes its start-up worth paying, and the cores left over shared out as
-// raster threads. `jobs` > 0 fixes the number of stretches (still at most one
-// per frame and what the memory holds). When even one process needs more than
+// raster threads. The frames are cut into several pieces per process, each
+// with work enough for its start-up, so that processes that finish early take
+// more and none is left drawing alone at the end. `jobs` > 0 fixes the number
+// of processes (still at most one per frame and what the memory holds). When even one process needs more than
 // is available, fitsMemory is false; `available` 0 means nothing is known, and
 // the memory sets no limit.
 StretchShape chooseStretchShape(int cores, double workMs, std::int64_t frames, int jobs, const FrameMemory& memory,

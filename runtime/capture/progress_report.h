@@ -11,7 +11,7 @@ public:
     static constexpr double kLineInterval = 10;
     // The rate and the time left are shown once this long has passed since
     // the first frame was done: before, the start-up (the scenes' build, the
-    // history's replay) would be all there is to go by.
+    // seek to the first frame) would be all there is to go by.
     static constexpr double kEstimateAfter = 2;
 
     ProgressReport(std::int64_t total, bool terminal) : total_(total), terminal_(terminal) {}

@@ -64,18 +64,19 @@ std::vector<std::string> ffmpegCommand(const std::string& ffmpeg) {
 // Linux's default ceiling for an unprivileged pipe (/proc/sys/fs/pipe-max-size).
 constexpr int kFramePipeBytes = 1 << 20;
 
-// `shortest`: the sound ends with the pictures (an encode that a stop may cut
-// short). A join is given exactly the soundtrack of its frames, which is kept
-// whole: cut at the end of the copied pictures, whose last duration a
-// container may not keep, it came out short.
-void appendOutput(std::vector<std::string>& args, const CaptureFormat& format, const std::string& out, bool audio,
-                  const std::string& partTag, bool shortest) {
+// `audio`: the sound's codec arguments, empty for none. `shortest`: the
+// sound ends with the pictures (an encode that a stop may cut short). A join
+// is given exactly the soundtrack of its frames, which is kept whole: cut at
+// the end of the copied pictures, whose last duration a container may not
+// keep, it came out short.
+void appendOutput(std::vector<std::string>& args, const CaptureFormat& format, const std::string& out,
+                  const std::vector<std::string>& audio, const std::string& partTag, bool shortest) {
     if (!partTag.empty()) {
         append(args, splitArguments(format.muxerFlags));
         append(args, {"-metadata", std::string(kPartTagName) + "=" + partTag});
     }
-    if (audio) {
-        append(args, splitArguments(format.audioCodec));
+    if (!audio.empty()) {
+        append(args, audio);
         if (shortest) args.push_back("-shortest");
     }
     // The file: prefix makes ffmpeg take OUT as a plain file name, never as
@@ -107,6 +108,28 @@ bool PngDirectorySink::write(const FrameImage& frame) {
     return true;
 }
 
+
+bool soundPrimingUs(const std::string& ffmpeg, const CaptureFormat& format, std::int64_t& us, std::string& why) {
+    // A tenth of a second of silence at the capture's rate, its packets
+    // listed with their timestamps as the encoder gave them.
+    std::vector<std::string> args = {ffmpeg, "-v", "error", "-nostdin", "-f", "lavfi", "-i",
+                                     "anullsrc=r=" + std::to_string(kCaptureAudioRate) + ":cl=stereo", "-t", "0.1"};
+    append(args, splitArguments(format.audioCodec));
+    append(args, {"-f", "framecrc", "-"});
+    std::string text;
+    if (!readCommandOutput(args, text, why)) return false;
+    // "#tb 0: 1/48000", then "0, DTS, PTS, DURATION, SIZE, CRC".
+    long long num = 0, den = 0, dts = 0, pts = 0;
+    for (const std::string& line : outputLines(text)) {
+        if (std::sscanf(line.c_str(), "#tb 0: %lld/%lld", &num, &den) == 2) continue;
+        if (line[0] != '#' && std::sscanf(line.c_str(), "0, %lld, %lld,", &dts, &pts) == 2 && den > 0) {
+            us = pts < 0 ? -pts * num * 1000000 / den : 0;
+            return true;
+        }
+    }
+    why = "no packet from the sound encoder";
+    return false;
+}
 
 bool streamChecksum(const std::string& ffmpeg, const std::string& path, std::string& sum, std::string& why) {
     std::string text;
@@ -220,32 +243,63 @@ bool FfmpegSink::start(const std::string& ffmpeg, const CaptureFormat& format, c
     // duplicates a frame.
     append(args, {"-fps_mode", "passthrough"});
     if (encoderThreads > 0) append(args, {"-threads", std::to_string(encoderThreads)});
-    appendOutput(args, format, out, wav != nullptr, partTag, true);
+    appendOutput(args, format, out, wav != nullptr ? splitArguments(format.audioCodec) : std::vector<std::string>(),
+                 partTag, true);
     out_ = out;
     return spawn(ffmpeg, args, true, wav);
+}
+
+bool FfmpegSink::encodeSoundtrack(const std::string& ffmpeg, const CaptureFormat& format, const std::string& out,
+                                  const std::vector<unsigned char>& wav) {
+    std::vector<std::string> args = ffmpegCommand(ffmpeg);
+    append(args, {"-f", "wav", "-i", "pipe:3", "-map", "0:a"});
+    append(args, splitArguments(format.audioCodec));
+    append(args, {"-f", "nut", "file:" + out});
+    out_ = out;
+    soundOnly_ = true;
+    return spawn(ffmpeg, args, false, &wav);
 }
 
 bool FfmpegSink::join(const std::string& ffmpeg, const CaptureFormat& format, const std::string& list,
                       const std::string& out, std::int64_t frames, const std::vector<unsigned char>* wav,
                       std::int64_t leadUs) {
-    if (*format.audioCodec == '\0') wav = nullptr;
+    if (*format.audioCodec == '\0') {
+        wav = nullptr;
+        soundFile.clear();
+    }
     if (!format.chapters) chapters.clear();
     std::vector<std::string> args = ffmpegCommand(ffmpeg);
+    // An encoded soundtrack keeps its own timestamps, the encoder's priming
+    // before 0 included, so the container places sound and pictures as it
+    // does when it takes them from the encoders.
+    if (!soundFile.empty()) args.push_back("-copyts");
     if (leadUs != 0) append(args, {"-itsoffset", std::to_string(-leadUs) + "us"});
     append(args, {"-f", "concat", "-safe", "0", "-i", "file:" + list});
-    appendSideInputs(args, wav != nullptr);
+    sideOffsetUs_ = -soundPrimingUs;
+    const bool sound = wav != nullptr || !soundFile.empty();
+    appendSideInputs(args, sound);
     append(args, {"-c:v", "copy"});
-    appendOutput(args, format, out, wav != nullptr, partTag, false);
+    std::vector<std::string> audio;
+    if (!soundFile.empty()) audio = {"-c:a", "copy"};
+    else if (wav != nullptr) audio = splitArguments(format.audioCodec);
+    appendOutput(args, format, out, audio, partTag, false);
     out_ = out;
     frames_ = frames;
-    return spawn(ffmpeg, args, false, wav);
+    const bool spawned = spawn(ffmpeg, args, false, wav);
+    audio_ = sound;
+    return spawned;
 }
 
 void FfmpegSink::appendSideInputs(std::vector<std::string>& args, bool audio) const {
     int input = 1;
     std::vector<std::string> maps = {"-map", "0:v"};
     if (audio) {
-        append(args, {"-f", "wav", "-i", "pipe:3"});
+        if (soundFile.empty()) {
+            append(args, {"-f", "wav", "-i", "pipe:3"});
+        } else {
+            if (sideOffsetUs_ != 0) append(args, {"-itsoffset", std::to_string(sideOffsetUs_) + "us"});
+            append(args, {"-f", "nut", "-i", "file:" + soundFile});
+        }
         append(maps, {"-map", std::to_string(input++) + ":a"});
     }
     if (!chapters.empty()) {
@@ -337,6 +391,8 @@ bool FfmpegSink::finish() {
         error = "ffmpeg reported an error: " + line;
         return false;
     }
+    // A soundtrack alone is checked where a join copies it into a video.
+    if (soundOnly_) return true;
     std::string why;
     if (!checkFile(why)) {
         error = why;

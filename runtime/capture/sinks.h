@@ -63,6 +63,11 @@ public:
     std::string partTag;
     // The encoder's threads; 0 leaves the choice to ffmpeg.
     int encoderThreads = 0;
+    // For a join: the soundtrack already encoded (encodeSoundtrack), copied
+    // in as it is in place of a WAV to encode, and its encoder's priming
+    // (soundPrimingUs), which the file had to drop from its timestamps.
+    std::string soundFile;
+    std::int64_t soundPrimingUs = 0;
 
     // Encodes raw frames of `size` (and the soundtrack, when given) into `out`.
     bool start(const std::string& ffmpeg, const CaptureFormat& format, const std::string& out, FrameSize size,
@@ -75,6 +80,13 @@ public:
     bool join(const std::string& ffmpeg, const CaptureFormat& format, const std::string& list,
               const std::string& out, std::int64_t frames, const std::vector<unsigned char>* wav,
               std::int64_t leadUs = 0);
+    // Encodes the soundtrack alone, in the format's sound codec, into `out`
+    // (a NUT file, which keeps every codec's timestamps exactly), for a join
+    // to copy: a capture in pieces encodes it while the pieces draw.
+    bool encodeSoundtrack(const std::string& ffmpeg, const CaptureFormat& format, const std::string& out,
+                          const std::vector<unsigned char>& wav);
+    // True while ffmpeg was started and finish() has not yet waited for it.
+    bool pending() const { return pid_ > 0; }
     bool write(const FrameImage& frame) override;
     // Counts as written when ffmpeg ends with status 0, reports no error, and
     // the file holds the frames (and the soundtrack) it was given.
@@ -93,6 +105,8 @@ private:
     int videoFd_ = -1;
     bool audio_ = false;
     bool encodes_ = false;  // frames through the pipe, not a join
+    bool soundOnly_ = false;  // encodeSoundtrack: no pictures to check
+    std::int64_t sideOffsetUs_ = 0;  // where the encoded soundtrack's timestamps move to
     bool writeFailed_ = false;
     std::int64_t frames_ = 0;  // frames the file must hold
     int signalsAtStart_ = 0;   // a join ends at a stop signal after these
@@ -100,6 +114,11 @@ private:
     std::string messageText_;
 };
 
+
+// How far before 0 the first packet of the format's sound encoder lies, in
+// microseconds (the samples it primes with: 1024 for AAC, 312 for Opus, none
+// for PCM), asked of the encoder itself; false with a reason.
+bool soundPrimingUs(const std::string& ffmpeg, const CaptureFormat& format, std::int64_t& us, std::string& why);
 
 // The checksums of the picture and sound packets of the video at `path`
 // ("0,v,SHA256=... 1,a,SHA256=..."); false with a reason.

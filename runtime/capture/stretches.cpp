@@ -9,10 +9,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "engine/split_loop.h"
@@ -127,11 +129,11 @@ void dropFramesFrom(const std::string& dir, std::int64_t from) {
     for (const std::string& name : drop) unlink((dir + name).c_str());
 }
 
-// Writes the concat list of the stretch videos to join.
+// Writes the concat list of the piece videos to join.
 bool writeJoinList(const std::string& list, const std::vector<JoinPiece>& pieces, int fps, std::string& error) {
     const std::string text = concatList(pieces, fps);
     if (writeWholeFile(list, std::vector<unsigned char>(text.begin(), text.end()), error)) return true;
-    error = "cannot write the list of stretches to join: " + error;
+    error = "cannot write the list of pieces to join: " + error;
     return false;
 }
 
@@ -198,9 +200,19 @@ int runStretches(const Options& o, std::int64_t first, std::int64_t last, const 
         return 1;
     }
 
-    const std::vector<std::int64_t> starts = splitByCost(first, last, o.fps, shape.stretches);
+    // The pieces, in the order of the timeline: each process takes the next
+    // one when it is done with its own, so those that draw cheap frames take
+    // more of them, and a stop keeps everything before the first gap.
+    const std::vector<std::int64_t> starts = splitByCost(first, last, o.fps, std::max(shape.pieces, shape.stretches));
     const int count = static_cast<int>(starts.size());
-    std::vector<Stretch> stretches(starts.size());
+    std::vector<Stretch> pieces(starts.size());
+    for (int i = 0; i < count; ++i) {
+        Stretch& s = pieces[static_cast<std::size_t>(i)];
+        s.first = starts[static_cast<std::size_t>(i)];
+        s.last = i + 1 < count ? starts[static_cast<std::size_t>(i) + 1] - 1 : last;
+        s.out = video ? stretchDir + "/piece" + std::to_string(i) + format->suffix : output.work();
+    }
+    const int sideBySide = std::min(shape.stretches, count);
     const char* userThreads = std::getenv("LP_NUM_THREADS");
     const std::string glThreads = userThreads != nullptr ? userThreads : std::to_string(shape.glThreads);
     // Say so when the memory, not the cores, set the number.
@@ -209,63 +221,100 @@ int runStretches(const Options& o, std::int64_t first, std::int64_t last, const 
                                                  " GB of memory available holds)"
                                            : "";
     std::fprintf(stderr,
-                 "nimbus-vale: rendering %lld frames as %d stretches side by side, %s GL thread%s and about %s GB "
-                 "of memory each%s\n",
-                 static_cast<long long>(total), count, glThreads.c_str(), glThreads == "1" ? "" : "s",
+                 "nimbus-vale: rendering %lld frames in %d pieces, %d processes side by side, %s GL thread%s and "
+                 "about %s GB of memory each%s\n",
+                 static_cast<long long>(total), count, sideBySide, glThreads.c_str(), glThreads == "1" ? "" : "s",
                  gigabyteText(shape.memoryEach).c_str(), memory.c_str());
-    bool ok = true;
-    for (int i = 0; i < count && ok; ++i) {
-        Stretch& s = stretches[static_cast<std::size_t>(i)];
-        s.first = starts[static_cast<std::size_t>(i)];
-        s.last = i + 1 < count ? starts[static_cast<std::size_t>(i) + 1] - 1 : last;
-        s.out = video ? stretchDir + "/stretch" + std::to_string(i) + format->suffix : output.work();
-        ok = startStretch(o, frameBase + s.first - first, s, shape, error);
-        if (!ok) std::fprintf(stderr, "nimbus-vale: %s\n", error.c_str());
-    }
-    // The soundtrack of the whole range, mixed while the stretches draw.
-    RenderedAudio audio;
-    if (ok && !captureSoundtrack(music, gridFrameTime(first, o.fps), gridFrameTime(last + 1, o.fps), audio, error)) {
-        std::fprintf(stderr, "nimbus-vale: %s\n", error.c_str());
-        ok = false;
-    }
 
-    // Until every stretch has ended: a stop is passed on to them, and those
-    // that do not end within the grace time are killed, as are the others
-    // once one fails.
+    // The soundtrack of the whole range, mixed on a thread of its own while
+    // the pieces draw; a video's is then encoded beside them too, so that
+    // the end is only the copy of every piece and the sound into the output.
+    RenderedAudio audio;
+    std::string mixError;
+    bool mixedWell = false;
+    std::atomic<bool> mixed{false};
+    std::thread mixer([&] {
+        mixedWell = captureSoundtrack(music, gridFrameTime(first, o.fps), gridFrameTime(last + 1, o.fps), audio, mixError);
+        mixed = true;
+    });
+    std::vector<unsigned char> wav;
+    FfmpegSink sound;
+    bool soundStarted = false;
+    const std::string soundFile = stretchDir + "/soundtrack.nut";
+
+    // Until every piece has ended: a stop is passed on to those running and
+    // no further piece starts; those that do not end within the grace time
+    // are killed, as are the others once one fails.
     StopGrace grace(kStretchGraceMs);
+    bool ok = true;
     bool told = false;
     bool killedAll = false;
+    int next = 0;          // the next piece to start
+    bool pieceStopped = false;  // a piece ended early (130): the output ends there, so no later one starts
+    auto running = [&] {
+        return static_cast<int>(std::count_if(pieces.begin(), pieces.end(), [](const Stretch& s) {
+            return s.pid > 0 && s.errFd >= 0;
+        }));
+    };
     auto killAll = [&] {
-        for (const Stretch& s : stretches) {
+        for (const Stretch& s : pieces) {
             if (s.pid > 0 && s.status == -1) kill(s.pid, SIGKILL);
         }
         killedAll = true;
     };
-    if (!ok) killAll();
     for (;;) {
-        if (!told && grace.stopSeen()) {
-            for (const Stretch& s : stretches) {
+        const bool stopping = grace.stopSeen();
+        if (stopping && !told) {
+            for (const Stretch& s : pieces) {
                 if (s.pid > 0 && s.status == -1) kill(s.pid, SIGINT);
             }
             told = true;
         }
         if (!killedAll && grace.expired()) killAll();
+        while (ok && !stopping && !pieceStopped && next < count && running() < sideBySide) {
+            Stretch& s = pieces[static_cast<std::size_t>(next++)];
+            if (!startStretch(o, frameBase + s.first - first, s, shape, error)) {
+                std::fprintf(stderr, "nimbus-vale: %s\n", error.c_str());
+                ok = false;
+                killAll();
+            }
+        }
+        if (mixed && !soundStarted) {
+            mixer.join();
+            soundStarted = true;
+            if (!mixedWell && ok) {
+                std::fprintf(stderr, "nimbus-vale: %s\n", mixError.c_str());
+                ok = false;
+                killAll();
+            }
+            if (ok && video && *format->audioCodec != '\0' && !stopping) {
+                wav = wavBytes(audio);
+                // Should it fail, the join encodes the soundtrack itself, as before.
+                if (!sound.encodeSoundtrack(ffmpeg, *format, soundFile, wav)) sound.error.clear();
+            }
+        }
         std::vector<pollfd> fds;
-        for (const Stretch& s : stretches) {
+        for (const Stretch& s : pieces) {
             if (s.errFd >= 0) fds.push_back({s.errFd, POLLIN, 0});
         }
-        if (fds.empty()) break;
-        if (poll(fds.data(), fds.size(), 200) <= 0) continue;
-        for (Stretch& s : stretches) {
+        const bool more = ok && !stopping && !pieceStopped && next < count;
+        if (fds.empty() && !more && soundStarted) break;
+        if (fds.empty()) {
+            poll(nullptr, 0, 20);
+            continue;
+        }
+        if (poll(fds.data(), fds.size(), 100) <= 0) continue;
+        for (Stretch& s : pieces) {
             for (const pollfd& p : fds) {
                 if (p.fd != s.errFd || (p.revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
                 if (readStretch(s, progress)) continue;
                 bool killed = false;
                 s.status = waitCaptureChild(s.pid, true, killed);
                 const bool fine = exitedWith(s.status, 0) || exitedWith(s.status, 130);
+                if (exitedWith(s.status, 130)) pieceStopped = true;
                 if (!fine && !captureStopRequested() && !killedAll) {
-                    std::fprintf(stderr, "nimbus-vale: stretch %d of %d (frames %lld to %lld) failed (%s)\n",
-                                 static_cast<int>(&s - stretches.data()) + 1, count, static_cast<long long>(s.first),
+                    std::fprintf(stderr, "nimbus-vale: piece %d of %d (frames %lld to %lld) failed (%s)\n",
+                                 static_cast<int>(&s - pieces.data()) + 1, count, static_cast<long long>(s.first),
                                  static_cast<long long>(s.last), describeWaitStatus(s.status).c_str());
                     ok = false;
                     killAll();
@@ -273,17 +322,17 @@ int runStretches(const Options& o, std::int64_t first, std::int64_t last, const 
             }
         }
     }
-    for (Stretch& s : stretches) {
+    for (Stretch& s : pieces) {
         bool killed = false;
         if (s.pid > 0 && s.status == -1) s.status = waitCaptureChild(s.pid, true, killed);
     }
     const bool stopped = captureStopRequested() ||
-                         std::any_of(stretches.begin(), stretches.end(), [](const Stretch& s) { return exitedWith(s.status, 130); });
+                         std::any_of(pieces.begin(), pieces.end(), [](const Stretch& s) { return exitedWith(s.status, 130); });
 
-    // What the output can hold: every stretch that ended well, up to the first gap.
+    // What the output can hold: every piece that ended well, up to the first gap.
     std::int64_t kept = 0;
     std::vector<JoinPiece> joined;
-    for (const Stretch& s : stretches) {
+    for (const Stretch& s : pieces) {
         const bool ended = exitedWith(s.status, 0) || exitedWith(s.status, 130);
         const std::int64_t k = ended ? std::clamp<std::int64_t>(s.kept, 0, s.size()) : 0;
         if (k > 0) joined.push_back({s.out, k});
@@ -291,10 +340,13 @@ int runStretches(const Options& o, std::int64_t first, std::int64_t last, const 
         if (k < s.size()) break;
     }
     if (ok && !stopped && kept != total) {
-        std::fprintf(stderr, "nimbus-vale: the stretches hold %lld of the %lld frames\n", static_cast<long long>(kept),
+        std::fprintf(stderr, "nimbus-vale: the pieces hold %lld of the %lld frames\n", static_cast<long long>(kept),
                      static_cast<long long>(total));
         ok = false;
     }
+    // The encoded soundtrack, when it was made whole; else the WAV is encoded in the join.
+    bool soundEncoded = false;
+    if (sound.pending()) soundEncoded = sound.finish();
     OutputEnd end;
     end.kept = kept;
     end.total = total;
@@ -302,12 +354,18 @@ int runStretches(const Options& o, std::int64_t first, std::int64_t last, const 
     end.failed = !ok;
     end.said = !ok;  // each failure above gave its reason
     FfmpegSink sink;
-    std::vector<unsigned char> wav;
     if (video && ok && kept > 0) {
-        const std::string list = stretchDir + "/stretches.txt";
-        // The sound of the frames kept, to the sample: the join keeps it whole.
-        keepSoundtrackOf(audio, first, kept, total, o.fps);
-        wav = wavBytes(audio);
+        const std::string list = stretchDir + "/pieces.txt";
+        // The encoded soundtrack holds the whole range; after a stop the WAV,
+        // cut to the sound of the frames kept, to the sample, is encoded in
+        // the join instead (which keeps it whole).
+        std::string primingError;
+        if (soundEncoded && kept == total && soundPrimingUs(ffmpeg, *format, sink.soundPrimingUs, primingError)) {
+            sink.soundFile = soundFile;
+        } else {
+            keepSoundtrackOf(audio, first, kept, total, o.fps);
+            wav = wavBytes(audio);
+        }
         if (part != nullptr) {
             sink.partTag = partTagText(*part);
             PartRange held = *part;
@@ -318,7 +376,8 @@ int runStretches(const Options& o, std::int64_t first, std::int64_t last, const 
         }
         sink.chapters =
             chapterMetadata(captureChapters(gridFrameTime(first, o.fps), gridFrameTime(first + kept, o.fps)));
-        if (!writeJoinList(list, joined, o.fps, end.error) || !sink.join(ffmpeg, *format, list, output.work(), kept, &wav)) {
+        if (!writeJoinList(list, joined, o.fps, end.error) ||
+            !sink.join(ffmpeg, *format, list, output.work(), kept, sink.soundFile.empty() ? &wav : nullptr)) {
             end.failed = true;
             if (end.error.empty()) end.error = sink.error;
         } else {

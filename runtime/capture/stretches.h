@@ -1,6 +1,8 @@
-// A capture rendered as stretches of the timeline side by side: each stretch
-// is this program again, run on its part of the frame grid with the parent's
-// options; the parent joins what they made.
+// A capture rendered in processes side by side: each is this program again,
+// run on one piece of the frame grid with the parent's options, and as soon
+// as one ends the next piece of the parent's queue starts in its place; the
+// parent joins what they made. (In the code a "stretch" is such a process at
+// work on its piece.)
 #pragma once
 
 #include <cstdint>
@@ -19,10 +21,11 @@
 // unless --jobs gives the number.
 StretchShape chooseStretches(const Options& options, std::int64_t first, std::int64_t last);
 
-// Renders grid frames [first, last] in the stretches of `shape`, their
-// boundaries placed by estimated work, into the output's working name, joins
-// them and moves the result into place; returns the exit status. After a stop
-// the output holds every frame up to the first gap. A directory's frames are
+// Renders grid frames [first, last] in the pieces and processes of `shape`,
+// the pieces' boundaries placed by estimated work, into the output's working
+// name, joins them (a video's soundtrack encoded while they draw) and moves
+// the result into place; returns the exit status. After a stop the output
+// holds every frame up to the first gap. A directory's frames are
 // numbered from frameBase; the output gets the tag of `part` when it is one
 // part of a capture (nullptr when not).
 int runStretches(const Options& options, std::int64_t first, std::int64_t last, const StretchShape& shape,
@@ -31,7 +34,7 @@ int runStretches(const Options& options, std::int64_t first, std::int64_t last, 
 
 // True in a process started by runStretches (and only there: the role is
 // given by the parent that started it), with the index, within the whole
-// capture, of the stretch's first frame and the threads its encoder is given
-// (the stretches side by side share the cores; ffmpeg alone would take one and
+// capture, of the piece's first frame and the threads its encoder is given
+// (the processes side by side share the cores; ffmpeg alone would take one and
 // a half per core each, and as much memory for their frames).
 bool takeStretchRole(int& firstFrame, int& encoderThreads);

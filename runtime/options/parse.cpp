@@ -109,7 +109,7 @@ std::string checkTogether(Options& o, const std::vector<bool>& given, const Outp
     // a directory's stretches, and one process, take any name.
     if (o.capture == CaptureKind::Video && o.jobs != 1 && o.captureOut.find('\n') != std::string::npos) {
         return "--capture " + shownName(o.captureOut) +
-               ": a video rendered in stretches cannot have a line break in its name; rename it, or give --jobs 1";
+               ": a video rendered in pieces cannot have a line break in its name; rename it, or give --jobs 1";
     }
     const CaptureFormat* format = captureFormatFor(o.captureOut);
     const std::string sizeError = format != nullptr ? sizeRuleError(*format, o.width, o.height) : "";

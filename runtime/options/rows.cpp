@@ -223,25 +223,25 @@ milliseconds (default 300000).)"},
 .BR \-\-capture :
 frames per second, @RANGE@ (default 60).)"},
 
-    {"--jobs", nullptr, "N", OptionValues::One, true, "a join renders no frames, so it has no stretches",
+    {"--jobs", nullptr, "N", OptionValues::One, true, "a join renders no frames, so it has no processes of its own",
      &kJobs, [](Options& o, long n) { o.jobs = static_cast<int>(n); }, nullptr,
      [](const Options& o, std::vector<std::string>& args) {
          if (o.jobs != 0) appendValue(args, "--jobs", std::to_string(o.jobs));
      },
-     "with --capture to a video or a directory: render N stretches\n"
-     "of the timeline side by side (default: as many as the cores\n"
+     "with --capture to a video or a directory: render in N\n"
+     "processes side by side (default: as many as the cores\n"
      "this process may use keep busy)",
      R"(With
 .B \-\-capture
-to a video or a directory: render
+to a video or a directory: render in
 .I N
-stretches of the timeline side by side in separate processes, then join them
-(each stretch replays the history before it, so the frames are those of one
-run).
+processes side by side, each piece of the timeline in a process of its own
+and the next piece started as soon as one ends, then join the pieces (a
+frame depends only on its time, so the frames are those of one run).
 By default the number follows the cores this process may use (its CPU
-affinity) and the capture's work, and the stretches' boundaries are placed by
+affinity) and the capture's work, and the pieces' boundaries are placed by
 the measured cost of each timeline window, not by length; the cores left over
-become each stretch's GL raster threads
+become each process's GL raster threads
 .RB ( LP_NUM_THREADS ).)"},
 
     {"--part", nullptr, "K/N", OptionValues::One, true, "the parts hold their frames and times",

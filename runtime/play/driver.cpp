@@ -54,10 +54,7 @@ bool DemoRun::begin() {
     }
     if (start_.startMs > 0) {
         platform_.cueMusic(start_.startMs);
-        if (!fastForward(start_.startMs, start_.historyFps, program_.timeline, program_.timelineLength,
-                         start_.history, start_.stopRequested, start_.holdDrawing)) {
-            return false;
-        }
+        fastForward(start_.startMs, start_.historyFps, program_.timeline, program_.timelineLength);
     }
     platform_.startMusic();
     startTicks_ = clock_.start();

@@ -111,17 +111,10 @@ private:
 };
 
 // Where a run begins: at startMs, with the history of the frames before it
-// played on a grid of historyFps frames per second.
+// played on a grid of historyFps frames per second (see fastForward).
 struct RunStart {
     std::int32_t startMs = 0;
     int historyFps = 60;
-    // Every history frame, so the frames equal a run's from 0 bit for bit
-    // (captures), or the quick replay a viewer waits for (play).
-    Replay history = Replay::Exact;
-    // Asked between history frames (when given): a yes ends the run before its first frame.
-    bool (*stopRequested)() = nullptr;
-    // Drops the drawing of the history frames nobody sees (when given; see fastForward).
-    void (*holdDrawing)(bool hold) = nullptr;
     // The live controls (--controls): keys pause, step, jump and loop, and the
     // run holds at its end until Escape.
     bool controls = false;
@@ -146,7 +139,7 @@ public:
           controls_(program.timeline, program.timelineLength, 0, 0) {}
     // Start-up, the replay of the history before start.startMs and the
     // music's start. False when the run is over before its first frame (the
-    // display did not open, or a stop was asked for during the replay).
+    // display did not open).
     bool begin();
     // Draws and shows one frame; false once it was the run's last.
     bool frame();

@@ -352,12 +352,13 @@ join_read_only)
     ;;
 signal_during_join)
     # A stop while ffmpeg joins, for a join of parts and for the last step of
-    # a capture in stretches: exit 130 at once, nothing written, no process
-    # left. The join is held up by an ffmpeg that sleeps instead of joining.
+    # a capture in pieces: exit 130 at once, nothing written, no process
+    # left. The join (the one ffmpeg that reads a concat list and writes
+    # chapters) is held up by an ffmpeg that sleeps instead of joining.
     "$bin" --capture "$work/p1.mkv" --start 17000 --end 18000 --fps 10 --part 1/2 2>"$log" || fail "part 1"
     "$bin" --capture "$work/p2.mkv" --start 17000 --end 18000 --fps 10 --part 2/2 2>"$log" || fail "part 2"
     mkdir -p "$work/fake"
-    printf '#!/bin/sh\ncase "$*" in *concat*pipe:3*) echo $$ >"%s/fake.pid"; exec sleep 600;; esac\nexec "%s" "$@"\n' \
+    printf '#!/bin/sh\ncase "$*" in *concat*map_chapters*) echo $$ >"%s/fake.pid"; exec sleep 600;; esac\nexec "%s" "$@"\n' \
         "$work" "$(command -v ffmpeg)" >"$work/fake/ffmpeg"
     chmod +x "$work/fake/ffmpeg"
     ln -s "$(command -v ffprobe)" "$work/fake/ffprobe"

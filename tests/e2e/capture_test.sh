@@ -36,8 +36,8 @@ deterministic)
     same_files "$work/a" "$work/b" "frames differ between runs"
     ;;
 parallel_equals_serial)
-    # Stretches rendered side by side give the frames of one run, across the
-    # automaton's generations and the stretch boundaries.
+    # Pieces rendered side by side give the frames of one run, across the
+    # automaton's generations and the piece boundaries.
     "$bin" --capture "$work/one/" --start 120000 --end 150000 --fps 10 --jobs 1 2>"$work/err" || fail "one process"
     "$bin" --capture "$work/three/" --start 120000 --end 150000 --fps 10 --jobs 3 2>"$work/err" || fail "three processes"
     grep -q "captured 301 of 301 frames" "$work/err" || fail "no summary of all frames"
@@ -45,14 +45,25 @@ parallel_equals_serial)
     "$bin" --capture "$work/x.mkv" --start 120000 --end 140000 --fps 10 --jobs 2 2>"$work/err" || fail "video"
     frames=$(video_frames "$work/x.mkv")
     [ "$frames" = "201" ] || fail "joined video has $frames frames"
-    ls -a "$work" | grep -q "^\.nimbus-vale-" && fail "stretches left behind"
+    ls -a "$work" | grep -q "^\.nimbus-vale-" && fail "pieces left behind"
+    # The soundtrack, encoded beside the pieces and copied in, is the one a
+    # capture in one process encodes, packet for packet and at the same times
+    # against the pictures.
+    "$bin" --capture "$work/y.mkv" --start 120000 --end 140000 --fps 10 --jobs 1 2>"$work/err" || fail "one video"
+    for f in x y; do
+        ffmpeg -v error -nostdin -i "$work/$f.mkv" -map 0:a -c copy -f md5 - >"$work/$f.audio"
+        ffprobe -v error -show_entries packet=stream_index,pts -of csv=p=0 "$work/$f.mkv" | sort -t, -k1,1 -k2,2n >"$work/$f.times"
+    done
+    cmp -s "$work/x.audio" "$work/y.audio" || fail "the soundtrack of the pieces differs from one process's"
+    cmp -s "$work/x.times" "$work/y.times" || fail "sound or pictures at other times than in one process"
     ;;
 split_equals_one_process)
-    # Every frame of the whole demo, captured in many short stretches (each in
-    # a process that replays the history before it), equals the same frame
-    # of one process from 0, bit for bit.
+    # Every frame of the whole demo, captured in twelve processes (each
+    # piece starting with the quick seek, no replay of the frames before it),
+    # equals the same frame of one process from 0, bit for bit.
     "$bin" --capture "$work/one/" --fps 1 --jobs 1 2>"$work/err" || fail "one process"
-    "$bin" --capture "$work/split/" --fps 1 --jobs 16 2>"$work/err" || fail "sixteen processes"
+    "$bin" --capture "$work/split/" --fps 1 --jobs 12 2>"$work/err" || fail "twelve processes"
+    grep -q "in 12 pieces, 12 processes side by side" "$work/err" || fail "not twelve pieces: $(head -n 1 "$work/err")"
     [ "$(count_files "$work/split")" -eq 302 ] || fail "expected 301 frames and a WAV, got $(count_files "$work/split") files"
     same_files "$work/one" "$work/split" "frames differ"
     ;;

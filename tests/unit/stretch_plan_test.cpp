@@ -9,13 +9,13 @@
 
 namespace {
 
-// The estimated work of each stretch of a split of frames first ... last,
-// its replay of the frames before it included.
+// The estimated work of each piece of a split of frames first ... last: its
+// own frames, and nothing of those before it.
 std::vector<double> stretchWork(const std::vector<std::int64_t>& starts, std::int64_t last, int fps) {
     std::vector<double> work;
     for (std::size_t i = 0; i < starts.size(); ++i) {
         const std::int64_t end = i + 1 < starts.size() ? starts[i + 1] - 1 : last;
-        work.push_back(estimatedStretchWorkMs(starts[i], end, fps));
+        work.push_back(estimatedWorkMs(starts[i], end, fps));
     }
     return work;
 }
@@ -45,15 +45,18 @@ TEST(StretchPlan, SplitCoversEveryFrameOnceWithBalancedWork) {
         EXPECT_EQ(starts.front(), c.first);
         for (std::size_t i = 1; i < starts.size(); ++i) EXPECT_GT(starts[i], starts[i - 1]) << c.first;
         EXPECT_LE(starts.back(), c.last);
-        // The largest stretch, the one the capture waits for, is no larger
-        // than with stretches of equal length, and the others come close to it.
+        // The largest piece, the one the capture waits for, is no larger
+        // than with pieces of equal length.
         const std::vector<double> work = stretchWork(starts, c.last, c.fps);
         std::vector<std::int64_t> equal;
         for (int i = 0; i < c.count; ++i) equal.push_back(c.first + (c.last - c.first + 1) * i / c.count);
         const std::vector<double> equalWork = stretchWork(equal, c.last, c.fps);
         const double most = *std::max_element(work.begin(), work.end());
         EXPECT_LE(most, *std::max_element(equalWork.begin(), equalWork.end()) + 1e-9) << c.first;
-        EXPECT_GE(*std::min_element(work.begin(), work.end()), 0.9 * most) << c.first;
+        // The others come within a tenth of it, or of one frame where the pieces are a few frames each.
+        double frame = 0;
+        for (std::int64_t k = c.first; k <= c.last; ++k) frame = std::max(frame, estimatedWorkMs(k, k, c.fps));
+        EXPECT_GE(*std::min_element(work.begin(), work.end()), std::min(0.9 * most, most - frame)) << c.first;
     }
 }
 
@@ -103,6 +106,38 @@ TEST(StretchPlan, ShapeFollowsTheCoresAndTheWork) {
     // --jobs fixes the count, but never beyond one frame per stretch.
     EXPECT_EQ(chooseStretchShape(15, whole, 18000, 3, kSmall, kPlenty).stretches, 3);
     EXPECT_EQ(chooseStretchShape(15, whole, 2, 64, kSmall, kPlenty).stretches, 2);
+}
+
+TEST(StretchPlan, ProcessesTakeSeveralPiecesEachWhenTheWorkIsLong) {
+    const double whole = estimatedWorkMs(0, 17999, 60);
+    const double tenFps = estimatedWorkMs(0, 2999, 10);
+    struct Case {
+        int cores;
+        double work;
+        std::int64_t frames;
+        int jobs;
+    } cases[] = {
+        {15, whole, 18000, 0}, {2, whole, 18000, 0}, {15, whole, 18000, 5}, {15, tenFps, 3000, 0},
+        {15, estimatedWorkMs(0, 300, 1), 301, 12}, {15, whole, 7, 6},
+    };
+    for (const Case& c : cases) {
+        const StretchShape shape = chooseStretchShape(c.cores, c.work, c.frames, c.jobs, kSmall, kPlenty);
+        const std::string what = std::to_string(c.cores) + " cores, " + std::to_string(c.work) + " ms, jobs " +
+                                 std::to_string(c.jobs);
+        // Every process gets as many pieces as the others, and every piece a frame.
+        EXPECT_GE(shape.pieces, shape.stretches) << what;
+        EXPECT_LE(shape.pieces, c.frames) << what;
+        if (shape.pieces < c.frames) {
+            EXPECT_EQ(shape.pieces % shape.stretches, 0) << what;
+        }
+    }
+    // The whole demo at 60 fps: several pieces a process, so the last round
+    // is short; a tenth of that work leaves one each (a piece must be worth
+    // its start-up), and one process takes the whole as one piece.
+    const StretchShape many = chooseStretchShape(15, whole, 18000, 0, kSmall, kPlenty);
+    EXPECT_GE(many.pieces, 3 * many.stretches);
+    EXPECT_EQ(chooseStretchShape(15, estimatedWorkMs(0, 299, 1), 300, 12, kSmall, kPlenty).pieces, 12);
+    EXPECT_EQ(chooseStretchShape(1, whole, 18000, 0, kSmall, kPlenty).pieces, 1);
 }
 
 TEST(StretchPlan, ShapeFitsTheMemory) {
