@@ -31,6 +31,7 @@
 // needs from the piece before (as Mesa's own buffer does when it wraps).
 #include <GL/gl.h>
 #include <dlfcn.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -153,6 +154,14 @@ __attribute__((constructor)) void resolveAll() {
     NV_FORWARD_LIST(NV_RESOLVE)
     NV_READ_LIST(NV_RESOLVE)
     NV_OWN_LIST(NV_RESOLVE)
+    // llvmpipe allocates and frees a vertex buffer of a few hundred KiB at
+    // every draw. When that block is the top of the heap, glibc hands the top
+    // back to the kernel at the free and faults it in again at the next draw:
+    // with a draw per small flush, the windows of many small blocks spent
+    // half their frame in the kernel (6 times the brk calls and page faults of
+    // Mesa's immediate mode, whose flushes draw less often). A high trim
+    // threshold keeps the heap's top for the next draw.
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
 }
 
 struct Vertex {
