@@ -64,9 +64,16 @@ no_audio)
     # ALSA gets a configuration with no device in it, so the case holds on a
     # machine with a sound card too; an unknown driver is the other way SDL
     # finds no device.
+    # Under the sanitizers the ALSA run leaves out the leak check: on a machine
+    # limited to two CPUs LeakSanitizer's own tracer dies ("Tracer caught
+    # signal 11") on a dynamic TLS record it keeps after ALSA's failed open,
+    # before it has looked at a single block. The unknown driver's run and the
+    # traced run below keep the leak check of the same start-up and shutdown.
     : >"$work/alsa.conf"
     for driver in alsa no-such-driver; do
-        SDL_AUDIODRIVER=$driver ALSA_CONFIG_PATH="$work/alsa.conf" NIMBUS_VALE_TRACE= timeout 120 \
+        asan=${ASAN_OPTIONS-}
+        if [ -n "$asan" ] && [ "$driver" = alsa ]; then asan=$asan:detect_leaks=0; fi
+        ASAN_OPTIONS=$asan SDL_AUDIODRIVER=$driver ALSA_CONFIG_PATH="$work/alsa.conf" NIMBUS_VALE_TRACE= timeout 120 \
             "$bin" --window --start 290000 --fixed-step 60000 >"$work/stdout" 2>"$work/stderr"
         rc=$?
         cat "$work/stdout" "$work/stderr" >"$out"
