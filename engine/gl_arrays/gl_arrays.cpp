@@ -381,6 +381,18 @@ void addDraw(GLenum mode, GLenum joinMode, GLint first, GLsizei count, bool merg
     c.draws[c.drawCount++] = {mode, joinMode, first, count, mergeable};
 }
 
+// Rewrites `quads` quads in place as two triangles each, the triangles
+// llvmpipe makes of them: quad k's four vertices start at s[stride·k], and
+// `corners` picks the six of them. Quads go last to first, so no vertex is
+// overwritten before it is read (each quad's six land at or after its four).
+void quadsAsTriangles(Vertex* s, GLsizei quads, GLsizei stride, const int (&corners)[6]) {
+    for (GLsizei k = quads - 1; k >= 0; --k) {
+        const Vertex q[4] = {s[stride * k], s[stride * k + 1], s[stride * k + 2], s[stride * k + 3]};
+        Vertex* o = s + 6 * k;
+        for (int i = 0; i < 6; ++i) o[i] = q[corners[i]];
+    }
+}
+
 // How many vertices a list mode's primitive takes (0: not a list mode).
 GLsizei listStep(GLenum mode) {
     switch (mode) {
@@ -614,11 +626,7 @@ void glEnd() {
         // Quad k of the strip, vertices a b c d = 2k, 2k+1, 2k+2, 2k+3, as the
         // two triangles llvmpipe makes of it: (c, a, d) and (a, b, d).
         const GLsizei quads = (n - 2) / 2;
-        for (GLsizei k = quads - 1; k >= 0; --k) {
-            const Vertex a = s[2 * k], b = s[2 * k + 1], cc = s[2 * k + 2], d = s[2 * k + 3];
-            Vertex* o = s + 6 * k;
-            o[0] = cc, o[1] = a, o[2] = d, o[3] = a, o[4] = b, o[5] = d;
-        }
+        quadsAsTriangles(s, quads, 2, {2, 0, 3, 0, 1, 3});
         n = 6 * quads;
         mode = GL_TRIANGLES;
     } else if (mode == GL_QUADS && c.drawCount > 0 && c.draws[c.drawCount - 1].mode == GL_TRIANGLES &&
@@ -627,11 +635,7 @@ void glEnd() {
         // join their draw as the triangles llvmpipe makes of a quad q0 q1 q2 q3:
         // (q0, q1, q3) and (q1, q2, q3).
         const GLsizei quads = n / 4;
-        for (GLsizei k = quads - 1; k >= 0; --k) {
-            const Vertex q0 = s[4 * k], q1 = s[4 * k + 1], q2 = s[4 * k + 2], q3 = s[4 * k + 3];
-            Vertex* o = s + 6 * k;
-            o[0] = q0, o[1] = q1, o[2] = q3, o[3] = q1, o[4] = q2, o[5] = q3;
-        }
+        quadsAsTriangles(s, quads, 4, {0, 1, 3, 1, 2, 3});
         n = 6 * quads;
         mode = GL_TRIANGLES;
     }
