@@ -175,6 +175,11 @@ std::size_t soundtrackFrames(std::int32_t startMs, std::int32_t endMs, int rate)
     return framesAt(endMs, rate) - framesAt(startMs, rate);
 }
 
+void keepSoundtrackMs(RenderedAudio& audio, std::int64_t ms) {
+    const std::size_t samples = static_cast<std::size_t>(ms * audio.rate / 1000) * kAudioChannels;
+    if (samples < audio.frames.size()) audio.frames.resize(samples);
+}
+
 bool writeWav(const std::string& path, const RenderedAudio& audio, std::string& error) {
     const std::vector<unsigned char> bytes = wavBytes(audio);
     if (bytes.empty()) {

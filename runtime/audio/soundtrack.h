@@ -27,6 +27,9 @@ bool renderSoundtrackOf(const std::vector<std::uint8_t>& module, std::int32_t st
 // The sample frames a soundtrack from startMs to endMs holds at `rate`.
 std::size_t soundtrackFrames(std::int32_t startMs, std::int32_t endMs, int rate);
 
+// Cuts the soundtrack to its first `ms` milliseconds; a shorter one stays as it is.
+void keepSoundtrackMs(RenderedAudio& audio, std::int64_t ms);
+
 // 16-bit stereo PCM as the bytes of a WAV file (for a pipe or a file).
 std::vector<unsigned char> wavBytes(const RenderedAudio& audio);
 // Writes those bytes as a file; false with "PATH: <reason>".

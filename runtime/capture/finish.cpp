@@ -5,6 +5,7 @@
 #include "runtime/capture/formats.h"
 #include "runtime/sys/checksum.h"
 #include "runtime/sys/file_io.h"
+#include "runtime/play/fast_forward.h"
 
 namespace {
 
@@ -97,4 +98,9 @@ OutputSummary progressSummary(Progress& progress, const CaptureOutput* output, c
         const bool asGiven = output == nullptr || where == output->finalName();
         progress.finish(e, kept, asGiven ? shownName : where, output != nullptr && output->existed());
     };
+}
+
+void keepSoundtrackOf(RenderedAudio& audio, std::int64_t first, std::int64_t kept, std::int64_t total, int fps) {
+    if (kept >= total) return;
+    keepSoundtrackMs(audio, gridFrameTime(first + kept, fps) - gridFrameTime(first, fps));
 }

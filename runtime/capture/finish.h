@@ -39,3 +39,7 @@ int finishOutput(CaptureOutput* output, OutputEnd& end, const OutputSummary& sum
 
 // The summary of a capture through its progress line, with the name as the user gave it.
 OutputSummary progressSummary(Progress& progress, const CaptureOutput* output, const std::string& shownName);
+
+// Cuts the soundtrack of grid frames from `first` on to the first `kept` of
+// its `total` frames.
+void keepSoundtrackOf(RenderedAudio& audio, std::int64_t first, std::int64_t kept, std::int64_t total, int fps);

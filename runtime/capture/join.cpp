@@ -22,6 +22,7 @@
 #include "runtime/capture/output.h"
 #include "runtime/sys/checksum.h"
 #include "runtime/sys/file_io.h"
+#include "runtime/sys/process.h"
 #include "runtime/sys/signals.h"
 #include "runtime/capture/sinks.h"
 #include "runtime/play/fast_forward.h"

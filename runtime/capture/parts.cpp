@@ -1,11 +1,16 @@
 #include "runtime/capture/parts.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <numeric>
 
+#include "runtime/capture/ffmpeg.h"
 #include "runtime/capture/plan.h"
+#include "runtime/sys/process.h"
 
 std::string partLook(const Options& o) {
     return std::to_string(o.width) + "x" + std::to_string(o.height) + (o.smoothing ? " smooth" : " sharp") + " msaa" +
@@ -145,4 +150,50 @@ std::string concatList(const std::vector<JoinPiece>& pieces, int fps) {
         list += duration;
     }
     return list;
+}
+
+bool streamChecksum(const std::string& ffmpeg, const std::string& path, std::string& sum, std::string& why) {
+    std::string text;
+    if (!readCommandOutput({ffmpeg, "-v", "error", "-nostdin", "-i", "file:" + path, "-map", "0:v", "-map", "0:a?", "-c",
+                            "copy", "-f", "streamhash", "-hash", "sha256", "-"},
+                           text, why)) {
+        return false;
+    }
+    sum.clear();
+    for (const std::string& line : outputLines(text)) {
+        if (line.find("SHA256=") == std::string::npos) continue;
+        sum += (sum.empty() ? "" : " ") + line;
+    }
+    if (sum.empty()) why = "no packets to check";
+    return !sum.empty();
+}
+
+bool sealVideoPart(const std::string& ffmpeg, const CaptureFormat& format, const std::string& path,
+                   const std::string& partTag, std::string& why) {
+    std::string sum;
+    if (!streamChecksum(ffmpeg, path, sum, why)) {
+        why = "cannot take the part's checksum: " + why;
+        return false;
+    }
+    const std::string sealed = path + ".sealed";
+    std::vector<std::string> args = ffmpegCommand(ffmpeg);
+    appendArguments(args, {"-i", "file:" + path, "-map", "0:v", "-map", "0:a?", "-c", "copy", "-map_chapters", "0"});
+    appendArguments(args, splitArguments(format.muxerFlags));
+    appendArguments(args, {"-metadata", std::string(kPartTagName) + "=" + partTag, "-metadata",
+                  std::string(kPartSumTagName) + "=" + sum, "-f", format.muxer, "file:" + sealed});
+    std::string output, again;
+    bool ok = readCommandOutput(args, output, why) && streamChecksum(ffmpeg, sealed, again, why);
+    if (ok && again != sum) {
+        why = "the copy changed the packets";
+        ok = false;
+    }
+    if (ok && rename(sealed.c_str(), path.c_str()) != 0) {
+        why = std::strerror(errno);
+        ok = false;
+    }
+    if (!ok) {
+        unlink(sealed.c_str());
+        why = "cannot add the checksum to the part: " + why;
+    }
+    return ok;
 }

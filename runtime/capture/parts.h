@@ -1,12 +1,14 @@
 // A capture in parts that other processes or machines render: --part K/N
 // renders one part of the same split the stretches use, --join puts the
-// parts together again.
+// parts together again. A video part carries its tag and the checksums of
+// its packets in its container, sealed there once it is whole.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "runtime/capture/formats.h"
 #include "runtime/options/options.h"
 
 // The metadata tag of a video part: which frames of the grid it holds, and
@@ -69,3 +71,14 @@ std::string concatList(const std::vector<JoinPiece>& pieces, int fps);
 // hold one run of frames, and joins them by stream copy with the soundtrack
 // and chapters of their whole range. Returns the exit status.
 int runJoin(const Options& options);
+
+// The checksums of the picture and sound packets of the video at `path`
+// ("0,v,SHA256=... 1,a,SHA256=..."); false with a reason.
+bool streamChecksum(const std::string& ffmpeg, const std::string& path, std::string& sum, std::string& why);
+
+// Gives a finished video part the checksum tag of its packets and its part
+// tag (of the frames it holds, fewer than asked when a stop cut it short):
+// copied (not encoded again) to a file beside it with the tags set, checked,
+// and renamed over it. False with a reason.
+bool sealVideoPart(const std::string& ffmpeg, const CaptureFormat& format, const std::string& path,
+                   const std::string& partTag, std::string& why);

@@ -12,54 +12,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/capture/ffmpeg.h"
 #include "runtime/capture/parts.h"
 #include "runtime/sys/file_io.h"
+#include "runtime/sys/process.h"
 #include "runtime/sys/signals.h"
-#include "runtime/play/fast_forward.h"
 #include "runtime/audio/music.h"
-#include "runtime/audio/soundtrack.h"
 
 namespace {
-
-// The last line of a program's messages that says something: not ffmpeg's
-// "Last message repeated N times", which only counts the one before it.
-std::string lastLine(const std::string& text) {
-    std::size_t end = text.size();
-    while (end > 0) {
-        const std::size_t begin = end > 1 ? text.rfind('\n', end - 1) : std::string::npos;
-        const std::size_t from = begin == std::string::npos ? 0 : begin + 1;
-        std::string line = text.substr(from, end - from);
-        end = begin == std::string::npos ? 0 : begin;
-        const std::size_t first = line.find_first_not_of(" \r\n\t");
-        if (first == std::string::npos) continue;
-        line = line.substr(first, line.find_last_not_of(" \r\n\t") - first + 1);
-        if (line.rfind("Last message repeated", 0) == 0) continue;
-        return line;
-    }
-    return "";
-}
-
-// Reads a program's messages to their end and closes the descriptor. Only
-// the end explains a failure, so a flood is cut to its last 32 KB.
-void readMessages(int fd, std::string& into) {
-    constexpr std::size_t kChunk = 32768;
-    for (;;) {
-        std::string chunk;
-        const bool more = readAll(fd, chunk, kChunk) && chunk.size() == kChunk;
-        into += chunk;
-        if (into.size() > 2 * kChunk) into.erase(0, into.size() - kChunk);
-        if (!more) break;
-    }
-    close(fd);
-}
-
-void append(std::vector<std::string>& args, const std::vector<std::string>& more) {
-    args.insert(args.end(), more.begin(), more.end());
-}
-
-std::vector<std::string> ffmpegCommand(const std::string& ffmpeg) {
-    return {ffmpeg, "-hide_banner", "-loglevel", "error", "-nostdin", "-y"};
-}
 
 // Linux's default ceiling for an unprivileged pipe (/proc/sys/fs/pipe-max-size).
 constexpr int kFramePipeBytes = 1 << 20;
@@ -72,17 +32,17 @@ constexpr int kFramePipeBytes = 1 << 20;
 void appendOutput(std::vector<std::string>& args, const CaptureFormat& format, const std::string& out,
                   const std::vector<std::string>& audio, const std::string& partTag, bool shortest) {
     if (!partTag.empty()) {
-        append(args, splitArguments(format.muxerFlags));
-        append(args, {"-metadata", std::string(kPartTagName) + "=" + partTag});
+        appendArguments(args, splitArguments(format.muxerFlags));
+        appendArguments(args, {"-metadata", std::string(kPartTagName) + "=" + partTag});
     }
     if (!audio.empty()) {
-        append(args, audio);
+        appendArguments(args, audio);
         if (shortest) args.push_back("-shortest");
     }
     // The file: prefix makes ffmpeg take OUT as a plain file name, never as
     // an option or another protocol, whatever it starts with; the container
     // is named, as the working file's name says nothing of it.
-    append(args, {"-f", format.muxer, "file:" + out});
+    appendArguments(args, {"-f", format.muxer, "file:" + out});
 }
 
 }  // namespace
@@ -114,8 +74,8 @@ bool soundPrimingUs(const std::string& ffmpeg, const CaptureFormat& format, std:
     // listed with their timestamps as the encoder gave them.
     std::vector<std::string> args = {ffmpeg, "-v", "error", "-nostdin", "-f", "lavfi", "-i",
                                      "anullsrc=r=" + std::to_string(kCaptureAudioRate) + ":cl=stereo", "-t", "0.1"};
-    append(args, splitArguments(format.audioCodec));
-    append(args, {"-f", "framecrc", "-"});
+    appendArguments(args, splitArguments(format.audioCodec));
+    appendArguments(args, {"-f", "framecrc", "-"});
     std::string text;
     if (!readCommandOutput(args, text, why)) return false;
     // "#tb 0: 1/48000", then "0, DTS, PTS, DURATION, SIZE, CRC".
@@ -131,118 +91,22 @@ bool soundPrimingUs(const std::string& ffmpeg, const CaptureFormat& format, std:
     return false;
 }
 
-bool streamChecksum(const std::string& ffmpeg, const std::string& path, std::string& sum, std::string& why) {
-    std::string text;
-    if (!readCommandOutput({ffmpeg, "-v", "error", "-nostdin", "-i", "file:" + path, "-map", "0:v", "-map", "0:a?", "-c",
-                            "copy", "-f", "streamhash", "-hash", "sha256", "-"},
-                           text, why)) {
-        return false;
-    }
-    sum.clear();
-    for (const std::string& line : outputLines(text)) {
-        if (line.find("SHA256=") == std::string::npos) continue;
-        sum += (sum.empty() ? "" : " ") + line;
-    }
-    if (sum.empty()) why = "no packets to check";
-    return !sum.empty();
-}
-
-bool sealVideoPart(const std::string& ffmpeg, const CaptureFormat& format, const std::string& path,
-                   const std::string& partTag, std::string& why) {
-    std::string sum;
-    if (!streamChecksum(ffmpeg, path, sum, why)) {
-        why = "cannot take the part's checksum: " + why;
-        return false;
-    }
-    const std::string sealed = path + ".sealed";
-    std::vector<std::string> args = ffmpegCommand(ffmpeg);
-    append(args, {"-i", "file:" + path, "-map", "0:v", "-map", "0:a?", "-c", "copy", "-map_chapters", "0"});
-    append(args, splitArguments(format.muxerFlags));
-    append(args, {"-metadata", std::string(kPartTagName) + "=" + partTag, "-metadata",
-                  std::string(kPartSumTagName) + "=" + sum, "-f", format.muxer, "file:" + sealed});
-    std::string output, again;
-    bool ok = readCommandOutput(args, output, why) && streamChecksum(ffmpeg, sealed, again, why);
-    if (ok && again != sum) {
-        why = "the copy changed the packets";
-        ok = false;
-    }
-    if (ok && rename(sealed.c_str(), path.c_str()) != 0) {
-        why = std::strerror(errno);
-        ok = false;
-    }
-    if (!ok) {
-        unlink(sealed.c_str());
-        why = "cannot add the checksum to the part: " + why;
-    }
-    return ok;
-}
-
-std::vector<std::string> outputLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t from = 0;
-    while (from < text.size()) {
-        std::size_t to = text.find('\n', from);
-        if (to == std::string::npos) to = text.size();
-        lines.push_back(text.substr(from, to - from));
-        from = to + 1;
-    }
-    return lines;
-}
-
-std::string findOnPath(const char* program) {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
-    std::size_t from = 0;
-    while (from <= dirs.size()) {
-        std::size_t to = dirs.find(':', from);
-        if (to == std::string::npos) to = dirs.size();
-        std::string dir = dirs.substr(from, to - from);
-        if (dir.empty()) dir = ".";
-        const std::string candidate = dir + "/" + program;
-        if (access(candidate.c_str(), X_OK) == 0) return candidate;
-        from = to + 1;
-    }
-    return "";
-}
-
-bool readCommandOutput(const std::vector<std::string>& args, std::string& output, std::string& why) {
-    int out[2];
-    if (pipe2(out, O_CLOEXEC) != 0) {
-        why = std::string("no pipe: ") + std::strerror(errno);
-        return false;
-    }
-    const pid_t pid = spawnCaptureChild(args, {{out[1], 1}, {out[1], 2}}, {}, why);
-    close(out[1]);
-    if (pid < 0) {
-        close(out[0]);
-        return false;
-    }
-    readMessages(out[0], output);
-    bool killed = false;
-    const int status = waitCaptureChild(pid, false, killed);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
-    why = args[0] + " failed (" + describeWaitStatus(status) + ")";
-    const std::string line = lastLine(output);
-    if (!line.empty()) why += ": " + line;
-    return false;
-}
-
 bool FfmpegSink::start(const std::string& ffmpeg, const CaptureFormat& format, const std::string& out,
                        FrameSize size, int fps, const std::vector<unsigned char>* wav) {
     if (*format.audioCodec == '\0') wav = nullptr;
     if (!format.chapters) chapters.clear();
     std::vector<std::string> args = ffmpegCommand(ffmpeg);
-    append(args, {"-f", "rawvideo", "-pix_fmt", "rgb24", "-video_size",
+    appendArguments(args, {"-f", "rawvideo", "-pix_fmt", "rgb24", "-video_size",
                   std::to_string(size.width) + "x" + std::to_string(size.height), "-framerate", std::to_string(fps),
                   "-i", "pipe:0"});
     appendSideInputs(args, wav != nullptr);
-    if (*format.filters != '\0') append(args, {"-vf", format.filters});
-    append(args, splitArguments(videoCodecFor(format, size.width)));
+    if (*format.filters != '\0') appendArguments(args, {"-vf", format.filters});
+    appendArguments(args, splitArguments(videoCodecFor(format, size.width)));
     // Every frame given, once: at some rates (119 fps into mp4) ffmpeg's
     // constant-rate output rounds a timestamp onto its neighbour's and
     // duplicates a frame.
-    append(args, {"-fps_mode", "passthrough"});
-    if (encoderThreads > 0) append(args, {"-threads", std::to_string(encoderThreads)});
+    appendArguments(args, {"-fps_mode", "passthrough"});
+    if (encoderThreads > 0) appendArguments(args, {"-threads", std::to_string(encoderThreads)});
     appendOutput(args, format, out, wav != nullptr ? splitArguments(format.audioCodec) : std::vector<std::string>(),
                  partTag, true);
     out_ = out;
@@ -252,9 +116,9 @@ bool FfmpegSink::start(const std::string& ffmpeg, const CaptureFormat& format, c
 bool FfmpegSink::encodeSoundtrack(const std::string& ffmpeg, const CaptureFormat& format, const std::string& out,
                                   const std::vector<unsigned char>& wav) {
     std::vector<std::string> args = ffmpegCommand(ffmpeg);
-    append(args, {"-f", "wav", "-i", "pipe:3", "-map", "0:a"});
-    append(args, splitArguments(format.audioCodec));
-    append(args, {"-f", "nut", "file:" + out});
+    appendArguments(args, {"-f", "wav", "-i", "pipe:3", "-map", "0:a"});
+    appendArguments(args, splitArguments(format.audioCodec));
+    appendArguments(args, {"-f", "nut", "file:" + out});
     out_ = out;
     soundOnly_ = true;
     return spawn(ffmpeg, args, false, &wav);
@@ -273,12 +137,12 @@ bool FfmpegSink::join(const std::string& ffmpeg, const CaptureFormat& format, co
     // before 0 included, so the container places sound and pictures as it
     // does when it takes them from the encoders.
     if (!soundFile.empty()) args.push_back("-copyts");
-    if (leadUs != 0) append(args, {"-itsoffset", std::to_string(-leadUs) + "us"});
-    append(args, {"-f", "concat", "-safe", "0", "-i", "file:" + list});
+    if (leadUs != 0) appendArguments(args, {"-itsoffset", std::to_string(-leadUs) + "us"});
+    appendArguments(args, {"-f", "concat", "-safe", "0", "-i", "file:" + list});
     sideOffsetUs_ = -soundPrimingUs;
     const bool sound = wav != nullptr || !soundFile.empty();
     appendSideInputs(args, sound);
-    append(args, {"-c:v", "copy"});
+    appendArguments(args, {"-c:v", "copy"});
     std::vector<std::string> audio;
     if (!soundFile.empty()) audio = {"-c:a", "copy"};
     else if (wav != nullptr) audio = splitArguments(format.audioCodec);
@@ -295,21 +159,21 @@ void FfmpegSink::appendSideInputs(std::vector<std::string>& args, bool audio) co
     std::vector<std::string> maps = {"-map", "0:v"};
     if (audio) {
         if (soundFile.empty()) {
-            append(args, {"-f", "wav", "-i", "pipe:3"});
+            appendArguments(args, {"-f", "wav", "-i", "pipe:3"});
         } else {
-            if (sideOffsetUs_ != 0) append(args, {"-itsoffset", std::to_string(sideOffsetUs_) + "us"});
-            append(args, {"-f", "nut", "-i", "file:" + soundFile});
+            if (sideOffsetUs_ != 0) appendArguments(args, {"-itsoffset", std::to_string(sideOffsetUs_) + "us"});
+            appendArguments(args, {"-f", "nut", "-i", "file:" + soundFile});
         }
-        append(maps, {"-map", std::to_string(input++) + ":a"});
+        appendArguments(maps, {"-map", std::to_string(input++) + ":a"});
     }
     if (!chapters.empty()) {
-        append(args, {"-f", "ffmetadata", "-i", "pipe:4"});
-        append(maps, {"-map_chapters", std::to_string(input++)});
+        appendArguments(args, {"-f", "ffmetadata", "-i", "pipe:4"});
+        appendArguments(maps, {"-map_chapters", std::to_string(input++)});
     } else {
-        append(maps, {"-map_chapters", "-1"});
+        appendArguments(maps, {"-map_chapters", "-1"});
     }
     // The mapping is an output option: it follows every input.
-    append(args, maps);
+    appendArguments(args, maps);
 }
 
 bool FfmpegSink::write(const FrameImage& frame) {
@@ -370,7 +234,7 @@ bool FfmpegSink::finish() {
     if (writer_.joinable()) writer_.join();
     if (chapterWriter_.joinable()) chapterWriter_.join();
     if (messages_.joinable()) messages_.join();
-    const std::string line = lastLine(messageText_);
+    const std::string line = lastMessageLine(messageText_);
     if (stopped) {
         error = "stopped";
         return false;
@@ -401,13 +265,6 @@ bool FfmpegSink::finish() {
     return true;
 }
 
-std::string findFfprobe(const std::string& ffmpeg) {
-    // The one that came with this ffmpeg, else the first on PATH.
-    const std::string beside = ffmpeg.substr(0, ffmpeg.rfind('/') + 1) + "ffprobe";
-    if (ffmpeg.find('/') != std::string::npos && access(beside.c_str(), X_OK) == 0) return beside;
-    return findOnPath("ffprobe");
-}
-
 bool FfmpegSink::checkFile(std::string& why) const {
     const std::string ffprobe = findFfprobe(ffmpeg_);
     if (ffprobe.empty()) {
@@ -430,7 +287,7 @@ bool FfmpegSink::checkFile(std::string& why) const {
     if (videoFrames != frames_) {
         why = "the video ffmpeg wrote holds " + std::to_string(videoFrames < 0 ? 0 : videoFrames) + " of the " +
               std::to_string(frames_) + " frames it was given";
-        const std::string line = lastLine(output);
+        const std::string line = lastMessageLine(output);
         if (videoFrames < 0 && !line.empty()) why += ": " + line;
         return false;
     }
@@ -526,11 +383,4 @@ bool FfmpegSink::spawn(const std::string& ffmpeg, const std::vector<std::string>
         });
     }
     return true;
-}
-
-void keepSoundtrackOf(RenderedAudio& audio, std::int64_t first, std::int64_t kept, std::int64_t total, int fps) {
-    if (kept >= total) return;
-    const std::int64_t ms = gridFrameTime(first + kept, fps) - gridFrameTime(first, fps);
-    const std::size_t samples = static_cast<std::size_t>(ms * audio.rate / 1000) * kAudioChannels;
-    if (samples < audio.frames.size()) audio.frames.resize(samples);
 }

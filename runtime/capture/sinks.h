@@ -114,37 +114,7 @@ private:
     std::string messageText_;
 };
 
-
 // How far before 0 the first packet of the format's sound encoder lies, in
 // microseconds (the samples it primes with: 1024 for AAC, 312 for Opus, none
 // for PCM), asked of the encoder itself; false with a reason.
 bool soundPrimingUs(const std::string& ffmpeg, const CaptureFormat& format, std::int64_t& us, std::string& why);
-
-// The checksums of the picture and sound packets of the video at `path`
-// ("0,v,SHA256=... 1,a,SHA256=..."); false with a reason.
-bool streamChecksum(const std::string& ffmpeg, const std::string& path, std::string& sum, std::string& why);
-
-// Gives a finished video part the checksum tag of its packets and its part
-// tag (of the frames it holds, fewer than asked when a stop cut it short):
-// copied (not encoded again) to a file beside it with the tags set, checked,
-// and renamed over it. False with a reason.
-bool sealVideoPart(const std::string& ffmpeg, const CaptureFormat& format, const std::string& path,
-                   const std::string& partTag, std::string& why);
-
-// The lines of a program's output, without their newlines.
-std::vector<std::string> outputLines(const std::string& text);
-
-// Searches PATH for an executable, as execvp would; empty when there is none.
-std::string findOnPath(const char* program);
-
-// The ffprobe that checks what `ffmpeg` writes: beside it, else on PATH; empty when none.
-std::string findFfprobe(const std::string& ffmpeg);
-
-struct RenderedAudio;
-// Cuts the soundtrack of grid frames from `first` on to the first `kept` of
-// its `total` frames.
-void keepSoundtrackOf(RenderedAudio& audio, std::int64_t first, std::int64_t kept, std::int64_t total, int fps);
-
-// Runs `args` with its standard output read back; false with a reason when it
-// cannot start or does not end with status 0.
-bool readCommandOutput(const std::vector<std::string>& args, std::string& output, std::string& why);
