@@ -10,7 +10,7 @@
 
 #include "runtime/platform/sdl_platform.h"
 #include "runtime/play/driver.h"
-#include "runtime/play/window_times.h"
+#include "bench/window_times.h"
 
 namespace {
 

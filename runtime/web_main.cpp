@@ -4,8 +4,8 @@
 //   (no arguments)   play from the start, with the live controls
 //   --start MS       play from demo time MS
 //   --still MS       draw the frame at MS only, as a shot of it would be
-//   --time-windows N time N frames of every window at its view moment
-//                    (bench/web_frames.sh), printed one window a line
+// (The page's frame timings, ?time-windows=N, are a benchmark's: the page
+// calls bench/web_window_frames.cpp for them in place of main.)
 // Settings the table refuses end the program with status 2 and one line, on
 // stderr (the page's printErr) and on the page (nvPageSay).
 // Playing, the browser calls back once per frame, and the run never ends: at
@@ -26,7 +26,6 @@
 #include "runtime/platform/web_platform.h"
 #include "runtime/play/driver.h"
 #include "runtime/play/timeline.h"
-#include "runtime/play/window_times.h"
 
 namespace {
 
@@ -36,8 +35,6 @@ DemoRun* run = nullptr;
 // Between webglcontextlost and webglcontextrestored: nothing is drawn, the
 // music and the controls' time go on.
 bool contextLost = false;
-
-double nowMs() { return emscripten_get_now(); }
 
 bool startRun(std::int32_t startMs, bool paused) {
     RunStart start;
@@ -118,17 +115,7 @@ int main(int argc, char** argv) {
     }
     const std::int32_t startMs = settings.options.startMs;
     const bool still = settings.still;
-    const int timedFrames = settings.timedFrames;
     smoothingEnabled = settings.options.smoothing;
-    if (timedFrames > 0) {
-        platform.still = true;
-        if (!startDemo(platform, kDemoProgram)) return 1;
-        WindowFrameTimes rows[kTimelineLength];
-        timeWindowFrames(kDemoProgram, timedFrames, nowMs, rows);
-        printWindowFrameTimes(rows);
-        nvPageTimesReady();
-        return 0;
-    }
     platform.still = still;
     if (still) {
         RunStart start;

@@ -305,7 +305,11 @@ let soundtrack = null;
     canvas.height = 480;
     runtime.then(() => {
       const t = addressTime(params.get('t') || '0');
-      Module.callMain(timedFrames > 0 ? ['--time-windows', String(timedFrames)] : ['--still', t]);
+      if (timedFrames > 0) {
+        Module.ccall('nvTimeWindows', 'number', ['string'], [String(timedFrames)]);
+      } else {
+        Module.callMain(['--still', t]);
+      }
     });
     return;
   }

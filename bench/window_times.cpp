@@ -1,4 +1,4 @@
-#include "runtime/play/window_times.h"
+#include "bench/window_times.h"
 
 #include <algorithm>
 #include <cstdio>
