@@ -138,6 +138,10 @@ bool FfmpegSink::join(const std::string& ffmpeg, const CaptureFormat& format, co
     // does when it takes them from the encoders.
     if (!soundFile.empty()) args.push_back("-copyts");
     if (leadUs != 0) appendArguments(args, {"-itsoffset", std::to_string(-leadUs) + "us"});
+    // The capture's own pieces share one codec set-up, so their packets are
+    // copied as they are (the reader would otherwise repeat H.264's
+    // parameter sets inside every keyframe), which the check compares.
+    if (!pieces.empty()) appendArguments(args, {"-auto_convert", "0"});
     appendArguments(args, {"-f", "concat", "-safe", "0", "-i", "file:" + list});
     sideOffsetUs_ = -soundPrimingUs;
     const bool sound = wav != nullptr || !soundFile.empty();
@@ -295,6 +299,7 @@ bool FfmpegSink::checkFile(std::string& why) const {
         why = "the video ffmpeg wrote has no soundtrack";
         return false;
     }
+    if (!pieces.empty()) return checkJoinedVideo(ffprobe, out_, pieces, why);
     // Packets are not pictures: every frame must decode, without a word from
     // the decoder (a packet of another codec, a cut frame).
     std::string decoded;

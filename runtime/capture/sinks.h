@@ -12,6 +12,7 @@
 
 #include "runtime/capture/formats.h"
 #include "runtime/capture/parts.h"
+#include "runtime/capture/piece_check.h"
 #include "runtime/platform/frame_image.h"
 
 class FrameSink {
@@ -68,6 +69,10 @@ public:
     // (soundPrimingUs), which the file had to drop from its timestamps.
     std::string soundFile;
     std::int64_t soundPrimingUs = 0;
+    // For a join of a capture's own pieces, each decoded whole by its own
+    // check: their packets, which the joined video is checked against in
+    // place of a decode of every frame (piece_check.h).
+    std::vector<VideoPackets> pieces;
 
     // Encodes raw frames of `size` (and the soundtrack, when given) into `out`.
     bool start(const std::string& ffmpeg, const CaptureFormat& format, const std::string& out, FrameSize size,

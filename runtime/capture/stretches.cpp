@@ -19,6 +19,7 @@
 
 #include "engine/split_loop.h"
 #include "runtime/capture/chapters.h"
+#include "runtime/capture/ffmpeg.h"
 #include "runtime/capture/finish.h"
 #include "runtime/capture/progress.h"
 #include "runtime/sys/file_io.h"
@@ -250,6 +251,11 @@ int runStretches(const Options& o, std::int64_t first, std::int64_t last, const 
     bool told = false;
     bool killedAll = false;
     int next = 0;          // the next piece to start
+    // The packets of each video piece that ended well, listed while the
+    // others draw: the joined copy is checked against them.
+    const std::string ffprobe = video ? findFfprobe(ffmpeg) : "";
+    std::vector<VideoPackets> packets(pieces.size());
+    std::vector<std::size_t> toList;
     bool pieceStopped = false;  // a piece ended early (130): the output ends there, so no later one starts
     auto running = [&] {
         return static_cast<int>(std::count_if(pieces.begin(), pieces.end(), [](const Stretch& s) {
@@ -279,6 +285,18 @@ int runStretches(const Options& o, std::int64_t first, std::int64_t last, const 
                 killAll();
             }
         }
+        // After the next pieces have started, so that none waits for it.
+        for (std::size_t i : toList) {
+            if (!ok) break;
+            if (!listVideoPackets(ffprobe, pieces[i].out, packets[i], error)) {
+                std::fprintf(stderr, "nimbus-vale: piece %d of %d (frames %lld to %lld): its video cannot be read: %s\n",
+                             static_cast<int>(i) + 1, count, static_cast<long long>(pieces[i].first),
+                             static_cast<long long>(pieces[i].last), error.c_str());
+                ok = false;
+                killAll();
+            }
+        }
+        toList.clear();
         if (mixed && !soundStarted) {
             mixer.join();
             soundStarted = true;
@@ -312,6 +330,7 @@ int runStretches(const Options& o, std::int64_t first, std::int64_t last, const 
                 s.status = waitCaptureChild(s.pid, true, killed);
                 const bool fine = exitedWith(s.status, 0) || exitedWith(s.status, 130);
                 if (exitedWith(s.status, 130)) pieceStopped = true;
+                if (fine && video && s.kept > 0) toList.push_back(static_cast<std::size_t>(&s - pieces.data()));
                 if (!fine && !captureStopRequested() && !killedAll) {
                     std::fprintf(stderr, "nimbus-vale: piece %d of %d (frames %lld to %lld) failed (%s)\n",
                                  static_cast<int>(&s - pieces.data()) + 1, count, static_cast<long long>(s.first),
@@ -332,10 +351,21 @@ int runStretches(const Options& o, std::int64_t first, std::int64_t last, const 
     // What the output can hold: every piece that ended well, up to the first gap.
     std::int64_t kept = 0;
     std::vector<JoinPiece> joined;
+    FfmpegSink sink;
     for (const Stretch& s : pieces) {
         const bool ended = exitedWith(s.status, 0) || exitedWith(s.status, 130);
         const std::int64_t k = ended ? std::clamp<std::int64_t>(s.kept, 0, s.size()) : 0;
         if (k > 0) joined.push_back({s.out, k});
+        if (k > 0 && video) {
+            const VideoPackets& held = packets[static_cast<std::size_t>(&s - pieces.data())];
+            if (ok && static_cast<std::int64_t>(held.packets.size()) != k) {
+                std::fprintf(stderr, "nimbus-vale: piece %d of %d holds %lld pictures, where it reported %lld\n",
+                             static_cast<int>(&s - pieces.data()) + 1, count,
+                             static_cast<long long>(held.packets.size()), static_cast<long long>(k));
+                ok = false;
+            }
+            sink.pieces.push_back(held);
+        }
         kept += k;
         if (k < s.size()) break;
     }
@@ -353,7 +383,6 @@ int runStretches(const Options& o, std::int64_t first, std::int64_t last, const 
     end.stopped = stopped;
     end.failed = !ok;
     end.said = !ok;  // each failure above gave its reason
-    FfmpegSink sink;
     if (video && ok && kept > 0) {
         const std::string list = stretchDir + "/pieces.txt";
         // The encoded soundtrack holds the whole range; after a stop the WAV,

@@ -234,6 +234,50 @@ hangs INT took no frame for
 hangs INT_INT ffmpeg stopped taking frames
 CASES
     ;;
+spoiled_join)
+    # The join of a capture's pieces is checked against the pieces, not by a
+    # decode of every frame: an ffmpeg that copies them in the wrong order,
+    # changes bytes of their packets, copies a piece made with another codec
+    # or leaves one out is caught each time, with the same count of frames
+    # where it keeps one.
+    mkdir -p "$work/fake" "$work/out"
+    real=$(command -v ffmpeg)
+    cat >"$work/fake/ffmpeg" <<EOF
+#!/bin/bash
+# The real ffmpeg, but for the join of the pieces, which it spoils as \$SPOIL says.
+case " \$* " in *" concat "*) ;; *) exec "$real" "\$@" ;; esac
+for a in "\$@"; do case \$a in file:*pieces.txt) list=\${a#file:} ;; esac; done
+case \$SPOIL in
+swaps) { sed -n 3,4p "\$list"; sed -n 1,2p "\$list"; } >"\$list.new" && mv "\$list.new" "\$list" ;;
+drops) sed -i 3,4d "\$list" ;;
+recodes)
+    piece=\$(sed -n "3s/^file 'file:\\(.*\\)'\$/\\1/p" "\$list")
+    "$real" -v error -nostdin -i "file:\$piece" -map 0:v -c:v mpeg4 -f matroska "file:\$piece.other" &&
+        mv "\$piece.other" "\$piece" || exit 1 ;;
+noise) set -- "\${@:1:\$#-1}" -bsf:v noise=amount=200 "\${@: -1}" ;;
+esac
+exec "$real" "\$@"
+EOF
+    chmod +x "$work/fake/ffmpeg"
+    while read -r spoil reason; do
+        SPOIL=$spoil PATH="$work/fake:$PATH" "$bin" --capture "$work/out/x.mkv" "${two[@]}" 2>"$work/err"
+        rc=$?
+        [ $rc -eq 1 ] || fail "a join that $spoil: exit status $rc"
+        grep -q -- "$reason" "$work/err" || fail "a join that $spoil: reason '$reason' not given: $(tail -n 2 "$work/err")"
+        grep -q "captured" "$work/err" && fail "a join that $spoil: claims a capture"
+        [ -z "$(ls -A "$work/out")" ] || fail "a join that $spoil: left $(ls -A "$work/out")"
+        no_process_left "a join that $spoil"
+    done <<'CASES'
+swaps packet 1 of the joined video is not packet 1 of piece 1
+noise the joined video
+recodes the joined video
+drops holds 7 of the 17 frames
+CASES
+    # The same ffmpeg, spoiling nothing, makes a whole capture.
+    SPOIL=none PATH="$work/fake:$PATH" "$bin" --capture "$work/out/x.mkv" "${two[@]}" 2>"$work/err" ||
+        fail "the fake ffmpeg that spoils nothing: $(tail -n 2 "$work/err")"
+    [ "$(video_frames "$work/out/x.mkv")" = 17 ] || fail "the capture through the fake ffmpeg is not whole"
+    ;;
 same_name)
     # Two captures to one name at once: the second is refused with a reason,
     # the first completes.

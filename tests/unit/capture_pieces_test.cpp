@@ -14,6 +14,7 @@
 
 #include "runtime/capture/formats.h"
 #include "runtime/capture/output.h"
+#include "runtime/capture/piece_check.h"
 #include "runtime/capture/sinks.h"
 #include "runtime/sys/file_io.h"
 
@@ -35,6 +36,82 @@ TEST(CapturePieces, ConcatListQuotesEveryNameAndGivesGridLengths) {
     for (const Case& c : cases) EXPECT_EQ(concatList({{c.path, c.frames}}, c.fps), c.list) << c.path;
     // Pieces follow one another in the order given.
     EXPECT_EQ(concatList({{"a", 2}, {"b", 3}}, 2), "file 'file:a'\nduration 1.000000\nfile 'file:b'\nduration 1.500000\n");
+}
+
+// A video of the given packets ("SIZE FLAGS HASH"), at 1/1000 s, one every 17 ms from `firstMs`.
+VideoPackets videoOf(std::vector<std::string> packets, std::int64_t firstMs = 0, std::string setup = "MD5:s") {
+    VideoPackets v;
+    v.packets = std::move(packets);
+    for (std::size_t i = 0; i < v.packets.size(); ++i) v.pts.push_back(firstMs + 17 * static_cast<std::int64_t>(i));
+    v.timeBaseNum = 1;
+    v.timeBaseDen = 1000;
+    v.setup = std::move(setup);
+    return v;
+}
+
+TEST(CapturePieces, JoinedVideoMustHoldItsPiecesPacketsInOrder) {
+    const VideoPackets a = videoOf({"9 K_ a1", "3 __ a2"}), b = videoOf({"8 K_ b1", "2 __ b2", "2 __ b3"});
+    struct Case {
+        const char* what;
+        VideoPackets joined;
+        const char* difference;  // "" when the join is whole
+    } cases[] = {
+        {"whole", videoOf({"9 K_ a1", "3 __ a2", "8 K_ b1", "2 __ b2", "2 __ b3"}, 21), ""},
+        {"pieces swapped", videoOf({"8 K_ b1", "2 __ b2", "2 __ b3", "9 K_ a1", "3 __ a2"}),
+         "packet 1 of the joined video is not packet 1 of piece 1"},
+        {"a packet changed", videoOf({"9 K_ a1", "3 __ a2", "8 K_ b1", "2 __ bX", "2 __ b3"}),
+         "packet 4 of the joined video is not packet 2 of piece 2"},
+        {"a keyframe no longer one", videoOf({"9 K_ a1", "3 __ a2", "8 __ b1", "2 __ b2", "2 __ b3"}),
+         "packet 3 of the joined video is not packet 1 of piece 2"},
+        {"a packet doubled, the last lost", videoOf({"9 K_ a1", "3 __ a2", "3 __ a2", "8 K_ b1", "2 __ b2"}),
+         "packet 3 of the joined video is not packet 1 of piece 2"},
+        {"cut short", videoOf({"9 K_ a1", "3 __ a2", "8 K_ b1"}),
+         "the joined video ends in piece 2, at its packet 2 of 3"},
+        {"a packet more", videoOf({"9 K_ a1", "3 __ a2", "8 K_ b1", "2 __ b2", "2 __ b3", "2 __ b3"}),
+         "the joined video holds 6 picture packets, its pieces 5"},
+        {"another codec set-up", videoOf({"9 K_ a1", "3 __ a2", "8 K_ b1", "2 __ b2", "2 __ b3"}, 0, "MD5:t"),
+         "the codec set-up of piece 1 is not the joined video's"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::size_t> starts;
+        EXPECT_EQ(compareWithPieces(c.joined, {a, b}, starts), c.difference) << c.what;
+        if (*c.difference == '\0') {
+            EXPECT_EQ(starts, (std::vector<std::size_t>{0, 2})) << c.what;
+        }
+    }
+    std::vector<std::size_t> starts;
+    EXPECT_EQ(compareWithPieces(videoOf({"9 K_ a1", "3 __ a2"}), {a, videoOf({})}, starts), "piece 2 holds no picture");
+}
+
+TEST(CapturePieces, PacketListingsParseAndIntervalsStartAtEachPiece) {
+    VideoPackets v;
+    std::string why;
+    ASSERT_TRUE(parseVideoPackets("packet|pts=21|size=838|flags=K_|data_hash=MD5:2b\n"
+                                  "packet|pts=88|size=23|flags=__|data_hash=MD5:a3\n"
+                                  "packet|pts=54|size=20|flags=__|data_hash=MD5:bd\n"
+                                  "stream|time_base=1/1000|extradata_hash=MD5:d5\n",
+                                  v, why))
+        << why;
+    EXPECT_EQ(v.packets, (std::vector<std::string>{"838 K_ MD5:2b", "23 __ MD5:a3", "20 __ MD5:bd"}));
+    EXPECT_EQ(v.pts, (std::vector<std::int64_t>{21, 88, 54}));
+    EXPECT_EQ(v.setup, "MD5:d5");
+    // A codec with no set-up beside its packets (ProRes in .mov).
+    ASSERT_TRUE(parseVideoPackets("packet|pts=0|size=5|flags=K_|data_hash=MD5:aa\nstream|time_base=1/10240\n", v, why));
+    EXPECT_EQ(v.setup, "");
+    for (const char* bad : {"packet|pts=N/A|size=5|flags=K_|data_hash=MD5:aa\nstream|time_base=1/1000\n",
+                            "packet|pts=0|size=5|flags=K_\nstream|time_base=1/1000\n",
+                            "packet|pts=0|size=5|flags=K_|data_hash=MD5:aa\n",
+                            "[h264 @ 0x1] broken\nstream|time_base=1/1000\n"}) {
+        EXPECT_FALSE(parseVideoPackets(bad, v, why)) << bad;
+    }
+    // Each start rounded up to the microsecond, so the seek does not land
+    // on the keyframe before; the file's first packet is read from the start.
+    VideoPackets times = videoOf({"1 K_ a", "1 __ b", "1 K_ c"});
+    times.pts = {-3, 250, 3001};
+    times.timeBaseDen = 15360;
+    EXPECT_EQ(intervalsFrom(times, {0, 1, 2}, 3), "%+#3,0.016277%+#3,0.195378%+#3");
+    times.pts = {-3, -1, 3};
+    EXPECT_EQ(intervalsFrom(times, {1, 2}, 2), "-0.000065%+#2,0.000196%+#2");
 }
 
 TEST(CapturePieces, FrameFileNamesRoundTripAndOtherNamesAreNotFrames) {
