@@ -105,17 +105,24 @@ bool renderSoundtrackOf(const std::vector<std::uint8_t>& bytes, std::int32_t sta
     // The player runs as its software mixer mixes, so the frames mixed here
     // in a row, as fast as the machine goes, are those the live mixer would
     // mix, in host byte order. (The song is longer than the run, so its end,
-    // where the mixer would restart it, is never reached.)
-    std::vector<std::int16_t> all(framesAt(endMs, rate) * kAudioChannels);
-    for (std::size_t done = 0; done < all.size();) {
-        const std::size_t n = std::min<std::size_t>(all.size() - done, kAudioChunkFrames * kAudioChannels);
-        VC_WriteBytes(reinterpret_cast<SBYTE*>(all.data() + done), static_cast<ULONG>(n * sizeof(std::int16_t)));
+    // where the mixer would restart it, is never reached.) Everything before
+    // startMs is mixed in the same chunks, but into one chunk's room that is
+    // used again: a late start keeps no minutes of sound it throws away.
+    const std::size_t all = framesAt(endMs, rate) * kAudioChannels;
+    const std::size_t from = std::min(framesAt(startMs, rate) * kAudioChannels, all);
+    out.rate = rate;
+    out.frames.assign(all - from, 0);
+    std::vector<std::int16_t> scratch(static_cast<std::size_t>(kAudioChunkFrames) * kAudioChannels);
+    for (std::size_t done = 0; done < all;) {
+        const std::size_t n = std::min<std::size_t>(all - done, scratch.size());
+        const bool kept = done >= from;
+        std::int16_t* into = kept ? out.frames.data() + (done - from) : scratch.data();
+        VC_WriteBytes(reinterpret_cast<SBYTE*>(into), static_cast<ULONG>(n * sizeof(std::int16_t)));
+        // The chunk the start falls in: its kept end.
+        if (!kept && done + n > from) std::copy(scratch.begin() + static_cast<std::ptrdiff_t>(from - done),
+                                                scratch.begin() + static_cast<std::ptrdiff_t>(n), out.frames.begin());
         done += n;
     }
-
-    out.rate = rate;
-    const std::size_t from = std::min(framesAt(startMs, rate) * 2, all.size());
-    out.frames.assign(all.begin() + static_cast<std::ptrdiff_t>(from), all.end());
     return true;
 }
 

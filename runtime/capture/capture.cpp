@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/frame.h"
@@ -96,6 +97,36 @@ private:
     std::int64_t kept_ = 0;
     bool failed_ = false;
     bool quit_ = false;
+};
+
+// The soundtrack of a capture in one process, mixed on a thread of its own
+// while the display opens, the scenes build, the quick seek runs and the
+// frames draw: the mixer plays the song from its start, so the sound of a
+// late second takes half a second to mix.
+class SoundtrackMix {
+public:
+    SoundtrackMix() = default;
+    SoundtrackMix(const SoundtrackMix&) = delete;
+    SoundtrackMix& operator=(const SoundtrackMix&) = delete;
+    ~SoundtrackMix() {
+        if (thread_.joinable()) thread_.join();
+    }
+    void start(const CaptureMusic& music, std::int32_t startMs, std::int32_t endMs) {
+        thread_ = std::thread([this, &music, startMs, endMs] { ok_ = captureSoundtrack(music, startMs, endMs, audio_, error_); });
+    }
+    // Waits for the mix: the soundtrack, or nullptr with the reason.
+    RenderedAudio* wait(std::string& error) {
+        if (thread_.joinable()) thread_.join();
+        if (ok_) return &audio_;
+        error = error_;
+        return nullptr;
+    }
+
+private:
+    std::thread thread_;
+    RenderedAudio audio_;
+    bool ok_ = false;
+    std::string error_;
 };
 
 }  // namespace
@@ -207,11 +238,16 @@ int runCapture(const Options& o) {
                      static_cast<long long>(total), total == 1 ? "" : "s", glThreads.c_str(), glThreads == "1" ? "" : "s");
     }
 
-    RenderedAudio audio;
+    SoundtrackMix mix;
+    if (o.capture != CaptureKind::Shot && !stretch) mix.start(music, audioStart, audioEnd);
+    RenderedAudio* audio = nullptr;
     std::vector<unsigned char> wav;
-    if (o.capture != CaptureKind::Shot && !stretch && !captureSoundtrack(music, audioStart, audioEnd, audio, error)) {
-        std::fprintf(stderr, "nimbus-vale: %s\n", error.c_str());
-        return 1;
+    if (o.capture == CaptureKind::Video && !stretch) {
+        audio = mix.wait(error);
+        if (audio == nullptr) {
+            std::fprintf(stderr, "nimbus-vale: %s\n", error.c_str());
+            return 1;
+        }
     }
     std::unique_ptr<FrameSink> sink;
     if (o.capture == CaptureKind::Shot) {
@@ -221,7 +257,7 @@ int runCapture(const Options& o) {
     } else {
         auto video = std::make_unique<FfmpegSink>();
         if (!stretch) {
-            wav = wavBytes(audio);
+            wav = wavBytes(*audio);
             video->chapters = chapterMetadata(captureChapters(audioStart, audioEnd));
             video->partTag = partTag;
         }
@@ -240,7 +276,7 @@ int runCapture(const Options& o) {
     start.historyFps = o.fps;
     start.startMs = gridFrameTime(first, o.fps);
     int status = 0;
-    // A stop during the mix: no frame is drawn.
+    // A stop before the first frame: none is drawn.
     if (!captureStopRequested()) {
         if (o.capture == CaptureKind::Shot) {
             StillClock clock(o.startMs);
@@ -271,7 +307,9 @@ int runCapture(const Options& o) {
     }
     if (o.capture == CaptureKind::Directory && !stretch) {
         if (!partTag.empty()) end.part = &partRange;
-        end.soundtrack = &audio;
+        // A directory's soundtrack is written last: the frames did not wait for it.
+        end.soundtrack = mix.wait(end.error);
+        if (end.soundtrack == nullptr) end.failed = true;
         end.firstFrame = first;
         end.fps = o.fps;
     }

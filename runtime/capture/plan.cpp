@@ -18,15 +18,17 @@ constexpr double kBackgroundMs = 10;
 // two cores two stretches render 1.45 times as fast as one and three hardly
 // faster than two; on 15 cores ten to twelve beat eight.
 constexpr double kCoresPerStretch = 1.25;
-// A piece pays its start-up (process, scene inits, the replay of the last
-// frame of each earlier window, encoder start and the check of its video)
-// before its first frame: about 0.3 s of a core, measured in the units of
-// the timeline table's costs. A process with less work than this many
-// start-ups costs more than it saves; a piece is given at least as much
-// work as kMinStartUpsPerPiece of them, so that the start-ups stay a small
-// share of the whole.
+// A piece pays its start-up (process, scene inits, the quick seek to its
+// first frame, encoder start and the check of its video) beside its
+// frames: about 0.3 s of a core, measured in the units of the timeline
+// table's costs. The n-th process side by side takes the wall time of a
+// capture of work W from W / (n - 1) to W / n, W / (n (n - 1)) less, and
+// adds a start-up: it is worth starting while that saves more than a
+// start-up, so a late second of galaxy and portraits (ten start-ups of
+// work) draws in three and a second of the credits in one. A piece is
+// given at least as much work as kMinStartUpsPerPiece start-ups, so that
+// in a long capture the start-ups stay a small share of the whole.
 constexpr double kPieceStartMs = 400;
-constexpr double kMinStartUpsPerStretch = 10;
 constexpr double kMinStartUpsPerPiece = 12;
 // Pieces per process: enough that the last ones to finish end close
 // together (a piece's estimate may be off by a third), few enough that the
@@ -159,7 +161,8 @@ StretchShape chooseStretchShape(int cores, double workMs, std::int64_t frames, i
         shape.stretches = jobs;
     } else {
         const int fed = static_cast<int>(std::lround(cores / kCoresPerStretch));
-        const int worthIt = static_cast<int>(workMs / (kMinStartUpsPerStretch * kPieceStartMs));
+        int worthIt = 1;
+        while (worthIt < fed && static_cast<double>(worthIt + 1) * worthIt * kPieceStartMs <= workMs) ++worthIt;
         shape.stretches = std::max(1, std::min(fed, worthIt));
     }
     shape.stretches = static_cast<int>(std::clamp<std::int64_t>(shape.stretches, 1, std::max<std::int64_t>(frames, 1)));

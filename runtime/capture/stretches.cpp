@@ -241,6 +241,9 @@ int runStretches(const Options& o, std::int64_t first, std::int64_t last, const 
     std::vector<unsigned char> wav;
     FfmpegSink sound;
     bool soundStarted = false;
+    bool primingAsked = false, primed = false;
+    std::int64_t primingUs = 0;
+    std::string primingError;
     const std::string soundFile = stretchDir + "/soundtrack.nut";
 
     // Until every piece has ended: a stop is passed on to those running and
@@ -297,6 +300,12 @@ int runStretches(const Options& o, std::int64_t first, std::int64_t last, const 
             }
         }
         toList.clear();
+        // The sound encoder's priming, which the join takes back, asked for
+        // while the pieces draw rather than after them.
+        if (video && !primingAsked && next > 0) {
+            primingAsked = true;
+            if (*format->audioCodec != '\0') primed = soundPrimingUs(ffmpeg, *format, primingUs, primingError);
+        }
         if (mixed && !soundStarted) {
             mixer.join();
             soundStarted = true;
@@ -388,8 +397,8 @@ int runStretches(const Options& o, std::int64_t first, std::int64_t last, const 
         // The encoded soundtrack holds the whole range; after a stop the WAV,
         // cut to the sound of the frames kept, to the sample, is encoded in
         // the join instead (which keeps it whole).
-        std::string primingError;
-        if (soundEncoded && kept == total && soundPrimingUs(ffmpeg, *format, sink.soundPrimingUs, primingError)) {
+        if (soundEncoded && kept == total && primed) {
+            sink.soundPrimingUs = primingUs;
             sink.soundFile = soundFile;
         } else {
             keepSoundtrackOf(audio, first, kept, total, o.fps);

@@ -6,6 +6,7 @@
 #include <SDL/SDL.h>
 #include <SDL/SDL_mixer.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -106,6 +107,22 @@ TEST_F(OfflineRender, RefusedWhileTheMixerIsOpenAndUnchangedByItAfterwards) {
     RenderedAudio audio;
     ASSERT_TRUE(renderSoundtrack(kModule, kStartMs, kEndMs, audio, error)) << error;
     expectReference(audio);
+}
+
+TEST_F(OfflineRender, AnyStartGivesTheFramesOfARenderFromZero) {
+    // The mixer's chunks hold 4096 frames: 2560 ms starts one exactly, 2561 ms
+    // inside one; an end at the start holds nothing.
+    std::string error;
+    RenderedAudio whole;
+    ASSERT_TRUE(renderSoundtrack(kModule, 0, kEndMs, whole, error)) << error;
+    for (const std::int32_t startMs : {0, 2560, 2561, kEndMs - 1, kEndMs}) {
+        RenderedAudio audio;
+        ASSERT_TRUE(renderSoundtrack(kModule, startMs, kEndMs, audio, error)) << error;
+        const std::size_t from = static_cast<std::size_t>(startMs) * kCaptureAudioRate / 1000 * kAudioChannels;
+        ASSERT_EQ(audio.frames.size(), whole.frames.size() - from) << startMs;
+        EXPECT_TRUE(std::equal(audio.frames.begin(), audio.frames.end(), whole.frames.begin() + static_cast<std::ptrdiff_t>(from)))
+            << "from " << startMs << " ms";
+    }
 }
 
 TEST_F(OfflineRender, WhatCannotBeMixedIsReported) {

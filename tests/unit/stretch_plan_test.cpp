@@ -101,8 +101,18 @@ TEST(StretchPlan, ShapeFollowsTheCoresAndTheWork) {
     EXPECT_LE(two.stretches * two.glThreads, 2);
     // The leftover cores go to the raster threads.
     EXPECT_GT(chooseStretchShape(15, whole, 18000, 3, kSmall, kPlenty).glThreads, many.glThreads);
-    // Short work is not worth a stretch's start-up, however many the cores.
+    // Short work is not worth a stretch's start-up, however many the cores;
+    // a second of the heaviest frames is spread over a few processes (on two
+    // cores, two).
     EXPECT_EQ(chooseStretchShape(64, estimatedWorkMs(0, 59, 60), 60, 0, kSmall, kPlenty).stretches, 1);
+    EXPECT_EQ(chooseStretchShape(64, estimatedWorkMs(600, 660, 60), 61, 0, kSmall, kPlenty).stretches, 1);
+    const double lateSecond = estimatedWorkMs(16740, 16800, 60);
+    for (const int cores : {15, 64}) {
+        const int late = chooseStretchShape(cores, lateSecond, 61, 0, kSmall, kPlenty).stretches;
+        EXPECT_GE(late, 2) << cores;
+        EXPECT_LE(late, 4) << cores;
+    }
+    EXPECT_EQ(chooseStretchShape(2, lateSecond, 61, 0, kSmall, kPlenty).stretches, 2);
     // --jobs fixes the count, but never beyond one frame per stretch.
     EXPECT_EQ(chooseStretchShape(15, whole, 18000, 3, kSmall, kPlenty).stretches, 3);
     EXPECT_EQ(chooseStretchShape(15, whole, 2, 64, kSmall, kPlenty).stretches, 2);
