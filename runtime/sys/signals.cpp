@@ -121,6 +121,10 @@ int waitCaptureChild(pid_t pid, bool told, bool& killed) {
     killed = false;
     StopGrace grace(kChildGraceMs);
     int status = 0;
+    // A child is mostly waited for once its output has ended, when it is
+    // about to exit: the first looks come soon after each other, since a
+    // capture's end waits so for some ten ffmpeg and ffprobe runs in a row.
+    int looks = 0;
     for (;;) {
         const pid_t r = waitpid(pid, &status, WNOHANG);
         if (r == pid) break;
@@ -133,7 +137,7 @@ int waitCaptureChild(pid_t pid, bool told, bool& killed) {
             kill(pid, SIGKILL);
             killed = true;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(++looks <= 20 ? 1 : 10));
     }
     unregisterCaptureChild(pid);
     return status;
