@@ -20,7 +20,8 @@
 #                     of three): what a late start costs
 # and two figures of a piece's start-up and memory:
 #   first_frame_at_280s  one frame directory at 280 s: start-up, the quick
-#                        seek, the frame
+#                        seek, the frame, and its soundtrack (mixed from 0
+#                        beside them)
 #   huge_frames_memory   160-161 s at 8192x8192 as PNG frames, twelve processes
 #                        asked for and as many as the memory holds run: peak
 #                        resident memory summed over every process of the
@@ -98,7 +99,7 @@ peak_rss() {
     echo $((peak / 1024))
 }
 
-startup_figures() {
+first_frame_figure() {
     load=$(cut -d' ' -f1 /proc/loadavg)
     t0=$(date +%s.%N)
     "$build/nimbus-vale" --capture "$tmp/late/" --start 280000 --end 280000 2>"$tmp/late.log"
@@ -106,6 +107,11 @@ startup_figures() {
     t1=$(date +%s.%N)
     late=$(echo "$t1 - $t0" | bc)
     echo "first_frame_at_280s: $late s; load $load"
+    jq -n --argjson late "$late" --argjson load "$load" \
+        '{first_frame_at_280s: {seconds: $late, load_before: $load}}' >"$tmp/first_frame.json"
+}
+
+huge_frames_figure() {
     load_huge=$(cut -d' ' -f1 /proc/loadavg)
     mib=$(peak_rss "$build/nimbus-vale" --capture "$tmp/huge/" --size 8192x8192 --start 160000 --end 161000 \
         --jobs 12 2>"$tmp/huge.log")
@@ -113,11 +119,9 @@ startup_figures() {
     shape=$(grep -m1 '^nimbus-vale: rendering' "$tmp/huge.log" || true)
     huge_stretches=$(echo "$shape" | sed -n 's/.* \([0-9]*\) processes side by side.*/\1/p')
     echo "huge_frames_memory: $mib MiB at 8192x8192, ${huge_stretches:-1} stretches; load $load_huge"
-    jq -n --argjson late "$late" --argjson load "$load" --argjson mib "$mib" --argjson n "${huge_stretches:-1}" \
-        --argjson lh "$load_huge" \
-        '{first_frame_at_280s: {seconds: $late, load_before: $load},
-          huge_frames_memory: {size: "8192x8192", start_ms: 160000, end_ms: 161000, jobs: 12, peak_rss_mib: $mib,
-                               stretches: $n, load_before: $lh}}' >"$tmp/startup.json"
+    jq -n --argjson mib "$mib" --argjson n "${huge_stretches:-1}" --argjson lh "$load_huge" \
+        '{huge_frames_memory: {size: "8192x8192", start_ms: 160000, end_ms: 161000, jobs: 12, peak_rss_mib: $mib,
+                               stretches: $n, load_before: $lh}}' >"$tmp/huge_frames.json"
 }
 
 # The median wall time of three captures of 1 s from START ms.
@@ -147,7 +151,8 @@ wants two_cores && run two_cores 0 300000 640x480 taskset -c 0,1
 if wants one_core; then JOBS=1; run one_core 0 300000 640x480 taskset -c 0; JOBS=; fi
 wants heavy_minute_hd && run heavy_minute_hd 140000 200000 1920x1080 env
 wants one_second && second_figures
-if wants first_frame_at_280s || wants huge_frames_memory; then startup_figures; fi
+wants first_frame_at_280s && first_frame_figure
+wants huge_frames_memory && huge_frames_figure
 
 # The runs taken now, over the earlier figures of those left out.
 old=$tmp/old.json
@@ -155,7 +160,9 @@ if [ -f "$out" ]; then cp "$out" "$old"; else echo '{"runs": []}' >"$old"; fi
 for name in all_cores two_cores one_core heavy_minute_hd; do
     [ -f "$tmp/$name.json" ] || jq "[.runs[] | select(.name == \"$name\")][0]" "$old" >"$tmp/$name.json"
 done
-[ -f "$tmp/startup.json" ] || jq '{first_frame_at_280s, huge_frames_memory}' "$old" >"$tmp/startup.json"
+[ -f "$tmp/first_frame.json" ] || jq '{first_frame_at_280s}' "$old" >"$tmp/first_frame.json"
+[ -f "$tmp/huge_frames.json" ] || jq '{huge_frames_memory}' "$old" >"$tmp/huge_frames.json"
+jq -s '.[0] + .[1]' "$tmp/first_frame.json" "$tmp/huge_frames.json" >"$tmp/startup.json"
 [ -f "$tmp/second.json" ] || jq '{one_second}' "$old" >"$tmp/second.json"
 # The efficiency of the capture on every core: the CPU time of the same
 # capture in one process on one core, over the wall time times the cores.
