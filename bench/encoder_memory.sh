@@ -35,6 +35,9 @@ peak_kib() {
     echo "$peak"
 }
 
+# Every video row of the formats table (formats.tsv, written by the build).
+[ -f "$build/formats.tsv" ] || { echo "no $build/formats.tsv: build the project first"; exit 1; }
+formats=$(awk -F'\t' '$2 == "video" { print $1 }' "$build/formats.tsv")
 pixels=$(( ${size%x*} * ${size#*x} ))
 args=(--start 150000 --end 154000 --fps 10 --jobs 1 --size "$size")
 echo "size $size ($pixels pixels), load $(cut -d' ' -f1 /proc/loadavg)"
@@ -43,7 +46,7 @@ for n in "${cores[@]}"; do
     dir=$(peak_kib "$@" "$build/nimbus-vale" --capture "$tmp/d/" "${args[@]}")
     rm -rf "$tmp/d"
     echo "$n cores: directory $((dir / 1024)) MiB"
-    for ext in .mkv .mp4 .webm .mov; do
+    for ext in $formats; do
         kib=$(peak_kib "$@" "$build/nimbus-vale" --capture "$tmp/x$ext" "${args[@]}")
         rm -f "$tmp/x$ext"
         awk -v n="$n" -v e="$ext" -v k="$kib" -v d="$dir" -v p="$pixels" \

@@ -131,9 +131,17 @@ private:
 
 }  // namespace
 
-int runCapture(const Options& o) {
+int runCapture(const Options& asked) {
     // A stop is seen from the very start, before anything else can take the signals.
     installCaptureSignals();
+    // The rate the format keeps: a stretch is handed that one, so only the
+    // capture the user started says so.
+    Options o = asked;
+    const CaptureFormat* format = o.capture == CaptureKind::Video ? captureFormatFor(o.captureOut) : nullptr;
+    if (format != nullptr) o.fps = captureRate(*format, asked.fps);
+    if (o.fps != asked.fps) std::fprintf(stderr, "nimbus-vale: %s\n", rateChangeNote(*format, asked.fps, o.fps).c_str());
+    // A video without sound needs no music and no soundtrack.
+    const bool sound = o.capture != CaptureKind::Shot && (format == nullptr || hasSound(*format));
     setenv("SDL_NO_SIGNAL_HANDLERS", "1", 1);
     // Headless, at exactly the frame size, never heard (the soundtrack is
     // mixed offline, and SDL's audio starts with the display on its silent
@@ -201,7 +209,7 @@ int runCapture(const Options& o) {
     // The music before anything is claimed or drawn: a capture without it
     // would be silent where the demo is not.
     CaptureMusic music;
-    if (o.capture != CaptureKind::Shot && !stretch) {
+    if (sound && !stretch) {
         std::string why;
         if (!loadCaptureMusic(o.music, music, why)) {
             std::fprintf(stderr, "nimbus-vale: %s\n", why.c_str());
@@ -239,10 +247,10 @@ int runCapture(const Options& o) {
     }
 
     SoundtrackMix mix;
-    if (o.capture != CaptureKind::Shot && !stretch) mix.start(music, audioStart, audioEnd);
+    if (sound && !stretch) mix.start(music, audioStart, audioEnd);
     RenderedAudio* audio = nullptr;
     std::vector<unsigned char> wav;
-    if (o.capture == CaptureKind::Video && !stretch) {
+    if (o.capture == CaptureKind::Video && sound && !stretch) {
         audio = mix.wait(error);
         if (audio == nullptr) {
             std::fprintf(stderr, "nimbus-vale: %s\n", error.c_str());
@@ -257,13 +265,12 @@ int runCapture(const Options& o) {
     } else {
         auto video = std::make_unique<FfmpegSink>();
         if (!stretch) {
-            wav = wavBytes(*audio);
+            if (sound) wav = wavBytes(*audio);
             video->chapters = chapterMetadata(captureChapters(audioStart, audioEnd));
             video->partTag = partTag;
         }
         video->encoderThreads = encoderThreads;
-        if (!video->start(ffmpeg, *captureFormatFor(o.captureOut), target, captureFrameSize(), o.fps,
-                          stretch ? nullptr : &wav)) {
+        if (!video->start(ffmpeg, *format, target, captureFrameSize(), o.fps, stretch || !sound ? nullptr : &wav)) {
             std::fprintf(stderr, "nimbus-vale: %s\n", video->error.c_str());
             return 1;
         }
@@ -298,7 +305,6 @@ int runCapture(const Options& o) {
     // The driver has said why a run that did not end well failed.
     end.said = status != 0;
     if (o.capture == CaptureKind::Video && !stretch && !partTag.empty()) {
-        const CaptureFormat* format = captureFormatFor(o.captureOut);
         PartRange held = partRange;
         held.last = held.first + end.kept - 1;
         end.seal = [&ffmpeg, format, held](const std::string& work, std::string& why) {

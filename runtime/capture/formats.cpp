@@ -13,6 +13,29 @@ constexpr const char* kUpright = "vflip";
 constexpr const char* kOwnTags = "-movflags +use_metadata_tags";
 constexpr const char* kIsoMedia = "mov,mp4,m4a,3gp,3g2,mj2";
 constexpr const char* kMatroska = "matroska,webm";
+// GIF holds 256 colours a picture. One palette for the whole output would
+// need every frame before the first is written (ffmpeg holds them all) and
+// serves fourteen scenes of other colours badly; a palette made for each
+// frame streams, in a memory that does not grow with the length, and keeps
+// more of each picture (4 s of the jellyfish at 25 fps: 48.2 dB against the
+// PNG frames, where one palette for the 4 s gave 46.5 dB).
+constexpr const char* kOwnPalette = "split[a][b];[a]palettegen=stats_mode=single[p];[b][p]paletteuse=new=1";
+// The shortest delay browsers keep: they show one of 0 or 1 hundredths as a tenth.
+constexpr int kMinGifDelay = 2;
+// What ffmpeg holds for a .gif beside a frame directory's capture, per pixel
+// (bench/encoder_memory.sh, 2027-01-03): 48 at 2048x2048, 31 at 4096x4096.
+// Its palettes and encoder run on one thread, so nothing grows with threads.
+constexpr double kGifBytesPerPixel = 50;
+
+// "a, b or c".
+std::string listed(const std::vector<std::string>& items) {
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) text += i + 1 == items.size() ? " or " : ", ";
+        text += items[i];
+    }
+    return text;
+}
 
 }  // namespace
 
@@ -27,23 +50,64 @@ constexpr const char* kMatroska = "matroska,webm";
 // the plan refuses or limits stretches; at small sizes ffmpeg's own few tens
 // of MB are inside the program's share.
 const CaptureFormat kCaptureFormats[] = {
-    {".mp4", CaptureKind::Video, "mp4", kX264, kAac, kUpright, kOwnTags, SizeRule::Even, true, true, kIsoMedia,
-     "h264 aac", "", 160, 9.5},
-    {".mkv", CaptureKind::Video, "matroska", kX264, kAac, kUpright, "", SizeRule::Even, true, true, kMatroska,
-     "h264 aac", "", 160, 9.5},
+    {".mp4", CaptureKind::Video, "mp4", kX264, kAac, kUpright, "", kOwnTags, SizeRule::Even, RateRule::Any, true,
+     PieceJoin::StreamCopy, true, kIsoMedia, "h264 aac", "", 160, 9.5},
+    {".mkv", CaptureKind::Video, "matroska", kX264, kAac, kUpright, "", "", SizeRule::Even, RateRule::Any, true,
+     PieceJoin::StreamCopy, true, kMatroska, "h264 aac", "", 160, 9.5},
     {".webm", CaptureKind::Video, "webm",
      "-c:v libvpx-vp9 -crf 30 -b:v 0 -deadline realtime -cpu-used 8 -row-mt 1 -pix_fmt yuv420p",
-     "-c:a libopus -b:a 128k", kUpright, "", SizeRule::Even, true, true, kMatroska, "vp9 opus", "", 140, 1},
+     "-c:a libopus -b:a 128k", kUpright, "", "", SizeRule::Even, RateRule::Any, true, PieceJoin::StreamCopy, true,
+     kMatroska, "vp9 opus", "", 140, 1},
     // For editing: ProRes 422 is intra-only (any frame a cut point), 10 bits,
     // and the sound stays lossless PCM. At an odd width prores_ks encodes the
     // last 4:2:2 chroma samples wrong (the rightmost columns turn green), so
     // there the frames go as ProRes 4444, which subsamples nothing.
     {".mov", CaptureKind::Video, "mov", "-c:v prores_ks -profile:v 2 -vendor apl0 -pix_fmt yuv422p10le",
-     "-c:a pcm_s16le", kUpright, kOwnTags, SizeRule::Any, true, true, kIsoMedia, "prores pcm_s16le",
-     "-c:v prores_ks -profile:v 4 -vendor apl0 -pix_fmt yuv444p10le", 60, 1},
-    {".png", CaptureKind::Shot, "", "", "", "", "", SizeRule::Any, false, false, "", "", "", 0, 0},
+     "-c:a pcm_s16le", kUpright, "", kOwnTags, SizeRule::Any, RateRule::Any, true, PieceJoin::StreamCopy, true,
+     kIsoMedia, "prores pcm_s16le", "-c:v prores_ks -profile:v 4 -vendor apl0 -pix_fmt yuv444p10le", 60, 1},
+    // A looping picture for a web page or a chat: no sound, no chapters, each
+    // frame with 256 colours of its own (kOwnPalette). Its delays are whole
+    // hundredths of a second, so only some rates are kept. It holds no tag,
+    // so it makes no parts; its pieces, each with palettes of their own, are
+    // encoded again as one, which gives back each frame's colours exactly.
+    {".gif", CaptureKind::Video, "gif", "-c:v gif -loop 0", "", kUpright, kOwnPalette, "", SizeRule::Any,
+     RateRule::WholeHundredths, false, PieceJoin::Reencode, false, "gif", "gif", "", kGifBytesPerPixel, 0},
+    {".png", CaptureKind::Shot, "", "", "", "", "", "", SizeRule::Any, RateRule::Any, false, PieceJoin::None, false,
+     "", "", "", 0, 0},
 };
 const int kCaptureFormatCount = static_cast<int>(sizeof(kCaptureFormats) / sizeof(kCaptureFormats[0]));
+
+bool hasSound(const CaptureFormat& format) { return *format.audioCodec != '\0'; }
+
+namespace {
+
+// True when `format` keeps `fps` exactly.
+bool keepsRate(const CaptureFormat& format, int fps) {
+    if (format.rate == RateRule::Any) return true;
+    return fps >= 1 && 100 % fps == 0 && 100 / fps >= kMinGifDelay;
+}
+
+}  // namespace
+
+int captureRate(const CaptureFormat& format, int fps) {
+    int rate = fps;
+    while (rate > 1 && !keepsRate(format, rate)) --rate;
+    return rate;
+}
+
+std::string rateRuleRates(const CaptureFormat& format) {
+    if (format.rate == RateRule::Any) return "";
+    std::vector<std::string> rates;
+    for (int fps = 1; fps <= 100; ++fps) {
+        if (keepsRate(format, fps)) rates.push_back(std::to_string(fps));
+    }
+    return listed(rates) + " fps";
+}
+
+std::string rateChangeNote(const CaptureFormat& format, int asked, int made) {
+    return std::string("capturing at ") + std::to_string(made) + " fps, not " + std::to_string(asked) + ": a " +
+           format.suffix + " times each frame in whole hundredths of a second, so it keeps " + rateRuleRates(format);
+}
 
 bool endsWithIgnoringCase(const std::string& s, const char* suffix) {
     const std::size_t n = std::strlen(suffix);
@@ -82,16 +146,19 @@ std::string sizeRuleError(const CaptureFormat& format, int width, int height) {
 }
 
 std::string captureSuffixList(CaptureKind kind) {
-    std::vector<const char*> suffixes;
+    std::vector<std::string> suffixes;
     for (const CaptureFormat& f : kCaptureFormats) {
         if (kind == CaptureKind::None || f.kind == kind) suffixes.push_back(f.suffix);
     }
-    std::string list;
-    for (std::size_t i = 0; i < suffixes.size(); ++i) {
-        if (i > 0) list += i + 1 == suffixes.size() ? " or " : ", ";
-        list += suffixes[i];
+    return listed(suffixes);
+}
+
+std::string partSuffixList() {
+    std::vector<std::string> suffixes;
+    for (const CaptureFormat& f : kCaptureFormats) {
+        if (f.parts) suffixes.push_back(f.suffix);
     }
-    return list;
+    return listed(suffixes);
 }
 
 std::string shownName(const std::string& name) {

@@ -124,7 +124,8 @@ std::string probeVideoPart(const std::string& ffprobe, const CaptureFormat& form
             if (type == "audio" && audioCodec.empty()) audioCodec = codec;
         }
     }
-    const std::string content = videoCodec + " " + audioCodec;
+    // "VIDEO AUDIO", or "VIDEO" alone for a file without sound.
+    const std::string content = audioCodec.empty() ? videoCodec : videoCodec + " " + audioCodec;
     if (container != format.probedFormat || content != format.probedCodecs) {
         const CaptureFormat* is = captureFormatOfContent(container, content);
         const std::string what = is != nullptr ? std::string("a ") + is->suffix + " video"
@@ -460,7 +461,7 @@ int runJoin(const Options& o) {
     } else {
         sink.chapters = chapterMetadata(captureChapters(startMs, endMs));
         sink.partTag = partTagText(whole);
-        if (sink.join(ffmpeg, format, listFile, output.work(), end.total, &wav, leadUs)) {
+        if (sink.join(ffmpeg, format, listFile, output.work(), end.total, whole.fps, &wav, leadUs)) {
             end.sink = &sink;
             end.kept = end.total;
 

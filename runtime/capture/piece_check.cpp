@@ -148,8 +148,9 @@ std::string intervalsFrom(const VideoPackets& video, const std::vector<std::size
 }
 
 bool checkJoinedVideo(const std::string& ffprobe, const std::string& path, const std::vector<VideoPackets>& pieces,
-                      std::string& why) {
-    VideoPackets joined;
+                      std::string& why, VideoPackets* listed) {
+    VideoPackets own;
+    VideoPackets& joined = listed != nullptr ? *listed : own;
     if (!listVideoPackets(ffprobe, path, joined, why)) {
         why = "the joined video's packets cannot be listed: " + why;
         return false;

@@ -47,6 +47,7 @@ std::string intervalsFrom(const VideoPackets& video, const std::vector<std::size
 
 // Checks the joined video at `path` against its pieces' packets: the packets
 // compared, then the first frames of every piece decoded in the joined file,
-// without a word from the decoder. False with a reason.
+// without a word from the decoder. False with a reason. `joined`, when given,
+// gets the joined video's packets (for the check of their times).
 bool checkJoinedVideo(const std::string& ffprobe, const std::string& path, const std::vector<VideoPackets>& pieces,
-                      std::string& why);
+                      std::string& why, VideoPackets* joined = nullptr);

@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -100,16 +102,21 @@ bool FfmpegSink::start(const std::string& ffmpeg, const CaptureFormat& format, c
                   std::to_string(size.width) + "x" + std::to_string(size.height), "-framerate", std::to_string(fps),
                   "-i", "pipe:0"});
     appendSideInputs(args, wav != nullptr);
-    if (*format.filters != '\0') appendArguments(args, {"-vf", format.filters});
+    std::string filters = format.filters;
+    if (*format.encodeFilters != '\0') filters += (filters.empty() ? "" : ",") + std::string(format.encodeFilters);
+    if (!filters.empty()) appendArguments(args, {"-vf", filters});
     appendArguments(args, splitArguments(videoCodecFor(format, size.width)));
-    // Every frame given, once: at some rates (119 fps into mp4) ffmpeg's
-    // constant-rate output rounds a timestamp onto its neighbour's and
-    // duplicates a frame.
-    appendArguments(args, {"-fps_mode", "passthrough"});
+    // Every frame given, once, at the rate given: at some rates (119 fps into
+    // mp4) ffmpeg's constant-rate output rounds a timestamp onto its
+    // neighbour's and duplicates a frame, and left to itself ffmpeg gives the
+    // encoder the rate it guesses from the input, which it rounds to a
+    // common one (119 and 121 to 125 fps became 120, 238 to 250 became 240).
+    appendArguments(args, {"-r", std::to_string(fps), "-fps_mode", "passthrough"});
     if (encoderThreads > 0) appendArguments(args, {"-threads", std::to_string(encoderThreads)});
     appendOutput(args, format, out, wav != nullptr ? splitArguments(format.audioCodec) : std::vector<std::string>(),
                  partTag, true);
     out_ = out;
+    fps_ = fps;
     return spawn(ffmpeg, args, true, wav);
 }
 
@@ -125,7 +132,7 @@ bool FfmpegSink::encodeSoundtrack(const std::string& ffmpeg, const CaptureFormat
 }
 
 bool FfmpegSink::join(const std::string& ffmpeg, const CaptureFormat& format, const std::string& list,
-                      const std::string& out, std::int64_t frames, const std::vector<unsigned char>* wav,
+                      const std::string& out, std::int64_t frames, int fps, const std::vector<unsigned char>* wav,
                       std::int64_t leadUs) {
     if (*format.audioCodec == '\0') {
         wav = nullptr;
@@ -146,13 +153,22 @@ bool FfmpegSink::join(const std::string& ffmpeg, const CaptureFormat& format, co
     sideOffsetUs_ = -soundPrimingUs;
     const bool sound = wav != nullptr || !soundFile.empty();
     appendSideInputs(args, sound);
-    appendArguments(args, {"-c:v", "copy"});
+    if (format.pieces == PieceJoin::Reencode) {
+        // The pieces' upright pictures, encoded again as one output; one
+        // encoder's arguments serve every width (formats_test holds the rows to it).
+        if (*format.encodeFilters != '\0') appendArguments(args, {"-vf", format.encodeFilters});
+        appendArguments(args, splitArguments(format.videoCodec));
+        appendArguments(args, {"-r", std::to_string(fps), "-fps_mode", "passthrough"});
+    } else {
+        appendArguments(args, {"-c:v", "copy"});
+    }
     std::vector<std::string> audio;
     if (!soundFile.empty()) audio = {"-c:a", "copy"};
     else if (wav != nullptr) audio = splitArguments(format.audioCodec);
     appendOutput(args, format, out, audio, partTag, false);
     out_ = out;
     frames_ = frames;
+    fps_ = fps;
     const bool spawned = spawn(ffmpeg, args, false, wav);
     audio_ = sound;
     return spawned;
@@ -299,22 +315,38 @@ bool FfmpegSink::checkFile(std::string& why) const {
         why = "the video ffmpeg wrote has no soundtrack";
         return false;
     }
-    if (!pieces.empty()) return checkJoinedVideo(ffprobe, out_, pieces, why);
+    if (!audio_ && audio) {
+        why = "the video ffmpeg wrote has a soundtrack it was not given";
+        return false;
+    }
+    if (!pieces.empty()) {
+        VideoPackets joined;
+        return checkJoinedVideo(ffprobe, out_, pieces, why, &joined) &&
+               checkFrameTimes(joined.pts, joined.timeBaseNum, joined.timeBaseDen, why);
+    }
     // Packets are not pictures: every frame must decode, without a word from
-    // the decoder (a packet of another codec, a cut frame).
+    // the decoder (a packet of another codec, a cut frame), at its time on
+    // the frame grid (a container whose clock cannot keep the rate moves it).
+    // A line a frame, so the whole answer is kept.
     std::string decoded;
     if (!readCommandOutput({ffprobe, "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
-                            "stream=nb_read_frames", "-of", "csv=p=0", "file:" + out_},
-                           decoded, why)) {
+                            "stream=nb_read_frames,time_base:frame=pts", "-of", "compact", "file:" + out_},
+                           decoded, why, kWholeAnswer)) {
         why = "the video ffmpeg wrote does not decode: " + why;
         return false;
     }
-    long long pictures = -1;
+    long long pictures = -1, num = 0, den = 0;
+    std::vector<std::int64_t> times;
     std::string complaint;
     for (const std::string& row : outputLines(decoded)) {
         if (row.empty()) continue;
-        if (row.find_first_not_of("0123456789") == std::string::npos) {
-            pictures = std::atoll(row.c_str());
+        long long pts = 0;
+        if (row.compare(0, 6, "frame|") == 0) {
+            if (std::sscanf(row.c_str(), "frame|pts=%lld", &pts) == 1) times.push_back(pts);
+        } else if (row.compare(0, 7, "stream|") == 0) {
+            const std::size_t base = row.find("time_base="), count = row.find("nb_read_frames=");
+            if (base != std::string::npos) std::sscanf(row.c_str() + base, "time_base=%lld/%lld", &num, &den);
+            if (count != std::string::npos) pictures = std::atoll(row.c_str() + count + 15);
         } else if (complaint.empty()) {
             complaint = row;
         }
@@ -327,6 +359,34 @@ bool FfmpegSink::checkFile(std::string& why) const {
         why = "the video ffmpeg wrote decodes to " + std::to_string(pictures < 0 ? 0 : pictures) + " of its " +
               std::to_string(frames_) + " frames";
         return false;
+    }
+    return checkFrameTimes(times, num, den, why);
+}
+
+bool FfmpegSink::checkFrameTimes(std::vector<std::int64_t> times, std::int64_t num, std::int64_t den,
+                                 std::string& why) const {
+    if (fps_ <= 0) return true;
+    if (num <= 0 || den <= 0 || static_cast<std::int64_t>(times.size()) != frames_) {
+        why = "the video ffmpeg wrote gives its frames no times to check";
+        return false;
+    }
+    // Frame k lies k / fps after the first, to the container's tick (and
+    // the millisecond a join's piece boundaries may round to). A rate the
+    // container cannot keep drifts off the grid within a few frames.
+    std::sort(times.begin(), times.end());
+    const double tick = static_cast<double>(num) / static_cast<double>(den);
+    const double allowed = tick + 0.001;
+    for (std::size_t k = 0; k < times.size(); ++k) {
+        const double at = static_cast<double>(times[k] - times[0]) * tick;
+        const double due = static_cast<double>(k) / fps_;
+        if (std::fabs(at - due) > allowed) {
+            char text[200];
+            std::snprintf(text, sizeof text,
+                          "the video ffmpeg wrote shows frame %zu at %.1f ms, where %d frames a second put it at %.1f ms",
+                          k, at * 1000, fps_, due * 1000);
+            why = text;
+            return false;
+        }
     }
     return true;
 }

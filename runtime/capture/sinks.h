@@ -82,8 +82,10 @@ public:
     // frame lies after the start of its file (a container moves the pictures
     // that far when its sound starts early); the join takes it back, so the
     // frames keep their times when the output's own sound moves them again.
+    // The pieces are copied as they are, or encoded again where the format's
+    // row says so; the output is checked for `frames` frames at `fps`.
     bool join(const std::string& ffmpeg, const CaptureFormat& format, const std::string& list,
-              const std::string& out, std::int64_t frames, const std::vector<unsigned char>* wav,
+              const std::string& out, std::int64_t frames, int fps, const std::vector<unsigned char>* wav,
               std::int64_t leadUs = 0);
     // Encodes the soundtrack alone, in the format's sound codec, into `out`
     // (a NUT file, which keeps every codec's timestamps exactly), for a join
@@ -102,6 +104,8 @@ private:
     bool spawn(const std::string& ffmpeg, const std::vector<std::string>& args, bool encodeFrames,
                const std::vector<unsigned char>* wav);
     bool checkFile(std::string& why) const;
+    // The frames' times (`times`, in ticks of num/den seconds, in any order) on the fps grid.
+    bool checkFrameTimes(std::vector<std::int64_t> times, std::int64_t num, std::int64_t den, std::string& why) const;
     // The inputs after the first (soundtrack, chapters) and what the output takes.
     void appendSideInputs(std::vector<std::string>& args, bool audio) const;
 
@@ -114,6 +118,7 @@ private:
     std::int64_t sideOffsetUs_ = 0;  // where the encoded soundtrack's timestamps move to
     bool writeFailed_ = false;
     std::int64_t frames_ = 0;  // frames the file must hold
+    int fps_ = 0;              // and their rate
     int signalsAtStart_ = 0;   // a join ends at a stop signal after these
     std::thread writer_, chapterWriter_, messages_;
     std::string messageText_;

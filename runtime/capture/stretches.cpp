@@ -167,18 +167,21 @@ StretchShape chooseStretches(const Options& o, std::int64_t first, std::int64_t 
     memory.height = o.height;
     memory.samples = o.msaa;
     const CaptureFormat* format = captureFormatFor(o.captureOut);
+    int jobs = o.jobs;
     if (o.capture == CaptureKind::Video && format != nullptr) {
         memory.encoderBytesPerPixel = format->encoderBytesPerPixel;
         memory.encoderBytesPerPixelPerThread = format->encoderBytesPerPixelPerThread;
+        // A format whose pieces nothing joins is written by one process.
+        if (format->pieces == PieceJoin::None) jobs = 1;
     }
-    const StretchShape shape = chooseStretchShape(usableCores(), estimatedWorkMs(first, last, o.fps), total, o.jobs,
+    const StretchShape shape = chooseStretchShape(usableCores(), estimatedWorkMs(first, last, o.fps), total, jobs,
                                                   memory, availableMemoryBytes());
     if (!shape.fitsMemory) {
         std::fprintf(stderr,
                      "nimbus-vale: a %dx%d capture needs about %.1f GB of memory even in one process, and %.1f GB "
                      "is available; choose a smaller --size\n",
                      o.width, o.height, gigabytes(shape.memoryEach), gigabytes(shape.memoryAvailable));
-    } else if (o.jobs > shape.stretches && o.capture != CaptureKind::Shot) {
+    } else if (jobs > shape.stretches && o.capture != CaptureKind::Shot) {
         std::fprintf(stderr, "nimbus-vale: %d of the %d stretches asked for: %s\n", shape.stretches, o.jobs,
                      shape.memoryBound ? "the memory holds no more"
                             : ("the capture has " + std::to_string(total) + " frames").c_str());
@@ -192,6 +195,7 @@ int runStretches(const Options& o, std::int64_t first, std::int64_t last, const 
     const std::int64_t total = last - first + 1;
     const bool video = o.capture == CaptureKind::Video;
     const CaptureFormat* format = captureFormatFor(o.captureOut);
+    const bool withSound = !video || hasSound(*format);
     Progress progress(total, o.captureOut);
     std::string error;
     std::string stretchDir;
@@ -235,7 +239,12 @@ int runStretches(const Options& o, std::int64_t first, std::int64_t last, const 
     bool mixedWell = false;
     std::atomic<bool> mixed{false};
     std::thread mixer([&] {
-        mixedWell = captureSoundtrack(music, gridFrameTime(first, o.fps), gridFrameTime(last + 1, o.fps), audio, mixError);
+        if (withSound) {
+            mixedWell =
+                captureSoundtrack(music, gridFrameTime(first, o.fps), gridFrameTime(last + 1, o.fps), audio, mixError);
+        } else {
+            mixedWell = true;
+        }
         mixed = true;
     });
     std::vector<unsigned char> wav;
@@ -255,8 +264,10 @@ int runStretches(const Options& o, std::int64_t first, std::int64_t last, const 
     bool killedAll = false;
     int next = 0;          // the next piece to start
     // The packets of each video piece that ended well, listed while the
-    // others draw: the joined copy is checked against them.
-    const std::string ffprobe = video ? findFfprobe(ffmpeg) : "";
+    // others draw: the joined copy is checked against them. Pieces encoded
+    // again in the join give it other packets; it decodes every frame instead.
+    const bool copied = video && format->pieces == PieceJoin::StreamCopy;
+    const std::string ffprobe = copied ? findFfprobe(ffmpeg) : "";
     std::vector<VideoPackets> packets(pieces.size());
     std::vector<std::size_t> toList;
     bool pieceStopped = false;  // a piece ended early (130): the output ends there, so no later one starts
@@ -304,7 +315,7 @@ int runStretches(const Options& o, std::int64_t first, std::int64_t last, const 
         // while the pieces draw rather than after them.
         if (video && !primingAsked && next > 0) {
             primingAsked = true;
-            if (*format->audioCodec != '\0') primed = soundPrimingUs(ffmpeg, *format, primingUs, primingError);
+            if (withSound) primed = soundPrimingUs(ffmpeg, *format, primingUs, primingError);
         }
         if (mixed && !soundStarted) {
             mixer.join();
@@ -314,7 +325,7 @@ int runStretches(const Options& o, std::int64_t first, std::int64_t last, const 
                 ok = false;
                 killAll();
             }
-            if (ok && video && *format->audioCodec != '\0' && !stopping) {
+            if (ok && video && withSound && !stopping) {
                 wav = wavBytes(audio);
                 // Should it fail, the join encodes the soundtrack itself, as before.
                 if (!sound.encodeSoundtrack(ffmpeg, *format, soundFile, wav)) sound.error.clear();
@@ -339,7 +350,7 @@ int runStretches(const Options& o, std::int64_t first, std::int64_t last, const 
                 s.status = waitCaptureChild(s.pid, true, killed);
                 const bool fine = exitedWith(s.status, 0) || exitedWith(s.status, 130);
                 if (exitedWith(s.status, 130)) pieceStopped = true;
-                if (fine && video && s.kept > 0) toList.push_back(static_cast<std::size_t>(&s - pieces.data()));
+                if (fine && copied && s.kept > 0) toList.push_back(static_cast<std::size_t>(&s - pieces.data()));
                 if (!fine && !captureStopRequested() && !killedAll) {
                     std::fprintf(stderr, "nimbus-vale: piece %d of %d (frames %lld to %lld) failed (%s)\n",
                                  static_cast<int>(&s - pieces.data()) + 1, count, static_cast<long long>(s.first),
@@ -365,7 +376,7 @@ int runStretches(const Options& o, std::int64_t first, std::int64_t last, const 
         const bool ended = exitedWith(s.status, 0) || exitedWith(s.status, 130);
         const std::int64_t k = ended ? std::clamp<std::int64_t>(s.kept, 0, s.size()) : 0;
         if (k > 0) joined.push_back({s.out, k});
-        if (k > 0 && video) {
+        if (k > 0 && copied) {
             const VideoPackets& held = packets[static_cast<std::size_t>(&s - pieces.data())];
             if (ok && static_cast<std::int64_t>(held.packets.size()) != k) {
                 std::fprintf(stderr, "nimbus-vale: piece %d of %d holds %lld pictures, where it reported %lld\n",
@@ -397,7 +408,9 @@ int runStretches(const Options& o, std::int64_t first, std::int64_t last, const 
         // The encoded soundtrack holds the whole range; after a stop the WAV,
         // cut to the sound of the frames kept, to the sample, is encoded in
         // the join instead (which keeps it whole).
-        if (soundEncoded && kept == total && primed) {
+        if (!withSound) {
+            // Nothing to cut or encode.
+        } else if (soundEncoded && kept == total && primed) {
             sink.soundPrimingUs = primingUs;
             sink.soundFile = soundFile;
         } else {
@@ -415,7 +428,8 @@ int runStretches(const Options& o, std::int64_t first, std::int64_t last, const 
         sink.chapters =
             chapterMetadata(captureChapters(gridFrameTime(first, o.fps), gridFrameTime(first + kept, o.fps)));
         if (!writeJoinList(list, joined, o.fps, end.error) ||
-            !sink.join(ffmpeg, *format, list, output.work(), kept, sink.soundFile.empty() ? &wav : nullptr)) {
+            !sink.join(ffmpeg, *format, list, output.work(), kept, o.fps,
+                       withSound && sink.soundFile.empty() ? &wav : nullptr)) {
             end.failed = true;
             if (end.error.empty()) end.error = sink.error;
         } else {

@@ -88,8 +88,10 @@ struct OptionRow {
     // Appends the arguments that give back o's value; nothing while o holds the default.
     void (*arguments)(const Options& o, std::vector<std::string>& args);
     // --help's text: lines break at each \n, and any line too long for 80
-    // columns is wrapped. "@VIDEO@" and "@SHOT@" stand for the formats table's
-    // suffixes, "@RANGE@" for the range of the row's value.
+    // columns is wrapped. "@SOUND@", "@SILENT@", "@PARTS@" and "@SHOT@" stand
+    // for the formats table's suffixes of videos with sound, of videos
+    // without, of videos made in parts and of the screenshot; "@RANGE@" for
+    // the range of the row's value.
     const char* help;
     // The body of the manual page's OPTIONS entry, in roff, with the same stand-ins.
     const char* manual;

@@ -48,10 +48,14 @@ std::string classifyOutput(Options& o, const std::string& option, const OutputPr
 std::string checkJoin(Options& o, const OutputProbe& probe) {
     if (o.joinOut.empty()) return "--join needs a file or directory name";
     const CaptureFormat* format = captureFormatFor(o.joinOut);
-    const bool video = format != nullptr && format->joinable;
+    const bool video = format != nullptr && format->parts;
     const bool directory = format == nullptr && (o.joinOut.back() == '/' || probe.isDirectory(o.joinOut));
     if (!video && !directory) {
-        return "--join " + shownName(o.joinOut) + ": give a " + captureSuffixList(CaptureKind::Video) + " file or a directory";
+        const std::string notInParts = format != nullptr && format->kind == CaptureKind::Video
+                                           ? std::string("a ") + format->suffix + " is never made in parts; "
+                                           : "";
+        return "--join " + shownName(o.joinOut) + ": " + notInParts + "give a " + partSuffixList() +
+               " file or a directory";
     }
     for (const std::string& part : o.joinParts) {
         if (video && captureFormatFor(part) != format) {
@@ -105,13 +109,14 @@ std::string checkTogether(Options& o, const std::vector<bool>& given, const Outp
     if (!captureGiven) return "";
     std::string error = classifyOutput(o, "--capture", *probe);
     if (!error.empty()) return error;
+    const CaptureFormat* format = captureFormatFor(o.captureOut);
     // Stretches of a video are joined by ffmpeg from a list of one name a line;
     // a directory's stretches, and one process, take any name.
-    if (o.capture == CaptureKind::Video && o.jobs != 1 && o.captureOut.find('\n') != std::string::npos) {
+    if (o.capture == CaptureKind::Video && format->pieces != PieceJoin::None && o.jobs != 1 &&
+        o.captureOut.find('\n') != std::string::npos) {
         return "--capture " + shownName(o.captureOut) +
                ": a video rendered in pieces cannot have a line break in its name; rename it, or give --jobs 1";
     }
-    const CaptureFormat* format = captureFormatFor(o.captureOut);
     const std::string sizeError = format != nullptr ? sizeRuleError(*format, o.width, o.height) : "";
     if (!sizeError.empty()) {
         return "--size " + std::to_string(o.width) + "x" + std::to_string(o.height) + ": " + sizeError;
@@ -124,6 +129,14 @@ std::string checkTogether(Options& o, const std::vector<bool>& given, const Outp
     }
     if (o.capture == CaptureKind::Shot && o.partCount > 0) {
         return "--capture " + shownName(o.captureOut) + ": a screenshot is one frame, not in parts";
+    }
+    if (o.capture == CaptureKind::Video && !hasSound(*format) && !o.music) {
+        return "--capture " + shownName(o.captureOut) + ": a " + format->suffix + " has no sound, so no --no-music";
+    }
+    if (o.capture == CaptureKind::Video && !format->parts && o.partCount > 0) {
+        return "--capture " + shownName(o.captureOut) + ": a " + format->suffix +
+               " is not made in parts (no join takes them); leave out --part, or capture to a " + partSuffixList() +
+               " or a directory";
     }
     return "";
 }

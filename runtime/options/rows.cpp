@@ -176,15 +176,19 @@ Not with
          if (o.capture != CaptureKind::None) appendValue(args, "--capture", o.captureOut);
      },
      "render offline, with no display: OUT ending in\n"
-     "@VIDEO@ is a video with the soundtrack\n"
-     "(needs ffmpeg), OUT@SHOT@ one screenshot of the --start\n"
+     "@SOUND@ is a video with the soundtrack,\n"
+     "OUT@SILENT@ a looping picture without sound (both need\n"
+     "ffmpeg), OUT@SHOT@ one screenshot of the --start\n"
      "moment, a directory PNG frames plus a WAV",
      R"(Render offline, with no display.
 An
 .I OUT
 ending in
-@VIDEO@
-is a video with the soundtrack (needs
+@SOUND@
+is a video with the soundtrack, one ending in
+@SILENT@
+a looping picture without sound, with 256 colours of its own in each frame
+(both need
 .BR ffmpeg (1));
 one ending in
 @SHOT@
@@ -218,10 +222,15 @@ milliseconds (default 300000).)"},
      [](const Options& o, std::vector<std::string>& args) {
          if (o.fps != Options().fps) appendValue(args, "--fps", std::to_string(o.fps));
      },
-     "with --capture: frames per second (default 60)",
+     "with --capture: frames per second (default 60); a format\n"
+     "that keeps only some rates takes the fastest of them up\n"
+     "to N, and says so",
      R"(With
 .BR \-\-capture :
-frames per second, @RANGE@ (default 60).)"},
+frames per second, @RANGE@ (default 60).
+A format that keeps only some rates takes the fastest of them up to
+.IR N ,
+and says so in one line.)"},
 
     {"--jobs", nullptr, "N", OptionValues::One, true, "a join renders no frames, so it has no processes of its own",
      &kJobs, [](Options& o, long n) { o.jobs = static_cast<int>(n); }, nullptr,
@@ -262,11 +271,14 @@ become each process's GL raster threads
      [](const Options& o, std::vector<std::string>& args) {
          if (o.partCount > 0) appendValue(args, "--part", std::to_string(o.partIndex) + "/" + std::to_string(o.partCount));
      },
-     "with --capture to a video or a directory: render only part\n"
-     "K of N of it, with its soundtrack (e.g. on another machine)",
+     "with --capture to a @PARTS@ video or a directory:\n"
+     "render only part K of N of it, with its soundtrack (e.g. on\n"
+     "another machine)",
      R"(With
 .B \-\-capture
-to a video or a directory: render only part
+to a
+@PARTS@
+video or a directory: render only part
 .I K
 (1 to
 .IR N )
@@ -289,11 +301,13 @@ The parts can render on different machines (see EXAMPLES).)"},
      [](const Options& o, std::vector<std::string>& args) {
          if (!o.music) args.push_back("--no-music");
      },
-     "with --capture to a video or a directory: a silent soundtrack,\n"
-     "without music.xm (a capture refuses to run without it otherwise)",
+     "with --capture to a video with sound or a directory: a\n"
+     "silent soundtrack, without music.xm (a capture refuses to\n"
+     "run without it otherwise)",
      R"(With
 .B \-\-capture
-to a video or a directory: give it a silent soundtrack instead of the music.
+to a video with sound or a directory: give it a silent soundtrack instead of
+the music.
 Without this option a capture whose
 .I music.xm
 cannot be loaded stops before it draws anything; a part made with it says so
@@ -312,8 +326,9 @@ in its tag and joins only with parts made the same way.)"},
          appendValue(args, "--join", o.joinOut);
          args.insert(args.end(), o.joinParts.begin(), o.joinParts.end());
      },
-     "put parts made with --part together into OUT, a video\n"
-     "or a directory: one capture's frames and soundtrack",
+     "put parts made with --part together into OUT, a\n"
+     "@PARTS@ video or a directory: one capture's frames and\n"
+     "soundtrack",
      R"(Put parts made with
 .B \-\-part
 together into

@@ -21,12 +21,36 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
     return text;
 }
 
-// The suffixes of one kind as roff lines: ".BR .mp4 ,", ".B .mkv", "or", ".B .webm".
-std::string roffSuffixes(CaptureKind kind) {
+// The suffixes a stand-in names: "@SHOT@" the screenshot's, "@SOUND@" the
+// videos with the soundtrack, "@SILENT@" those without, "@PARTS@" the videos
+// --part makes parts of.
+std::vector<std::string> suffixesOf(const std::string& standIn) {
     std::vector<std::string> suffixes;
     for (int i = 0; i < kCaptureFormatCount; ++i) {
-        if (kCaptureFormats[i].kind == kind) suffixes.push_back(kCaptureFormats[i].suffix);
+        const CaptureFormat& f = kCaptureFormats[i];
+        const bool video = f.kind == CaptureKind::Video;
+        if ((standIn == "@SHOT@" && f.kind == CaptureKind::Shot) || (standIn == "@SOUND@" && video && hasSound(f)) ||
+            (standIn == "@SILENT@" && video && !hasSound(f)) || (standIn == "@PARTS@" && video && f.parts)) {
+            suffixes.push_back(f.suffix);
+        }
     }
+    return suffixes;
+}
+
+constexpr const char* kStandIns[] = {"@SHOT@", "@SOUND@", "@SILENT@", "@PARTS@"};
+
+// ".mp4, .mkv or .webm".
+std::string listedSuffixes(const std::vector<std::string>& suffixes) {
+    std::string list;
+    for (std::size_t i = 0; i < suffixes.size(); ++i) {
+        if (i > 0) list += i + 1 == suffixes.size() ? " or " : ", ";
+        list += suffixes[i];
+    }
+    return list;
+}
+
+// The suffixes as roff lines: ".BR .mp4 ,", ".B .mkv", "or", ".B .webm".
+std::string roffSuffixes(const std::vector<std::string>& suffixes) {
     std::string lines;
     for (std::size_t i = 0; i < suffixes.size(); ++i) {
         if (i > 0) lines += "\n";
@@ -62,8 +86,8 @@ std::string usageText() {
         const OptionRow& row = kOptionRows[i];
         std::string line = "  " + synopsis(row);
         line += line.size() + 2 <= kHelpIndent ? std::string(kHelpIndent - line.size(), ' ') : "  ";
-        std::string help = replaceAll(row.help, "@VIDEO@", captureSuffixList(CaptureKind::Video));
-        help = replaceAll(help, "@SHOT@", captureSuffixList(CaptureKind::Shot));
+        std::string help = row.help;
+        for (const char* standIn : kStandIns) help = replaceAll(help, standIn, listedSuffixes(suffixesOf(standIn)));
         help = withRange(help, row) + "\n";
         for (std::size_t from = 0, to = 0; from < help.size(); from = to + 1) {
             to = help.find('\n', from);
@@ -97,8 +121,8 @@ std::string manualOptions() {
         } else {
             text += ".B " + roffName(row.name) + "\n";
         }
-        std::string body = replaceAll(row.manual, "@VIDEO@", roffSuffixes(CaptureKind::Video));
-        body = replaceAll(body, "@SHOT@", roffSuffixes(CaptureKind::Shot));
+        std::string body = row.manual;
+        for (const char* standIn : kStandIns) body = replaceAll(body, standIn, roffSuffixes(suffixesOf(standIn)));
         text += withRange(body, row) + "\n";
     }
     return text;

@@ -43,13 +43,13 @@ std::string lastMessageLine(const std::string& text) {
     return "";
 }
 
-void readMessages(int fd, std::string& into) {
+void readMessages(int fd, std::string& into, std::size_t keep) {
     constexpr std::size_t kChunk = 32768;
     for (;;) {
         std::string chunk;
         const bool more = readAll(fd, chunk, kChunk) && chunk.size() == kChunk;
         into += chunk;
-        if (into.size() > 2 * kChunk) into.erase(0, into.size() - kChunk);
+        if (into.size() > 2 * keep) into.erase(0, into.size() - keep);
         if (!more) break;
     }
     close(fd);
@@ -71,7 +71,8 @@ std::string findOnPath(const char* program) {
     return "";
 }
 
-bool readCommandOutput(const std::vector<std::string>& args, std::string& output, std::string& why) {
+bool readCommandOutput(const std::vector<std::string>& args, std::string& output, std::string& why,
+                       std::size_t keep) {
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) {
         why = std::string("no pipe: ") + std::strerror(errno);
@@ -83,7 +84,7 @@ bool readCommandOutput(const std::vector<std::string>& args, std::string& output
         close(out[0]);
         return false;
     }
-    readMessages(out[0], output);
+    readMessages(out[0], output, keep);
     bool killed = false;
     const int status = waitCaptureChild(pid, false, killed);
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;

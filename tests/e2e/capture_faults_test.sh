@@ -183,7 +183,8 @@ parent_killed)
     ;;
 fake_ffmpeg)
     # An ffmpeg that fails, that writes nothing but exits 0, that writes a
-    # file but reports an error, and one that stops reading: never success,
+    # file but reports an error, one that stops reading, and one that writes
+    # every frame at another rate: never success,
     # always a reason, the earlier output untouched, no process left.
     mkdir -p "$work/fake" "$work/out"
     real=$(command -v ffmpeg)
@@ -195,6 +196,8 @@ fake_ffmpeg)
         empty) printf '#!/bin/sh\ncat >/dev/null\nexit 0\n' ;;
         complains) printf '#!/bin/sh\n"%s" "$@" || exit\necho "Error writing trailer: No space left on device" >&2\n' "$real" ;;
         hangs) printf '#!/bin/sh\nhead -c 1 >/dev/null\necho $$ >"%s/fake.pid"\nexec sleep 600\n' "$work" ;;
+        # Every frame, at half the rate it was given: the count is right, the times are not.
+        retimes) printf '#!/bin/bash\na=(); p=\nfor x in "$@"; do [ "$p" = -framerate ] && x=$((x / 2)); a+=("$x"); p=$x; done\nexec "%s" "${a[@]}"\n' "$real" ;;
         esac >"$work/fake/ffmpeg"
         chmod +x "$work/fake/ffmpeg"
         for args in "${one[*]}" "${two[*]}"; do
@@ -232,6 +235,7 @@ empty - cannot be read
 complains - Error writing trailer
 hangs INT took no frame for
 hangs INT_INT ffmpeg stopped taking frames
+retimes - frames a second put it at
 CASES
     ;;
 spoiled_join)

@@ -156,20 +156,70 @@ parts_join)
     same_files "$work/done" "$work/dall" "joined directory differs from one capture"
     [ "$(count_files "$work/dall")" -eq 152 ] || fail "joined directory holds $(count_files "$work/dall") files"
     ;;
-every_video_format | join_60fps)
-    # Each video row of the formats table: a capture and a join of parts of
-    # the same range hold the same frames at the same times (to the 1 ms a
-    # container rounds to), with the soundtrack. The rows are read from the
-    # program itself, so a new row is tested without naming it here.
-    suffixes=$("$bin" --join x.unknown y 2>&1 | sed -n 's/.*give a \(.*\) file or a directory.*/\1/p' | grep -o '\.[a-z0-9]*')
-    [ -n "$suffixes" ] || fail "no video formats named in the --join message"
-    if [ "$case_name" = every_video_format ]; then
-        range=(--start 17000 --end 19000 --fps 10) frames=21 parts=2
-    else
-        # The rate and count where timestamps once drifted or frames were lost.
-        range=(--start 17000 --end 18500 --fps 60) frames=91 parts=4
-        suffixes=".mkv .webm .mp4 .mov"
-    fi
+every_video_format)
+    # Each video row of the formats table, as the row says: a capture in one
+    # process with the sound it has or none, in processes side by side where
+    # its pieces join, and in parts joined where it makes parts; all hold the
+    # same frames at the same times (to the 1 ms a container rounds to). The
+    # rows are read from the program itself, so a new row is tested without
+    # naming it here.
+    suffixes=$(video_formats "$bin")
+    [ -n "$suffixes" ] || fail "no video formats in the table"
+    range=(--start 17000 --end 19000 --fps 10) frames=21
+    pts() { ffprobe -v error -select_streams v -show_entries packet=pts_time -of csv=p=0 "$1" | sort -g; }
+    # The frames of video B at the times of A's, within 1 ms.
+    same_times() {
+        pts "$1" >"$work/a.t"
+        pts "$2" >"$work/b.t"
+        [ "$(wc -l <"$work/b.t")" -eq $frames ] || fail "$3 holds $(wc -l <"$work/b.t") of $frames frames"
+        worst=$(paste "$work/a.t" "$work/b.t" | awk '{ d = ($2 - $1) * 1000; if (d < 0) d = -d; if (d > m) m = d } END { print m + 0 }')
+        awk -v w="$worst" 'BEGIN { exit !(w <= 1.001) }' || fail "$3: a frame is $worst ms from its time in one capture"
+        similar_videos "$2" "$1" $frames "$3"
+    }
+    for ext in $suffixes; do
+        rates=$(format_column "$bin" "$ext" 4)
+        [ "$rates" = any ] || [[ ",$rates," == *,10,* ]] || fail "$ext: does not keep 10 fps ($rates): pick another rate"
+        "$bin" --capture "$work/one$ext" "${range[@]}" --jobs 1 2>"$log" || fail "$ext: one capture"
+        want="video "
+        [ "$(format_column "$bin" "$ext" 3)" = sound ] && want="audio video "
+        probe=$(ffprobe -v error -show_entries stream=codec_type -of csv=p=0 "$work/one$ext" | grep -v data | sort | tr '\n' ' ')
+        [ "$probe" = "$want" ] || fail "$ext: streams: $probe, where the row says '$want'"
+        [ "$(video_frames "$work/one$ext")" = $frames ] || fail "$ext: $(video_frames "$work/one$ext") frames"
+        if [ "$(format_column "$bin" "$ext" 5)" != one ]; then
+            "$bin" --capture "$work/side$ext" "${range[@]}" --jobs 2 2>"$log" || fail "$ext: two processes"
+            grep -q "in 2 pieces, 2 processes side by side" "$log" || fail "$ext: not in pieces: $(head -n 1 "$log")"
+            same_times "$work/one$ext" "$work/side$ext" "$ext in two processes"
+        fi
+        if [ "$(format_column "$bin" "$ext" 6)" = parts ]; then
+            for k in 1 2; do
+                "$bin" --capture "$work/p$k$ext" "${range[@]}" --part "$k/2" --jobs 1 2>"$log" || fail "$ext: part $k"
+            done
+            "$bin" --join "$work/all$ext" "$work/p1$ext" "$work/p2$ext" 2>"$log" || fail "$ext: join"
+            probe=$(ffprobe -v error -show_entries stream=codec_type -of csv=p=0 "$work/all$ext" | grep -v data | sort | tr '\n' ' ')
+            [ "$probe" = "$want" ] || fail "$ext: joined streams: $probe"
+            same_times "$work/one$ext" "$work/all$ext" "$ext joined"
+        else
+            # No part of it is made, and no join takes it: one line, status 2, nothing written.
+            "$bin" --capture "$work/p$ext" "${range[@]}" --part 1/2 2>"$log"
+            rc=$?
+            [ $rc -eq 2 ] && [ "$(wc -l <"$log")" -eq 1 ] && grep -q "$ext is not made in parts" "$log" ||
+                fail "$ext: --part not refused (status $rc)"
+            "$bin" --join "$work/all$ext" "$work/one$ext" 2>"$log"
+            rc=$?
+            [ $rc -eq 2 ] && [ "$(wc -l <"$log")" -eq 1 ] && grep -q "$ext is never made in parts" "$log" ||
+                fail "$ext: --join not refused (status $rc)"
+            ls -a "$work" | grep -q "^p$ext\|^all$ext\|^\.p$ext\|^\.all$ext" && fail "$ext: a refused part or join wrote"
+        fi
+        rm -f "$work"/*"$ext"
+    done
+    ;;
+join_60fps)
+    # Each row that makes parts: at the rate and count where timestamps once
+    # drifted or frames were lost, a join of four parts holds one capture's
+    # frames at its times (to the 1 ms a container rounds to).
+    suffixes=$(video_formats "$bin" 6 parts)
+    [ -n "$suffixes" ] || fail "no video formats make parts"
+    range=(--start 17000 --end 18500 --fps 60) frames=91 parts=4
     pts() { ffprobe -v error -select_streams v -show_entries packet=pts_time -of csv=p=0 "$1" | sort -g; }
     for ext in $suffixes; do
         "$bin" --capture "$work/one$ext" "${range[@]}" --jobs 1 2>"$log" || fail "$ext: one capture"
@@ -192,12 +242,15 @@ every_video_format | join_60fps)
     ;;
 join_sound_length)
     # A join's sound lasts as long as one capture's, to the sample, in every
-    # video format and at the common rates; and as long as the pictures: at
-    # least their soundtrack, at most two of the codec's frames of priming
-    # and padding more (AAC's 1024 samples; Opus and PCM come out exact).
-    # 119 fps is where ffmpeg's constant-rate mp4 once duplicated a frame.
-    suffixes=$("$bin" --join x.unknown y 2>&1 | sed -n 's/.*give a \(.*\) file or a directory.*/\1/p' | grep -o '\.[a-z0-9]*')
-    [ -n "$suffixes" ] || fail "no video formats named in the --join message"
+    # video format with sound and parts, and at the common rates; and as long
+    # as the pictures: at least their soundtrack, at most two of the codec's
+    # frames of priming and padding more (AAC's 1024 samples; Opus and PCM
+    # come out exact). 119 fps is where ffmpeg's constant-rate mp4 once
+    # duplicated a frame.
+    suffixes=$(for ext in $(video_formats "$bin" 6 parts); do
+        [ "$(format_column "$bin" "$ext" 3)" = sound ] && echo "$ext"
+    done)
+    [ -n "$suffixes" ] || fail "no video formats with sound make parts"
     samples() { ffmpeg -v error -nostdin -i "$1" -map 0:a -f s16le -ac 2 -ar 48000 - | wc -c | awk '{ print $1 / 4 }'; }
     for fps in 24 25 30 50 60 119; do
         range=(--start 17000 --end 18000 --fps "$fps" --jobs 1 --size 64x48)
@@ -219,6 +272,48 @@ join_sound_length)
             rm -f "$work"/*"$ext"
         done
     done
+    ;;
+gif)
+    # A .gif at the rate its whole-hundredth delays keep (60 fps asked: 50,
+    # said in one line), looping, without sound, in one process and in
+    # processes side by side (each frame's palette of its own, so the pieces
+    # encoded again as one give the same pictures), close to the PNG frames
+    # of the same times (in the flower meadow, whose colours are many and move:
+    # 44 dB at the worst frame; a frame out of place is below 15).
+    range=(--start 225000 --end 227000)
+    "$bin" --capture "$work/one.gif" "${range[@]}" --jobs 1 2>"$log" || fail "one process"
+    grep -c "capturing at 50 fps, not 60: a .gif times each frame in whole hundredths" "$log" | grep -qx 1 ||
+        fail "the rate's change not said in one line"
+    "$bin" --capture "$work/side.gif" "${range[@]}" --jobs 3 2>"$log" || fail "three processes"
+    grep -q "in 3 pieces, 3 processes side by side" "$log" || fail "not in pieces: $(head -n 2 "$log")"
+    grep -c "capturing at 50 fps" "$log" | grep -qx 1 || fail "the pieces said the rate again"
+    "$bin" --capture "$work/d/" "${range[@]}" --fps 50 --jobs 1 2>"$log" || fail "the PNG frames"
+    for f in one side; do
+        probe=$(ffprobe -v error -count_frames -show_entries stream=codec_type,codec_name,r_frame_rate,avg_frame_rate,nb_read_frames \
+            -of csv=p=0 "$work/$f.gif")
+        [ "$probe" = "gif,video,50/1,50/1,101" ] || fail "$f.gif: $probe, not 101 frames of gif at 50 fps"
+        # Loops for ever: the NETSCAPE2.0 block with a count of 0.
+        od -An -tx1 -v "$work/$f.gif" | tr -d ' \n' | grep -q "4e45545343415045322e300301000000" ||
+            fail "$f.gif does not loop for ever"
+        ffmpeg -nostdin -v error -i "$work/$f.gif" -f framemd5 - | grep -v '^#' | cut -d, -f6 >"$work/$f.md5"
+    done
+    cmp -s "$work/one.md5" "$work/side.md5" || fail "the pieces' gif shows other pictures than one process's"
+    # Each frame against the PNG frame of its time: 256 colours of its own, dithered.
+    ffmpeg -nostdin -v error -i "$work/one.gif" -framerate 50 -i "$work/d/frame_%06d.png" \
+        -lavfi "[0:v]format=rgb24,settb=1/1000,setpts=N[a];[1:v]format=rgb24,settb=1/1000,setpts=N[b];[a][b]psnr=stats_file=$work/psnr" -f null - ||
+        fail "no comparison with the PNG frames"
+    [ "$(wc -l <"$work/psnr")" -eq 101 ] || fail "compared $(wc -l <"$work/psnr") frames with the PNG frames"
+    worst=$(worst_psnr "$work/psnr")
+    awk -v w="$worst" 'BEGIN { exit !(w == "" || w > 30) }' || fail "a frame is far from its PNG frame (PSNR $worst dB)"
+    # A rate the delays keep is kept, and not said.
+    "$bin" --capture "$work/ten.gif" --start 17000 --end 18000 --fps 10 --jobs 1 2>"$log" || fail "10 fps"
+    grep -q "capturing at" "$log" && fail "a kept rate was said to change"
+    probe=$(ffprobe -v error -count_frames -show_entries stream=r_frame_rate,nb_read_frames -of csv=p=0 "$work/ten.gif")
+    [ "$probe" = "10/1,11" ] || fail "ten.gif: $probe"
+    # A .gif has no sound, so none is asked of it.
+    "$bin" --capture "$work/silent.gif" --no-music 2>"$log"
+    rc=$?
+    [ $rc -eq 2 ] && grep -q "a .gif has no sound" "$log" || fail "--no-music on a .gif: status $rc"
     ;;
 progress_summary)
     # Not on a terminal: one summary line, no progress bar.

@@ -52,6 +52,20 @@ unknown_case() {
     exit 2
 }
 
+# The video rows of the formats table that the built program BINARY was made
+# with (formats.tsv beside it, written by the build), one suffix a line; with
+# COLUMN VALUE, only the rows whose column has that value (formats.tsv's
+# columns: see runtime/list_formats.cpp).
+video_formats() {
+    local table=${1%/*}/formats.tsv
+    [ -f "$table" ] || fail "no $table: build the project first"
+    awk -F'\t' -v col="${2:-0}" -v want="${3:-}" '$2 == "video" && (col == 0 || $col == want) { print $1 }' "$table"
+}
+# Column COLUMN of the row of SUFFIX.
+format_column() {
+    awk -F'\t' -v s="$2" -v col="$3" '$1 == s { print $col }' "${1%/*}/formats.tsv"
+}
+
 # How many entries a directory holds (hidden ones left out).
 count_files() { ls "$1" | wc -l; }
 
@@ -122,14 +136,21 @@ catches() {
     [ -n "$mask" ] && (( (16#$mask >> ($(kill -l "$2") - 1)) & 1 ))
 }
 
+# The lowest psnr_avg of an ffmpeg psnr stats file (its place in a line
+# follows the pixel format's components); empty when every frame is exact.
+worst_psnr() {
+    awk '{ for (i = 1; i <= NF; ++i) if ($i ~ /^psnr_avg:/) { split($i, v, ":")
+               if (v[2] != "inf" && (m == "" || v[2] + 0 < m + 0)) m = v[2] } } END { print m }' "$1"
+}
+
 # Videos A and B hold the same N pictures, frame by frame, up to the encoder's
 # loss (every frame above 30 dB PSNR; a frame out of place is far below);
-# fails with WHAT.
+# fails with WHAT. Frame k of each is compared, whatever the time bases.
 similar_videos() {
     local a=$1 b=$2 n=$3 what=$4 stats=$work/.psnr worst
     ffmpeg -nostdin -v error -i "$a" -i "$b" \
-        -lavfi "[0:v]setpts=N[a];[1:v]setpts=N[b];[a][b]psnr=stats_file=$stats" -f null - 2>/dev/null
+        -lavfi "[0:v]settb=1/1000,setpts=N[a];[1:v]settb=1/1000,setpts=N[b];[a][b]psnr=stats_file=$stats" -f null - 2>/dev/null
     [ "$(wc -l <"$stats")" -eq "$n" ] || fail "$what: compared $(wc -l <"$stats") frames, not $n"
-    worst=$(awk '{ split($6, v, ":"); if (v[2] != "inf" && (m == "" || v[2] < m)) m = v[2] } END { print m }' "$stats")
+    worst=$(worst_psnr "$stats")
     awk -v w="$worst" 'BEGIN { exit !(w == "" || w > 30) }' || fail "$what: a frame differs (PSNR $worst dB)"
 }

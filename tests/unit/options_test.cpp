@@ -522,7 +522,8 @@ TEST(Options, ManualHasAnEntryForEveryRow) {
     }
 }
 
-// The formats table: every row is chosen by its suffix and named in --help.
+// The formats table: every row is chosen by its suffix and named in --help
+// (what else the command line takes from a row: formats_test.cpp).
 TEST(Options, EveryCaptureFormatIsParsedAndListed) {
     const std::string help = usageText();
     for (int i = 0; i < kCaptureFormatCount; ++i) {
@@ -531,10 +532,6 @@ TEST(Options, EveryCaptureFormatIsParsedAndListed) {
         EXPECT_EQ(parse({"--capture", out.c_str()}).options.capture, f.kind) << f.suffix;
         EXPECT_EQ(captureFormatFor("/tmp/CLIP" + std::string(f.suffix).substr(0, 2)), nullptr) << f.suffix;
         EXPECT_NE(help.find(f.suffix), std::string::npos) << f.suffix;
-        if (f.kind == CaptureKind::Video) {
-            EXPECT_FALSE(splitArguments(f.videoCodec).empty()) << f.suffix;
-            EXPECT_FALSE(splitArguments(f.audioCodec).empty()) << f.suffix;
-        }
     }
 }
 
