@@ -47,7 +47,7 @@ bool startRun(std::int32_t startMs, bool paused) {
         nvPageRunEnded();
         return false;
     }
-    if (paused) nvControl("pause", 0);
+    if (paused) nvControl("pause");
     return true;
 }
 

@@ -55,7 +55,7 @@ Key keyOf(SDLKey sym) {
 // of keys typed during a jump's replay (a second or more) overflowed it, and
 // the Escape or F12 at the burst's end was the one lost. The event filter
 // takes every key into this queue instead, as SDL reads them from the display.
-KeyQueue controlKeys;
+KeyQueue controlKeys(KeyPlace::Native);
 
 // Takes a quit request or a key into the queue; false for any other event.
 bool storeControlEvent(const SDL_Event& e) {

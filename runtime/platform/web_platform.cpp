@@ -9,67 +9,88 @@
 #include "engine/frame.h"
 #include "engine/gl1/gl1.h"
 #include "runtime/play/gl_state.h"
+#include "runtime/play/keys.h"
 
 namespace {
 
-// The controls asked for since the frames last took them, in a ring, so a
-// press costs no allocation; far more than a frame's worth fit.
-struct KeyPress {
-    ControlKey key;
-    bool repeat;
-};
-constexpr int kKeyQueueSize = 1024;
-KeyPress keyQueue[kKeyQueueSize];
-int keyHead = 0;
-int keyCount = 0;
+// The page's keys, as the one key table reads them, in the order they came.
+KeyQueue pageKeys(KeyPlace::Page);
 
-// The live controls by the names the page's keys and buttons give them
-// (page.js maps keys to these; the page acts on its own ones, such as full
-// screen, itself).
-bool controlFor(const char* name, ControlKey& key) {
+// The key a browser names by its code (KeyboardEvent.code: where it sits,
+// whatever the layout prints on it); Other for the rest.
+Key keyOfCode(const char* code, bool shift) {
     static const struct {
-        const char* name;
-        ControlKey key;
+        const char* code;
+        Key key;
     } table[] = {
-        {"pause", ControlKey::Pause},          {"back-1s", ControlKey::Back1s},
-        {"forward-1s", ControlKey::Forward1s}, {"back-10s", ControlKey::Back10s},
-        {"forward-10s", ControlKey::Forward10s}, {"previous-window", ControlKey::PrevWindow},
-        {"next-window", ControlKey::NextWindow}, {"home", ControlKey::Home},
-        {"loop", ControlKey::Loop},            {"overlay", ControlKey::Overlay},
+        {"Escape", Key::Escape},       {"Space", Key::Space},
+        {"ArrowLeft", Key::Left},      {"ArrowRight", Key::Right},
+        {"ArrowDown", Key::Down},      {"ArrowUp", Key::Up},
+        {"PageUp", Key::PageUp},       {"PageDown", Key::PageDown},
+        {"Home", Key::Home},           {"KeyL", Key::L},
+        {"KeyT", Key::T},              {"F12", Key::F12},
+        {"KeyK", Key::K},              {"KeyJ", Key::J},
+        {"MediaPlayPause", Key::MediaPlayPause}, {"MediaTrackPrevious", Key::MediaPrevious},
+        {"MediaTrackNext", Key::MediaNext},
     };
     for (const auto& row : table) {
-        if (std::strcmp(name, row.name) == 0) {
-            key = row.key;
-            return true;
-        }
+        if (std::strcmp(code, row.code) != 0) continue;
+        return row.key == Key::L && shift ? Key::ShiftL : row.key;
     }
-    return false;
+    return Key::Other;
 }
 
-bool takeKey(KeyPress& press) {
-    if (keyCount == 0) return false;
-    press = keyQueue[keyHead];
-    keyHead = (keyHead + 1) % kKeyQueueSize;
-    --keyCount;
-    return true;
-}
+// The live controls by the names the page's buttons give them.
+const struct {
+    const char* name;
+    ControlKey control;
+} kControlNames[] = {
+    {"pause", ControlKey::Pause},          {"back-1s", ControlKey::Back1s},
+    {"forward-1s", ControlKey::Forward1s}, {"back-10s", ControlKey::Back10s},
+    {"forward-10s", ControlKey::Forward10s}, {"previous-window", ControlKey::PrevWindow},
+    {"next-window", ControlKey::NextWindow}, {"home", ControlKey::Home},
+    {"loop", ControlKey::Loop},            {"overlay", ControlKey::Overlay},
+};
 
 EMSCRIPTEN_WEBGL_CONTEXT_HANDLE openContext = 0;
 
 }  // namespace
 
-extern "C" EMSCRIPTEN_KEEPALIVE void nvControl(const char* name, int repeat) {
-    KeyPress press{ControlKey::None, repeat != 0};
-    if (!controlFor(name, press.key)) return;
-    if (press.repeat && !controlKeyRepeats(press.key)) return;
-    // A held key acts at most once a frame: a repeat waiting already is enough.
-    for (int i = 0; i < keyCount && press.repeat; ++i) {
-        const KeyPress& queued = keyQueue[(keyHead + i) % kKeyQueueSize];
-        if (queued.repeat && queued.key == press.key) return;
+extern "C" EMSCRIPTEN_KEEPALIVE const char* nvKeyControl(const char* code, int shift) {
+    const ControlKey control = controlOf(keyOfCode(code, shift != 0), KeyPlace::Page);
+    for (const auto& row : kControlNames) {
+        if (row.control == control) return row.name;
     }
-    if (keyCount < kKeyQueueSize) {
-        keyQueue[(keyHead + keyCount) % kKeyQueueSize] = press;
-        ++keyCount;
+    return "";
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void nvKey(const char* code, int down, int shift) {
+    const Key key = keyOfCode(code, shift != 0);
+    if (down != 0) {
+        if (key != Key::Other) pageKeys.push({key, true});
+        return;
+    }
+    // A release lets go of the key whatever Shift did meanwhile: L pressed
+    // with Shift may come up without it.
+    if (key == Key::L || key == Key::ShiftL) {
+        pageKeys.push({Key::L, false});
+        pageKeys.push({Key::ShiftL, false});
+    } else if (key != Key::Other) {
+        pageKeys.push({key, false});
+    }
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void nvControl(const char* name) {
+    for (const auto& row : kControlNames) {
+        if (std::strcmp(name, row.name) != 0) continue;
+        // A button is its control's key pressed and let go, in order with the keys.
+        for (int i = 0; i < kKeyRowCount; ++i) {
+            const KeyRow& key = kKeyRows[i];
+            if (key.control != row.control || !keyActsOn(key.place, KeyPlace::Page)) continue;
+            pageKeys.push({key.key, true});
+            pageKeys.push({key.key, false});
+            return;
+        }
     }
 }
 
@@ -130,17 +151,11 @@ void WebPlatform::swapBuffers() { gl1::flush(); }
 
 // The page never ends a run: Escape is the browser's, for leaving full screen.
 InputEvent WebPlatform::pollEvent() {
-    KeyPress press{};
-    return takeKey(press) ? InputEvent::Other : InputEvent::None;
+    ControlKey ignored = ControlKey::None;
+    return pageKeys.take(ignored);
 }
 
-InputEvent WebPlatform::pollControlEvent(ControlKey& key) {
-    key = ControlKey::None;
-    KeyPress press{};
-    if (!takeKey(press)) return InputEvent::None;
-    key = press.key;
-    return InputEvent::Other;
-}
+InputEvent WebPlatform::pollControlEvent(ControlKey& key) { return pageKeys.take(key); }
 
 namespace {
 

@@ -1,6 +1,7 @@
-// The driver's platform in a web page: a WebGL 2 canvas, the controls the page
-// hands on (its keys and buttons, by name), and the soundtrack played by the
-// page's audio context, whose clock is the run's.
+// The driver's platform in a web page: a WebGL 2 canvas, the keys the page
+// hands on (translated into the key table's keys, queued as natively) and its
+// buttons, and the soundtrack played by the page's audio context, whose clock
+// is the run's.
 #pragma once
 
 #include <cstdint>
@@ -81,7 +82,14 @@ void nvPageForgetGlObjects();
 
 // The program's side, called by the page.
 extern "C" {
-// A control by the name the page gives its action ("pause", "back-1s", ...);
-// repeat is true for a held key's repeats.
-void nvControl(const char* name, int repeat);
+// A key going down (again, while held: a repeat) or up, by the browser's code
+// for it ("KeyL") and whether Shift was held: the page hands on every key but
+// its own (full screen, mute, ...), releases too, so held keys fold as natively.
+void nvKey(const char* code, int down, int shift);
+// The page's name for the control the key drives ("pause", "back-1s", ...),
+// empty for none: the page keeps the browser's own keys from it and knows
+// what it does.
+const char* nvKeyControl(const char* code, int shift);
+// A button's control, by the same names: its key pressed and let go.
+void nvControl(const char* name);
 }

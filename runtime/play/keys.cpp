@@ -1,23 +1,32 @@
 #include "runtime/play/keys.h"
 
 const KeyRow kKeyRows[] = {
-    {Key::Space, ControlKey::Pause, "Space"},
-    {Key::Left, ControlKey::Back1s, "Left"},
-    {Key::Right, ControlKey::Forward1s, "Right"},
-    {Key::Down, ControlKey::Back10s, "Down"},
-    {Key::Up, ControlKey::Forward10s, "Up"},
-    {Key::PageUp, ControlKey::PrevWindow, "Page Up"},
-    {Key::PageDown, ControlKey::NextWindow, "Page Down"},
-    {Key::Home, ControlKey::Home, "Home"},
-    {Key::L, ControlKey::Loop, "L"},
-    {Key::T, ControlKey::Overlay, "T"},
-    {Key::F12, ControlKey::Screenshot, "F12"},
+    {Key::Space, ControlKey::Pause, KeyPlace::Both, "Space"},
+    {Key::K, ControlKey::Pause, KeyPlace::Page, "k"},
+    {Key::MediaPlayPause, ControlKey::Pause, KeyPlace::Page, "the media keys"},
+    {Key::Left, ControlKey::Back1s, KeyPlace::Both, "Left"},
+    {Key::Right, ControlKey::Forward1s, KeyPlace::Both, "Right"},
+    {Key::Down, ControlKey::Back10s, KeyPlace::Both, "Down"},
+    {Key::J, ControlKey::Back10s, KeyPlace::Page, "j"},
+    {Key::Up, ControlKey::Forward10s, KeyPlace::Both, "Up"},
+    {Key::L, ControlKey::Forward10s, KeyPlace::Page, "l"},
+    {Key::PageUp, ControlKey::PrevWindow, KeyPlace::Both, "Page Up"},
+    {Key::MediaPrevious, ControlKey::PrevWindow, KeyPlace::Page, "the media keys"},
+    {Key::PageDown, ControlKey::NextWindow, KeyPlace::Both, "Page Down"},
+    {Key::MediaNext, ControlKey::NextWindow, KeyPlace::Page, "the media keys"},
+    {Key::Home, ControlKey::Home, KeyPlace::Both, "Home"},
+    {Key::L, ControlKey::Loop, KeyPlace::Native, "L"},
+    {Key::ShiftL, ControlKey::Loop, KeyPlace::Page, "Shift+L"},
+    {Key::T, ControlKey::Overlay, KeyPlace::Both, "T"},
+    {Key::F12, ControlKey::Screenshot, KeyPlace::Native, "F12"},
 };
 const int kKeyRowCount = static_cast<int>(sizeof kKeyRows / sizeof kKeyRows[0]);
 
-ControlKey controlOf(Key key) {
+bool keyActsOn(KeyPlace place, KeyPlace platform) { return place == KeyPlace::Both || place == platform; }
+
+ControlKey controlOf(Key key, KeyPlace platform) {
     for (const KeyRow& row : kKeyRows) {
-        if (row.key == key) return row.control;
+        if (row.key == key && keyActsOn(row.place, platform)) return row.control;
     }
     return ControlKey::None;
 }
@@ -68,7 +77,7 @@ InputEvent KeyQueue::take(ControlKey& control) {
     }
     const bool repeat = held;
     held = true;
-    const ControlKey c = controlOf(k.key);
+    const ControlKey c = controlOf(k.key, platform_);
     if (!repeat || controlKeyRepeats(c)) control = c;
     if (repeat) dropQueuedRepeats(k.key);
     return InputEvent::Other;

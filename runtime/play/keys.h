@@ -1,6 +1,9 @@
 // The keys of the live controls, one table for every platform: a platform only
 // names the key it saw (Key) and hands it to a KeyQueue, which keeps the keys
-// in order, thins a held key's repeats and turns presses into controls.
+// in order, thins a held key's repeats and turns presses into controls. The
+// native program and the web page share most keys; the page follows web
+// video players where they differ (l ten seconds on, Shift+L the loop), and
+// leaves F12 to the browser.
 #pragma once
 
 #include <cstdint>
@@ -9,21 +12,35 @@
 #include "runtime/play/driver.h"
 
 // The keys that act, by the names a keyboard gives them; Other for the rest.
-enum class Key : std::uint8_t { Other, Escape, Space, Left, Right, Down, Up, PageUp, PageDown, Home, L, T, F12, Count };
+// ShiftL is L with Shift held, which only the page tells from L.
+enum class Key : std::uint8_t {
+    Other, Escape, Space, Left, Right, Down, Up, PageUp, PageDown, Home, L, T, F12,
+    K, J, ShiftL, MediaPlayPause, MediaPrevious, MediaNext,
+    Count
+};
 
-// One row per key that drives a control: the README's key table and --help
-// name the keys as `label` does.
+// Where a row's key acts.
+enum class KeyPlace : std::uint8_t { Both, Native, Page };
+
+// One row per key and the control it drives: the README's key tables, the
+// manual's entry for --controls and the web page's key line name the keys
+// as `label` does.
 struct KeyRow {
     Key key;
     ControlKey control;
+    KeyPlace place;
     const char* label;  // "Page Up"
 };
 
 extern const KeyRow kKeyRows[];
 extern const int kKeyRowCount;
 
-// The control a key asks for; None for a key that drives none (Escape quits apart).
-ControlKey controlOf(Key key);
+// True when a row of `place` acts on `platform` (Native or Page).
+bool keyActsOn(KeyPlace place, KeyPlace platform);
+
+// The control a key asks for on `platform` (Native or Page); None for a key
+// that drives none there (natively Escape quits, apart from the controls).
+ControlKey controlOf(Key key, KeyPlace platform);
 
 // A key going down (a press, or a repeat while held) or up, as the platform saw it.
 struct KeyEvent {
@@ -39,6 +56,9 @@ class KeyQueue {
 public:
     static constexpr int kCapacity = 4096;
 
+    // The keys of `platform` (Native or Page), read through the table's rows for it.
+    explicit KeyQueue(KeyPlace platform) : platform_(platform) {}
+
     void push(KeyEvent event);
     void requestQuit() { quitRequested_ = true; }
     // The next event for the controls, as Platform::pollControlEvent gives it:
@@ -53,6 +73,7 @@ private:
     KeyEvent& at(int i) { return keys_[(first_ + i) % kCapacity]; }
     void dropQueuedRepeats(Key key);
 
+    KeyPlace platform_;
     KeyEvent keys_[kCapacity] = {};
     int first_ = 0;
     int count_ = 0;

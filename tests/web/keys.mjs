@@ -2,8 +2,8 @@
 // after the start button: each is seen where it acts, in the music the
 // program cues (its demo time) and in the picture. The loop is Shift+L here
 // (l is ten seconds on, as in video players), and Escape, the browser's key
-// for leaving full screen, does not end the show. And the page in a browser
-// without WebGL 2.
+// for leaving full screen, does not end the show. A held key's repeats fold
+// as natively. And the page in a browser without WebGL 2.
 //
 //   node keys.mjs PAGE_DIR NATIVE_BUILD
 import { readFile } from 'node:fs/promises';
@@ -76,8 +76,21 @@ try {
   await page.keyboard.press('Space');
   await playing();
   check(await cued() === held, `Space again plays on from exactly ${held} ms (${await cued()})`);
+  // Held, a toggle acts once: the page hands on the press, its repeats and the
+  // release, and the program folds the repeats (each taken alone, the four
+  // would leave it playing).
+  await page.keyboard.down('Space');
+  for (let i = 0; i < 3; ++i) await page.keyboard.down('Space');
+  await page.keyboard.up('Space');
+  await paused();
+  await new Promise((r) => setTimeout(r, 500));
+  check(await page.evaluate(() => soundtrack.source === null), 'Space held through three repeats pauses once');
+  await page.keyboard.press('KeyK');
+  const resumed = await page.waitForFunction(() => soundtrack.source !== null, { timeout: 20000 }).then(() => true, () => false);
+  check(resumed, 'k plays on again');
 
-  for (const [key, step] of [['ArrowRight', 1000], ['ArrowUp', 10000], ['ArrowLeft', -1000], ['ArrowDown', -10000]]) {
+  for (const [key, step] of [['ArrowRight', 1000], ['ArrowUp', 10000], ['ArrowLeft', -1000], ['ArrowDown', -10000],
+    ['KeyL', 10000], ['KeyJ', -10000]]) {
     const { from, to, waited } = await jump(key);
     const d = to - from;
     check(d >= step && d <= step + waited + kSlackMs,

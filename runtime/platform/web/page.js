@@ -383,7 +383,7 @@ let soundtrack = null;
   // ---- The player.
 
   const seekTo = (ms) => Module._nvSeek(Math.max(0, Math.min(lengthMs, Math.round(ms))));
-  const control = (name) => Module.ccall('nvControl', null, ['string', 'number'], [name, 0]);
+  const control = (name) => Module.ccall('nvControl', null, ['string'], [name]);
   function togglePause() {
     if (ended) {
       watchAgain();
@@ -577,15 +577,14 @@ let soundtrack = null;
     toggleFullscreen();
   });
 
-  // The keys: a viewer's of web video, beside the demo's own. The demo's go
-  // to the program by name; the page acts on the rest.
+  // The keys: the demo's own, which the program's key table names for the
+  // page (a viewer's of web video among them: k, j, l), go to the program as
+  // they go down and up, so it folds a held key's repeats as it does natively;
+  // the page acts on the rest itself.
   const kFrameMs = 1000 / 60;
-  const keyActions = {
-    Space: 'pause', KeyK: 'pause', KeyJ: 'back-10s',
-    ArrowLeft: 'back-1s', ArrowRight: 'forward-1s', ArrowDown: 'back-10s', ArrowUp: 'forward-10s',
-    PageUp: 'previous-window', PageDown: 'next-window', Home: 'home', KeyT: 'overlay',
-    MediaPlayPause: 'pause', MediaTrackPrevious: 'previous-window', MediaTrackNext: 'next-window',
-  };
+  const held = new Set();  // the codes handed on as down, to let go of them on a blur
+  const sendKey = (code, down, shift) => Module.ccall('nvKey', null, ['string', 'number', 'number'],
+    [code, down ? 1 : 0, shift ? 1 : 0]);
   window.addEventListener('keydown', (e) => {
     if (!soundtrack || e.ctrlKey || e.altKey || e.metaKey) return;
     // Hidden controls cannot take the focus: Tab brings them up first.
@@ -597,14 +596,13 @@ let soundtrack = null;
     // A focused button takes Space and Enter as its own press; a slider its arrows.
     if (target instanceof HTMLButtonElement && (e.code === 'Space' || e.code === 'Enter')) return;
     if (target instanceof HTMLInputElement && /^Arrow|^Page|^Home$|^End$/.test(e.code)) return;
-    let action = keyActions[e.code];
-    // l is ten seconds on, as in video players; Shift+L is the demo's loop.
-    if (e.code === 'KeyL') action = e.shiftKey ? 'loop' : 'forward-10s';
+    const action = Module.ccall('nvKeyControl', 'string', ['string', 'number'], [e.code, e.shiftKey ? 1 : 0]);
     const digit = /^(?:Digit|Numpad)(\d)$/.exec(e.code);
     if (action === 'pause' && ended) {
       if (!e.repeat) watchAgain();
     } else if (action) {
-      Module.ccall('nvControl', null, ['string', 'number'], [action, e.repeat ? 1 : 0]);
+      held.add(e.code);
+      sendKey(e.code, true, e.shiftKey);
     } else if (digit) {
       seekTo((lengthMs * Number(digit[1])) / 10);
     } else if (e.code === 'End') {
@@ -621,6 +619,16 @@ let soundtrack = null;
     }
     e.preventDefault();
     if (e.code !== 'KeyF') showControls();
+  });
+  window.addEventListener('keyup', (e) => {
+    if (!soundtrack || !held.delete(e.code)) return;
+    sendKey(e.code, false, e.shiftKey);
+  });
+  // Keys held as the page loses the focus come up where it cannot see them.
+  window.addEventListener('blur', () => {
+    if (!soundtrack) return;
+    for (const code of held) sendKey(code, false, false);
+    held.clear();
   });
 
   // ---- The page as the system sees it: Media Session, and the screen kept on during play.
