@@ -30,10 +30,6 @@ constexpr double kCoresPerStretch = 1.25;
 // in a long capture the start-ups stay a small share of the whole.
 constexpr double kPieceStartMs = 400;
 constexpr double kMinStartUpsPerPiece = 12;
-// Pieces per process: enough that the last ones to finish end close
-// together (a piece's estimate may be off by a third), few enough that the
-// start-ups stay small.
-constexpr int kPiecesPerStretch = 4;
 
 // Measured peak resident memory (summed over the processes, sampled every
 // 0.1 s) of one-process captures at 640x480 ... 8192x8192: a frame directory
@@ -135,6 +131,34 @@ std::vector<std::int64_t> splitByCost(std::int64_t first, std::int64_t last, int
     return starts;
 }
 
+std::vector<std::int64_t> queuePieces(std::int64_t first, std::int64_t last, int fps, int processes) {
+    if (last < first) return {};
+    if (processes <= 1) return {first};
+    const std::vector<double> before = costBefore(last, fps);
+    const double whole = stretchWork(before, first, last);
+    // A small capture: pieces of a processes-th of it.
+    const double smallest = std::min(kMinStartUpsPerPiece * kPieceStartMs, whole / processes);
+    const double largest = std::max(smallest, whole / (3.0 * processes));
+    std::vector<std::int64_t> starts = {first};
+    std::int64_t a = first;
+    for (;;) {
+        const double left = stretchWork(before, a, last);
+        const double target = std::clamp(left / processes, smallest, largest);
+        // Up to the frame that brings the piece to its target, leaving a
+        // frame for each process that has no piece yet.
+        const std::int64_t unserved = std::max<std::int64_t>(0, processes - static_cast<std::int64_t>(starts.size()));
+        const std::int64_t end = std::max(a, last - unserved);
+        std::int64_t b = a;
+        while (b < end && stretchWork(before, a, b) < target) ++b;
+        // What would be left is too little for a piece of its own.
+        if (unserved == 0 && b < last && stretchWork(before, b + 1, last) < smallest / 2) b = last;
+        if (b >= last) break;
+        a = b + 1;
+        starts.push_back(a);
+    }
+    return starts;
+}
+
 std::uint64_t stretchMemoryBytes(const FrameMemory& frames, double encoderThreads) {
     const double pixels = static_cast<double>(frames.width) * frames.height;
     double bytes =
@@ -184,14 +208,5 @@ StretchShape chooseStretchShape(int cores, double workMs, std::int64_t frames, i
     shape.encoderThreads = static_cast<int>(encoderThreadsFor(cores, shape.stretches));
     // Each frame loop holds one core; the rest are shared out as raster threads.
     shape.glThreads = std::max(1, cores / shape.stretches - 1);
-    // Then the pieces the processes take in turn.
-    // Then the pieces the processes take in turn: the same number for each,
-    // so that the last round ends together, as many as are worth their start-up.
-    const double bigEnough = workMs / (kMinStartUpsPerPiece * kPieceStartMs);
-    const int perProcess = std::clamp(static_cast<int>(bigEnough / shape.stretches), 1, kPiecesPerStretch);
-    shape.pieces = shape.stretches == 1 ? 1
-                                        : static_cast<int>(std::clamp<std::int64_t>(
-                                              static_cast<std::int64_t>(shape.stretches) * perProcess, shape.stretches,
-                                              std::max<std::int64_t>(frames, shape.stretches)));
     return shape;
 }

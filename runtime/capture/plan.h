@@ -22,6 +22,17 @@ double captureFrameCost(std::int32_t t);
 // number of frames when there are fewer.
 std::vector<std::int64_t> splitByCost(std::int64_t first, std::int64_t last, int fps, int count);
 
+// The first grid frame of each piece of the queue that `processes` processes
+// side by side take in turn, for frames first ... last of the fps grid (as
+// splitByCost gives them). The first two thirds of the work are cut into
+// pieces of a (3 x processes)-th of it; then each piece takes a processes-th
+// of what is left, down to a smallest piece worth its start-up. So the
+// processes end close together however far the estimates are off (some
+// seconds of a window cost twice what its row says), with not many more
+// pieces than pieces of one size would need. At least `processes` pieces
+// when the frames allow, each of one frame or more.
+std::vector<std::int64_t> queuePieces(std::int64_t first, std::int64_t last, int fps, int processes);
+
 // The estimated work, in ms, of frames first ... last of the fps grid at the
 // default size.
 double estimatedWorkMs(std::int64_t first, std::int64_t last, int fps);
@@ -52,7 +63,6 @@ std::uint64_t stretchMemoryBudget(std::uint64_t available);
 
 struct StretchShape {
     int stretches = 1;       // processes side by side
-    int pieces = 1;          // the pieces of the frames they take from a queue, at least `stretches`
     int glThreads = 0;       // LP_NUM_THREADS for each of them
     int encoderThreads = 0;  // for each stretch's encoder, when there are several
     bool fitsMemory = true;  // false: not even one process fits, the capture must not start
@@ -64,9 +74,7 @@ struct StretchShape {
 // as many processes as the cores feed and the memory holds (each process's
 // stretchMemoryBytes out of stretchMemoryBudget(`available`)), none with less work than
 // makes its start-up worth paying, and the cores left over shared out as
-// raster threads. The frames are cut into several pieces per process, each
-// with work enough for its start-up, so that processes that finish early take
-// more and none is left drawing alone at the end. `jobs` > 0 fixes the number
+// raster threads (the pieces they take are queuePieces'). `jobs` > 0 fixes the number
 // of processes (still at most one per frame and what the memory holds). When even one process needs more than
 // is available, fitsMemory is false; `available` 0 means nothing is known, and
 // the memory sets no limit.

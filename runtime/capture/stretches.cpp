@@ -208,7 +208,7 @@ int runStretches(const Options& o, std::int64_t first, std::int64_t last, const 
     // The pieces, in the order of the timeline: each process takes the next
     // one when it is done with its own, so those that draw cheap frames take
     // more of them, and a stop keeps everything before the first gap.
-    const std::vector<std::int64_t> starts = splitByCost(first, last, o.fps, std::max(shape.pieces, shape.stretches));
+    const std::vector<std::int64_t> starts = queuePieces(first, last, o.fps, shape.stretches);
     const int count = static_cast<int>(starts.size());
     std::vector<Stretch> pieces(starts.size());
     for (int i = 0; i < count; ++i) {

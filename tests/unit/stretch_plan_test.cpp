@@ -118,36 +118,43 @@ TEST(StretchPlan, ShapeFollowsTheCoresAndTheWork) {
     EXPECT_EQ(chooseStretchShape(15, whole, 2, 64, kSmall, kPlenty).stretches, 2);
 }
 
-TEST(StretchPlan, ProcessesTakeSeveralPiecesEachWhenTheWorkIsLong) {
-    const double whole = estimatedWorkMs(0, 17999, 60);
-    const double tenFps = estimatedWorkMs(0, 2999, 10);
+TEST(StretchPlan, QueuePiecesShrinkTowardsTheEnd) {
     struct Case {
-        int cores;
-        double work;
-        std::int64_t frames;
-        int jobs;
+        std::int64_t first, last;
+        int fps, processes;
     } cases[] = {
-        {15, whole, 18000, 0}, {2, whole, 18000, 0}, {15, whole, 18000, 5}, {15, tenFps, 3000, 0},
-        {15, estimatedWorkMs(0, 300, 1), 301, 12}, {15, whole, 7, 6},
+        {0, 18000, 60, 12},   // the whole demo on 15 cores
+        {0, 18000, 60, 2},    // on two
+        {8400, 12000, 60, 12},  // the heavy minute
+        {0, 3000, 10, 12},    // the whole demo at 10 fps
+        {34, 50, 2, 2},       // a few frames at a low rate
+        {1020, 1031, 60, 4},  // a few frames each
+        {10, 12, 60, 8},      // fewer frames than processes
     };
     for (const Case& c : cases) {
-        const StretchShape shape = chooseStretchShape(c.cores, c.work, c.frames, c.jobs, kSmall, kPlenty);
-        const std::string what = std::to_string(c.cores) + " cores, " + std::to_string(c.work) + " ms, jobs " +
-                                 std::to_string(c.jobs);
-        // Every process gets as many pieces as the others, and every piece a frame.
-        EXPECT_GE(shape.pieces, shape.stretches) << what;
-        EXPECT_LE(shape.pieces, c.frames) << what;
-        if (shape.pieces < c.frames) {
-            EXPECT_EQ(shape.pieces % shape.stretches, 0) << what;
-        }
+        const std::string what = std::to_string(c.first) + "-" + std::to_string(c.last) + " at " +
+                                 std::to_string(c.fps) + " fps, " + std::to_string(c.processes) + " processes";
+        const std::vector<std::int64_t> starts = queuePieces(c.first, c.last, c.fps, c.processes);
+        ASSERT_FALSE(starts.empty()) << what;
+        EXPECT_EQ(starts.front(), c.first) << what;
+        for (std::size_t i = 1; i < starts.size(); ++i) EXPECT_GT(starts[i], starts[i - 1]) << what;
+        EXPECT_LE(starts.back(), c.last) << what;
+        // Every process has a piece to start with, the frames allowing.
+        EXPECT_GE(static_cast<std::int64_t>(starts.size()), std::min<std::int64_t>(c.processes, c.last - c.first + 1))
+            << what;
     }
-    // The whole demo at 60 fps: several pieces a process, so the last round
-    // is short; a tenth of that work leaves one each (a piece must be worth
-    // its start-up), and one process takes the whole as one piece.
-    const StretchShape many = chooseStretchShape(15, whole, 18000, 0, kSmall, kPlenty);
-    EXPECT_GE(many.pieces, 3 * many.stretches);
-    EXPECT_EQ(chooseStretchShape(15, estimatedWorkMs(0, 299, 1), 300, 12, kSmall, kPlenty).pieces, 12);
-    EXPECT_EQ(chooseStretchShape(1, whole, 18000, 0, kSmall, kPlenty).pieces, 1);
+    // The whole demo: several pieces a process, not many more, and the last
+    // round of pieces far smaller than the first, so that the processes end
+    // close together; the largest no more than a thirty-sixth of the whole.
+    const std::vector<std::int64_t> starts = queuePieces(0, 18000, 60, 12);
+    const std::vector<double> work = stretchWork(starts, 18000, 60);
+    const double whole = estimatedWorkMs(0, 18000, 60);
+    EXPECT_GE(starts.size(), 24u);
+    EXPECT_LE(starts.size(), 60u);
+    for (std::size_t i = work.size() - 12; i < work.size(); ++i) EXPECT_LT(work[i], work.front() / 2) << i;
+    EXPECT_LT(*std::max_element(work.begin(), work.end()), whole / 36 + estimatedWorkMs(0, 0, 60) * 200);
+    // One process takes the whole as one piece.
+    EXPECT_EQ(queuePieces(0, 18000, 60, 1).size(), 1u);
 }
 
 TEST(StretchPlan, ShapeFitsTheMemory) {
