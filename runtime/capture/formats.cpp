@@ -20,6 +20,10 @@ constexpr const char* kMatroska = "matroska,webm";
 // more of each picture (4 s of the jellyfish at 25 fps: 48.2 dB against the
 // PNG frames, where one palette for the 4 s gave 46.5 dB).
 constexpr const char* kOwnPalette = "split[a][b];[a]palettegen=stats_mode=single[p];[b][p]paletteuse=new=1";
+// A frame decoded from such a GIF holds at most 255 colours, so its palette
+// comes back exact and no pixel needs dithering: a quarter less time.
+constexpr const char* kSamePalette =
+    "split[a][b];[a]palettegen=stats_mode=single[p];[b][p]paletteuse=new=1:dither=none";
 // The shortest delay browsers keep: they show one of 0 or 1 hundredths as a tenth.
 constexpr int kMinGifDelay = 2;
 // What ffmpeg holds for a .gif beside a frame directory's capture, per pixel
@@ -50,29 +54,29 @@ std::string listed(const std::vector<std::string>& items) {
 // the plan refuses or limits stretches; at small sizes ffmpeg's own few tens
 // of MB are inside the program's share.
 const CaptureFormat kCaptureFormats[] = {
-    {".mp4", CaptureKind::Video, "mp4", kX264, kAac, kUpright, "", kOwnTags, SizeRule::Even, RateRule::Any, true,
+    {".mp4", CaptureKind::Video, "mp4", kX264, kAac, kUpright, "", "", kOwnTags, SizeRule::Even, RateRule::Any, true,
      PieceJoin::StreamCopy, true, kIsoMedia, "h264 aac", "", 160, 9.5},
-    {".mkv", CaptureKind::Video, "matroska", kX264, kAac, kUpright, "", "", SizeRule::Even, RateRule::Any, true,
+    {".mkv", CaptureKind::Video, "matroska", kX264, kAac, kUpright, "", "", "", SizeRule::Even, RateRule::Any, true,
      PieceJoin::StreamCopy, true, kMatroska, "h264 aac", "", 160, 9.5},
     {".webm", CaptureKind::Video, "webm",
      "-c:v libvpx-vp9 -crf 30 -b:v 0 -deadline realtime -cpu-used 8 -row-mt 1 -pix_fmt yuv420p",
-     "-c:a libopus -b:a 128k", kUpright, "", "", SizeRule::Even, RateRule::Any, true, PieceJoin::StreamCopy, true,
+     "-c:a libopus -b:a 128k", kUpright, "", "", "", SizeRule::Even, RateRule::Any, true, PieceJoin::StreamCopy, true,
      kMatroska, "vp9 opus", "", 140, 1},
     // For editing: ProRes 422 is intra-only (any frame a cut point), 10 bits,
     // and the sound stays lossless PCM. At an odd width prores_ks encodes the
     // last 4:2:2 chroma samples wrong (the rightmost columns turn green), so
     // there the frames go as ProRes 4444, which subsamples nothing.
     {".mov", CaptureKind::Video, "mov", "-c:v prores_ks -profile:v 2 -vendor apl0 -pix_fmt yuv422p10le",
-     "-c:a pcm_s16le", kUpright, "", kOwnTags, SizeRule::Any, RateRule::Any, true, PieceJoin::StreamCopy, true,
+     "-c:a pcm_s16le", kUpright, "", "", kOwnTags, SizeRule::Any, RateRule::Any, true, PieceJoin::StreamCopy, true,
      kIsoMedia, "prores pcm_s16le", "-c:v prores_ks -profile:v 4 -vendor apl0 -pix_fmt yuv444p10le", 60, 1},
     // A looping picture for a web page or a chat: no sound, no chapters, each
     // frame with 256 colours of its own (kOwnPalette). Its delays are whole
     // hundredths of a second, so only some rates are kept. It holds no tag,
     // so it makes no parts; its pieces, each with palettes of their own, are
     // encoded again as one, which gives back each frame's colours exactly.
-    {".gif", CaptureKind::Video, "gif", "-c:v gif -loop 0", "", kUpright, kOwnPalette, "", SizeRule::Any,
+    {".gif", CaptureKind::Video, "gif", "-c:v gif -loop 0", "", kUpright, kOwnPalette, kSamePalette, "", SizeRule::Any,
      RateRule::WholeHundredths, false, PieceJoin::Reencode, false, "gif", "gif", "", kGifBytesPerPixel, 0},
-    {".png", CaptureKind::Shot, "", "", "", "", "", "", SizeRule::Any, RateRule::Any, false, PieceJoin::None, false,
+    {".png", CaptureKind::Shot, "", "", "", "", "", "", "", SizeRule::Any, RateRule::Any, false, PieceJoin::None, false,
      "", "", "", 0, 0},
 };
 const int kCaptureFormatCount = static_cast<int>(sizeof(kCaptureFormats) / sizeof(kCaptureFormats[0]));

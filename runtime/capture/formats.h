@@ -41,9 +41,10 @@ struct CaptureFormat {
     const char* videoCodec;  // ffmpeg's arguments for the frames
     const char* audioCodec;  // and for the soundtrack; empty: the video has none
     const char* filters;     // the -vf chain from GL's bottom-up rows to the picture
-    // What the encoder needs done to the upright picture (after `filters`);
-    // a join that encodes the pieces again runs it on their pictures.
+    // What the encoder needs done to the upright picture (after `filters`),
+    // and what a join that encodes the pieces again runs on their pictures.
     const char* encodeFilters;
+    const char* reencodeFilters;
     const char* muxerFlags;  // what the container needs to keep the part tag (see parts.h)
     SizeRule size;
     RateRule rate;

@@ -156,7 +156,7 @@ bool FfmpegSink::join(const std::string& ffmpeg, const CaptureFormat& format, co
     if (format.pieces == PieceJoin::Reencode) {
         // The pieces' upright pictures, encoded again as one output; one
         // encoder's arguments serve every width (formats_test holds the rows to it).
-        if (*format.encodeFilters != '\0') appendArguments(args, {"-vf", format.encodeFilters});
+        if (*format.reencodeFilters != '\0') appendArguments(args, {"-vf", format.reencodeFilters});
         appendArguments(args, splitArguments(format.videoCodec));
         appendArguments(args, {"-r", std::to_string(fps), "-fps_mode", "passthrough"});
     } else {
