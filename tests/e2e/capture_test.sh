@@ -310,6 +310,21 @@ gif)
     grep -q "capturing at" "$log" && fail "a kept rate was said to change"
     probe=$(ffprobe -v error -count_frames -show_entries stream=r_frame_rate,nb_read_frames -of csv=p=0 "$work/ten.gif")
     [ "$probe" = "10/1,11" ] || fail "ten.gif: $probe"
+    # Stopped in pieces, it keeps a playable .gif of the frames the summary names.
+    "$bin" --capture "$work/stop.gif" --start 100000 --end 200000 --jobs 3 2>"$log" &
+    pid=$!
+    for i in $(seq 600); do
+        find "$work" -maxdepth 2 -path "$work/.stop.gif.nimbus-vale-*" -type f -name 'piece*' -size +0 | grep -q . && break
+        sleep 0.1
+    done
+    sleep 2
+    kill -INT $pid
+    wait $pid
+    rc=$?
+    [ $rc -eq 130 ] || fail "stopped in pieces: exit status $rc"
+    frames=$(video_frames "$work/stop.gif")
+    [ "${frames:-0}" -gt 0 ] && grep -q "stopped after $frames of " "$log" ||
+        fail "the stopped .gif holds ${frames:-no} frames, not as the summary says"
     # A .gif has no sound, so none is asked of it.
     "$bin" --capture "$work/silent.gif" --no-music 2>"$log"
     rc=$?
