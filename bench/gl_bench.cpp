@@ -31,6 +31,7 @@
 #include "engine/gl.h"
 #include "runtime/play/driver.h"
 #include "runtime/play/fast_forward.h"
+#include "runtime/play/frame_timing.h"
 #include "runtime/play/gl_state.h"
 #include "runtime/platform/sdl_platform.h"
 
@@ -411,7 +412,7 @@ int timelineMode(int every, const char* outPath) {
     if (out == nullptr) return 1;
     std::fprintf(out, "# %s\n# t_ms\tframe_ms\n", configJson().c_str());
     for (std::int64_t k = 0;; k += every) {
-        const std::int32_t t = gridFrameTime(k, 60);
+        const std::int32_t t = FrameTiming(60).demoMs(k);
         if (t > kLastFrameTimeMs) break;
         std::fprintf(out, "%d\t%.4f\n", t, realFrame(t));
     }

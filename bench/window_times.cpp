@@ -14,17 +14,18 @@ void timeWindowFrames(const DemoProgram& program, int frames, double (*nowMs)(),
     constexpr int kMostFrames = 240;
     double took[kMostFrames];
     frames = std::max(1, std::min(frames, kMostFrames));
+    const FrameTiming grid(60);
     for (int w = 0; w < kTimelineLength; ++w) {
         const WindowTimes& window = kWindowTimes[w];
         // Each window from the state the run started with, as a live jump there.
         clearColor = Vector3(1, 1, 1);
         restoreGlState(startUp);
-        fastForward(window.viewMs, 60, program.timeline, program.timelineLength);
+        fastForward(window.viewMs, grid, program.timeline, program.timelineLength);
         unsigned char pixel[4];
         glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
         for (int i = 0; i < frames; ++i) {
             const double begin = nowMs();
-            drawDemoFrame(window.viewMs + gridFrameTime(i, 60), program.timeline, program.timelineLength);
+            drawDemoFrame(window.viewMs + grid.demoMs(i), program.timeline, program.timelineLength);
             glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
             took[i] = nowMs() - begin;
         }

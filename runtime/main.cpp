@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     Clock& clock = o.fixedStepMs > 0 ? static_cast<Clock&>(fixedClock) : realClock;
     RunStart start;
     start.startMs = o.startMs;
-    start.historyFps = o.fps;
+    start.grid = frameGrid(o);
     start.controls = o.controls;
     const int status = runDemo(platform, clock, kDemoProgram, start);
     return status == 1 ? platform.displayFailureStatus() : status;

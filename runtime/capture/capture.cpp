@@ -25,7 +25,7 @@
 #include "runtime/capture/sinks.h"
 #include "runtime/capture/stretches.h"
 #include "runtime/play/driver.h"
-#include "runtime/play/fast_forward.h"
+#include "runtime/play/frame_timing.h"
 #include "runtime/platform/frame_image.h"
 #include "runtime/audio/music.h"
 #include "runtime/platform/sdl_platform.h"
@@ -34,20 +34,20 @@
 namespace {
 
 
-// Frames k0 ... k1 of the grid round(k * 1000 / fps).
+// The frames of `timing`, each at its demo time.
 class GridClock : public Clock {
 public:
-    GridClock(std::int64_t first, std::int64_t last, int fps) : next_(first), last_(last), fps_(fps) {}
+    explicit GridClock(const FrameTiming& timing) : timing_(timing), next_(timing.first()) {}
     std::uint32_t start() override { return 0; }
     std::uint32_t frame() override {
         current_ = next_++;
-        return static_cast<std::uint32_t>(gridFrameTime(current_, fps_));
+        return static_cast<std::uint32_t>(timing_.demoMs(current_));
     }
-    bool finished() const override { return current_ >= last_; }
+    bool finished() const override { return current_ >= timing_.last(); }
 
 private:
-    std::int64_t next_, last_, current_ = -1;
-    int fps_;
+    FrameTiming timing_;
+    std::int64_t next_, current_ = -1;
 };
 
 // The SDL platform in a hidden window, with every frame read back before the
@@ -111,8 +111,8 @@ public:
     ~SoundtrackMix() {
         if (thread_.joinable()) thread_.join();
     }
-    void start(const CaptureMusic& music, std::int32_t startMs, std::int32_t endMs) {
-        thread_ = std::thread([this, &music, startMs, endMs] { ok_ = captureSoundtrack(music, startMs, endMs, audio_, error_); });
+    void start(const CaptureMusic& music, const FrameTiming& timing) {
+        thread_ = std::thread([this, &music, timing] { ok_ = captureSoundtrack(music, timing, audio_, error_); });
     }
     // Waits for the mix: the soundtrack, or nullptr with the reason.
     RenderedAudio* wait(std::string& error) {
@@ -155,15 +155,12 @@ int runCapture(const Options& asked) {
     std::signal(SIGPIPE, SIG_IGN);
 
     const std::int32_t endMs = o.capture == CaptureKind::Shot ? o.startMs : (o.endMs < 0 ? kRunEndMs : o.endMs);
-    std::int64_t first = firstGridFrameAtOrAfter(o.startMs, o.fps);
-    std::int64_t last = firstGridFrameAtOrAfter(endMs, o.fps);
-    if (gridFrameTime(last, o.fps) > endMs) --last;
-    std::int64_t total = o.capture == CaptureKind::Shot ? 1 : std::max<std::int64_t>(last - first + 1, 0);
-    if (total == 0) {
-        std::fprintf(stderr, "nimbus-vale: no frame of the %d fps grid lies between --start and --end\n", o.fps);
+    FrameTiming timing = frameGrid(o).over(o.startMs, endMs);
+    if (o.capture == CaptureKind::Shot) timing = timing.holding(timing.first(), timing.first());
+    if (timing.frames() == 0) {
+        std::fprintf(stderr, "nimbus-vale: no frame of the %d fps grid lies between --start and --end\n", timing.fps());
         return 2;
     }
-    if (o.capture == CaptureKind::Shot) last = first;
 
     // A stretch of a parallel capture writes where its parent says, with no
     // soundtrack of its own, frames numbered from its place in the whole.
@@ -176,21 +173,17 @@ int runCapture(const Options& asked) {
     PartRange partRange;
     if (o.partCount > 0 && !stretch) {
         PartRange part;
-        if (!partOfCapture(first, last, o.fps, o.partIndex, o.partCount, part)) {
+        if (!partOfCapture(timing, o.partIndex, o.partCount, part)) {
             std::fprintf(stderr, "nimbus-vale: --part %d/%d: the capture has only %lld frames, fewer than its parts\n",
-                         o.partIndex, o.partCount, static_cast<long long>(total));
+                         o.partIndex, o.partCount, static_cast<long long>(timing.frames()));
             return 2;
         }
-        firstFrame = static_cast<int>(part.first - first);
-        first = part.first;
-        last = part.last;
-        total = last - first + 1;
+        firstFrame = static_cast<int>(part.first - timing.first());
+        timing = timing.holding(part.first, part.last);
         part.look = partLook(o);
         partRange = part;
     }
-    // The soundtrack of exactly the captured frames, from the first one on.
-    const std::int32_t audioStart = gridFrameTime(first, o.fps);
-    const std::int32_t audioEnd = gridFrameTime(last + 1, o.fps);
+    const std::int64_t total = timing.frames();
 
     std::string ffmpeg;
     if (o.capture == CaptureKind::Video) {
@@ -224,7 +217,7 @@ int runCapture(const Options& asked) {
     // hold even in one process is refused here.
     StretchShape shape;
     if (!stretch) {
-        shape = chooseStretches(o, first, last);
+        shape = chooseStretches(o, timing);
         if (!shape.fitsMemory) return 2;
     }
     CaptureOutput output;
@@ -236,7 +229,7 @@ int runCapture(const Options& asked) {
     const std::string target = stretch ? o.captureOut : output.work();
     if (o.capture != CaptureKind::Shot && !stretch) {
         if (shape.stretches > 1) {
-            return runStretches(o, first, last, shape, firstFrame, partTag.empty() ? nullptr : &partRange, music, ffmpeg,
+            return runStretches(o, timing, shape, firstFrame, partTag.empty() ? nullptr : &partRange, music, ffmpeg,
                                 output);
         }
         // One process: its raster threads still follow the cores it may use.
@@ -247,7 +240,7 @@ int runCapture(const Options& asked) {
     }
 
     SoundtrackMix mix;
-    if (sound && !stretch) mix.start(music, audioStart, audioEnd);
+    if (sound && !stretch) mix.start(music, timing);
     RenderedAudio* audio = nullptr;
     std::vector<unsigned char> wav;
     if (o.capture == CaptureKind::Video && sound && !stretch) {
@@ -266,11 +259,11 @@ int runCapture(const Options& asked) {
         auto video = std::make_unique<FfmpegSink>();
         if (!stretch) {
             if (sound) wav = wavBytes(*audio);
-            video->chapters = chapterMetadata(captureChapters(audioStart, audioEnd));
+            video->chapters = chapterMetadata(captureChapters(timing));
             video->partTag = partTag;
         }
         video->encoderThreads = encoderThreads;
-        if (!video->start(ffmpeg, *format, target, captureFrameSize(), o.fps, stretch || !sound ? nullptr : &wav)) {
+        if (!video->start(ffmpeg, *format, target, captureFrameSize(), timing.fps(), stretch || !sound ? nullptr : &wav)) {
             std::fprintf(stderr, "nimbus-vale: %s\n", video->error.c_str());
             return 1;
         }
@@ -280,8 +273,8 @@ int runCapture(const Options& asked) {
     Progress progress(total, o.captureOut, stretch);
     CapturePlatform platform(*sink, progress, o);
     RunStart start;
-    start.historyFps = o.fps;
-    start.startMs = gridFrameTime(first, o.fps);
+    start.grid = timing;
+    start.startMs = timing.startDemoMs();
     int status = 0;
     // A stop before the first frame: none is drawn.
     if (!captureStopRequested()) {
@@ -290,7 +283,7 @@ int runCapture(const Options& asked) {
             start.startMs = o.startMs;
             status = runDemo(platform, clock, kDemoProgram, start);
         } else {
-            GridClock clock(first, last, o.fps);
+            GridClock clock(timing);
             status = runDemo(platform, clock, kDemoProgram, start);
         }
     }
@@ -316,8 +309,7 @@ int runCapture(const Options& asked) {
         // A directory's soundtrack is written last: the frames did not wait for it.
         end.soundtrack = mix.wait(end.error);
         if (end.soundtrack == nullptr) end.failed = true;
-        end.firstFrame = first;
-        end.fps = o.fps;
+        end.timing = timing;
     }
     return finishOutput(stretch ? nullptr : &output, end, progressSummary(progress, stretch ? nullptr : &output, o.captureOut));
 }

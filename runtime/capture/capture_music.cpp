@@ -23,11 +23,16 @@ bool loadCaptureMusic(bool wanted, CaptureMusic& music, std::string& error) {
     return true;
 }
 
-bool captureSoundtrack(const CaptureMusic& music, std::int32_t startMs, std::int32_t endMs, RenderedAudio& audio,
-                       std::string& error) {
+std::size_t captureSoundtrackFrames(const FrameTiming& timing, int rate) {
+    return soundtrackFrames(timing.outputMs(timing.first()), timing.outputMs(timing.last() + 1), rate);
+}
+
+bool captureSoundtrack(const CaptureMusic& music, const FrameTiming& timing, RenderedAudio& audio, std::string& error) {
+    const std::int32_t startMs = timing.startDemoMs();
+    const std::int32_t endMs = timing.endDemoMs();
     if (music.id == kNoMusic) {
         audio.rate = kCaptureAudioRate;
-        audio.frames.assign(soundtrackFrames(startMs, endMs, kCaptureAudioRate) * kAudioChannels, 0);
+        audio.frames.assign(captureSoundtrackFrames(timing, kCaptureAudioRate) * kAudioChannels, 0);
         return true;
     }
     if (renderSoundtrackOf(music.module, startMs, endMs, audio, error)) return true;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runtime/audio/soundtrack.h"
+#include "runtime/play/frame_timing.h"
 
 struct CaptureMusic {
     std::vector<std::uint8_t> module;  // the checked module; empty without music
@@ -18,7 +19,10 @@ struct CaptureMusic {
 // False with "PATH: <reason>" when it is wanted and cannot be loaded.
 bool loadCaptureMusic(bool wanted, CaptureMusic& music, std::string& error);
 
-// The soundtrack from startMs to endMs: the music's, or silence without music.
-// False with a reason when the music cannot be mixed.
-bool captureSoundtrack(const CaptureMusic& music, std::int32_t startMs, std::int32_t endMs, RenderedAudio& audio,
-                       std::string& error);
+// The soundtrack of the frames of `timing`, from the first one's demo time to
+// where the frame after the last would be: the music's, or silence without
+// music. False with a reason when the music cannot be mixed.
+bool captureSoundtrack(const CaptureMusic& music, const FrameTiming& timing, RenderedAudio& audio, std::string& error);
+
+// The sample frames that soundtrack holds at `rate`: the frames' time in the output.
+std::size_t captureSoundtrackFrames(const FrameTiming& timing, int rate);

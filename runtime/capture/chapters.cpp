@@ -8,6 +8,18 @@ std::vector<Chapter> captureChapters(std::int32_t firstMs, std::int32_t endMs) {
     return captureChapters(firstMs, endMs, kWindowTimes, kTimelineLength);
 }
 
+std::vector<Chapter> captureChapters(const FrameTiming& timing) {
+    const std::int32_t firstMs = timing.startDemoMs();
+    std::vector<Chapter> chapters = captureChapters(firstMs, timing.endDemoMs());
+    for (Chapter& c : chapters) {
+        c.startMs = timing.outputOffsetMs(firstMs + c.startMs);
+        c.endMs = timing.outputOffsetMs(firstMs + c.endMs);
+    }
+    // The last ends with the output's last frame.
+    if (!chapters.empty()) chapters.back().endMs = timing.outputSpanMs(timing.frames());
+    return chapters;
+}
+
 std::vector<Chapter> captureChapters(std::int32_t firstMs, std::int32_t endMs, const WindowTimes* table, int count) {
     std::vector<const WindowTimes*> windows;
     for (int i = 0; i < count; ++i) windows.push_back(&table[i]);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/play/frame_timing.h"
+
 struct Chapter {
     std::int32_t startMs, endMs;  // from the capture's first frame
     std::string title;
@@ -16,6 +18,9 @@ struct Chapter {
 // window's start to the next window's start; the first begins with the
 // capture and the last ends with it.
 std::vector<Chapter> captureChapters(std::int32_t firstMs, std::int32_t endMs);
+
+// The chapters of a capture of the frames of `timing`, in the output's time.
+std::vector<Chapter> captureChapters(const FrameTiming& timing);
 
 struct WindowTimes;
 // The same, over the `count` windows at `windows` instead of the timeline's.

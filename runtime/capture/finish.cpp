@@ -5,7 +5,7 @@
 #include "runtime/capture/formats.h"
 #include "runtime/sys/checksum.h"
 #include "runtime/sys/file_io.h"
-#include "runtime/play/fast_forward.h"
+#include "runtime/play/frame_timing.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ int finishOutput(CaptureOutput* output, OutputEnd& end, const OutputSummary& sum
         return ok ? (end.stopped ? 130 : 0) : 1;
     }
     if (ok && end.soundtrack != nullptr) {
-        keepSoundtrackOf(*end.soundtrack, end.firstFrame, end.kept, end.total, end.fps);
+        keepSoundtrackOf(*end.soundtrack, end.timing, end.kept);
         if (!writeWav(output->work() + kSoundtrackFile, *end.soundtrack, error)) {
             ok = false;
             error = "cannot write the soundtrack: " + asOutput(*output, error);
@@ -100,7 +100,7 @@ OutputSummary progressSummary(Progress& progress, const CaptureOutput* output, c
     };
 }
 
-void keepSoundtrackOf(RenderedAudio& audio, std::int64_t first, std::int64_t kept, std::int64_t total, int fps) {
-    if (kept >= total) return;
-    keepSoundtrackMs(audio, gridFrameTime(first + kept, fps) - gridFrameTime(first, fps));
+void keepSoundtrackOf(RenderedAudio& audio, const FrameTiming& timing, std::int64_t kept) {
+    if (kept >= timing.frames()) return;
+    keepSoundtrackMs(audio, timing.outputSpanMs(kept));
 }

@@ -20,8 +20,7 @@ struct OutputEnd {
     RenderedAudio* soundtrack = nullptr;       // a directory's, cut here to the frames kept
     const PartRange* part = nullptr;           // a directory part's tag, cut to the frames kept
     std::function<bool(const std::string& work, std::string& error)> seal;  // last step before the move into place
-    std::int64_t firstFrame = 0;               // the grid frame the soundtrack starts at
-    int fps = 0;
+    FrameTiming timing;                        // the frames asked for, where the soundtrack starts
     std::int64_t kept = 0, total = 0;          // frames the output holds, of those asked for
     bool stopped = false;                      // a stop request ended it early
     bool failed = false;                       // the frames could not all be made
@@ -40,6 +39,5 @@ int finishOutput(CaptureOutput* output, OutputEnd& end, const OutputSummary& sum
 // The summary of a capture through its progress line, with the name as the user gave it.
 OutputSummary progressSummary(Progress& progress, const CaptureOutput* output, const std::string& shownName);
 
-// Cuts the soundtrack of grid frames from `first` on to the first `kept` of
-// its `total` frames.
-void keepSoundtrackOf(RenderedAudio& audio, std::int64_t first, std::int64_t kept, std::int64_t total, int fps);
+// Cuts the soundtrack of the frames of `timing` to the sound of the first `kept`.
+void keepSoundtrackOf(RenderedAudio& audio, const FrameTiming& timing, std::int64_t kept);

@@ -25,7 +25,6 @@
 #include "runtime/sys/process.h"
 #include "runtime/sys/signals.h"
 #include "runtime/capture/sinks.h"
-#include "runtime/play/fast_forward.h"
 #include "runtime/platform/frame_image.h"
 #include "runtime/audio/soundtrack.h"
 
@@ -274,8 +273,7 @@ std::string readDirectoryPart(const std::string& path, PartRange& part) {
     RenderedAudio audio;
     std::string error;
     if (!readWav(dir + kSoundtrackFile, audio, error)) return error;
-    const std::size_t want = soundtrackFrames(gridFrameTime(part.first, part.fps), gridFrameTime(part.last + 1, part.fps),
-                                              audio.rate);
+    const std::size_t want = captureSoundtrackFrames(partTiming(part), audio.rate);
     if (audio.frames.size() != want * kAudioChannels) {
         return std::string(kSoundtrackFile) + " holds " + std::to_string(audio.frames.size() / kAudioChannels) +
                " sample frames, where its frames take " + std::to_string(want);
@@ -357,8 +355,7 @@ int joinDirectories(const Options& o) {
     if (end.stopped) end.kept = 0;
     else end.kept = end.total;
     end.soundtrack = &whole;
-    end.firstFrame = parts.front().first;
-    end.fps = parts.front().fps;
+    end.timing = partTiming(parts.front()).holding(parts.front().first, parts.back().last);
     return finishOutput(&output, end,
                         joinSummary(o.joinOut, output, paths.size(),
                                     "frames " + std::to_string(parts.front().first + numberOffset) + " to " +
@@ -424,8 +421,9 @@ int runJoin(const Options& o) {
             return 2;
         }
     }
-    const std::int32_t startMs = gridFrameTime(whole.first, whole.fps);
-    const std::int32_t endMs = gridFrameTime(whole.last + 1, whole.fps);
+    const FrameTiming timing = partTiming(whole);
+    const std::int32_t startMs = timing.startDemoMs();
+    const std::int32_t endMs = timing.endDemoMs();
 
     // The soundtrack and chapters of the whole range, as one capture of it has.
     CaptureOutput output;
@@ -448,7 +446,7 @@ int runJoin(const Options& o) {
         return 1;
     }
     RenderedAudio soundtrack;
-    if (!captureSoundtrack(music, startMs, endMs, soundtrack, error)) {
+    if (!captureSoundtrack(music, timing, soundtrack, error)) {
         std::fprintf(stderr, "nimbus-vale: --join: %s\n", error.c_str());
         return 1;
     }
@@ -459,7 +457,7 @@ int runJoin(const Options& o) {
     if (captureStopRequested()) {
         end.stopped = true;
     } else {
-        sink.chapters = chapterMetadata(captureChapters(startMs, endMs));
+        sink.chapters = chapterMetadata(captureChapters(timing));
         sink.partTag = partTagText(whole);
         if (sink.join(ffmpeg, format, listFile, output.work(), end.total, whole.fps, &wav, leadUs)) {
             end.sink = &sink;

@@ -130,13 +130,15 @@ std::string orderParts(std::vector<PartRange>& parts, std::vector<std::string>& 
     return "";
 }
 
-bool partOfCapture(std::int64_t first, std::int64_t last, int fps, int index, int count, PartRange& part) {
-    const std::vector<std::int64_t> starts = splitByCost(first, last, fps, count);
+bool partOfCapture(const FrameTiming& timing, int index, int count, PartRange& part) {
+    const std::vector<std::int64_t> starts = splitByCost(timing, count);
     if (index < 1 || index > static_cast<int>(starts.size()) || static_cast<int>(starts.size()) < count) return false;
     const std::size_t i = static_cast<std::size_t>(index - 1);
-    part = {starts[i], i + 1 < starts.size() ? starts[i + 1] - 1 : last, fps, "", ""};
+    part = {starts[i], i + 1 < starts.size() ? starts[i + 1] - 1 : timing.last(), timing.fps(), "", ""};
     return true;
 }
+
+FrameTiming partTiming(const PartRange& part) { return FrameTiming(part.fps).holding(part.first, part.last); }
 
 std::string concatList(const std::vector<JoinPiece>& pieces, int fps) {
     std::string list;

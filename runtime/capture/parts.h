@@ -50,9 +50,12 @@ bool parseDirectoryPart(const std::string& text, PartRange& range, FileSums& sum
 // gap or an overlap, on one frame grid; the reason when they do not.
 std::string orderParts(std::vector<PartRange>& parts, std::vector<std::string>& paths);
 
-// Part `index` (1 ... count) of grid frames first ... last, split as the
+// Part `index` (1 ... count) of the frames of `timing`, split as the
 // stretches are (by estimated work); false when there are fewer frames than parts.
-bool partOfCapture(std::int64_t first, std::int64_t last, int fps, int index, int count, PartRange& part);
+bool partOfCapture(const FrameTiming& timing, int index, int count, PartRange& part);
+
+// The frame grid a part's frames lie on, holding them.
+FrameTiming partTiming(const PartRange& part);
 
 // One video of a join and the frames it holds.
 struct JoinPiece {

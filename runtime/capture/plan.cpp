@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "runtime/play/fast_forward.h"
+#include "engine/demo.h"
+
 
 namespace {
 
@@ -59,20 +60,20 @@ double captureFrameCost(std::int32_t t) {
     return cost > 0 ? cost : kBackgroundMs;
 }
 
-double estimatedWorkMs(std::int64_t first, std::int64_t last, int fps) {
+double estimatedWorkMs(const FrameTiming& timing) {
     double work = 0;
-    for (std::int64_t k = first; k <= last; ++k) work += captureFrameCost(gridFrameTime(k, fps));
+    for (std::int64_t k = timing.first(); k <= timing.last(); ++k) work += captureFrameCost(timing.demoMs(k));
     return work;
 }
 
 namespace {
 
-// The estimated cost of frames 0 ... last of the fps grid, summed: cost[k] is
+// The estimated cost of frames 0 ... last of the grid, summed: cost[k] is
 // the cost of frames before k.
-std::vector<double> costBefore(std::int64_t last, int fps) {
+std::vector<double> costBefore(std::int64_t last, const FrameTiming& grid) {
     std::vector<double> before(static_cast<std::size_t>(last) + 2, 0.0);
     for (std::int64_t k = 0; k <= last; ++k) {
-        before[static_cast<std::size_t>(k) + 1] = before[static_cast<std::size_t>(k)] + captureFrameCost(gridFrameTime(k, fps));
+        before[static_cast<std::size_t>(k) + 1] = before[static_cast<std::size_t>(k)] + captureFrameCost(grid.demoMs(k));
     }
     return before;
 }
@@ -99,11 +100,12 @@ std::vector<std::int64_t> greedyStarts(const std::vector<double>& before, std::i
 
 }  // namespace
 
-std::vector<std::int64_t> splitByCost(std::int64_t first, std::int64_t last, int fps, int count) {
-    const std::int64_t frames = last - first + 1;
+std::vector<std::int64_t> splitByCost(const FrameTiming& timing, int count) {
+    const std::int64_t first = timing.first(), last = timing.last();
+    const std::int64_t frames = timing.frames();
     if (frames <= 0) return {};
     count = static_cast<int>(std::clamp<std::int64_t>(count, 1, frames));
-    const std::vector<double> before = costBefore(last, fps);
+    const std::vector<double> before = costBefore(last, timing);
     // The smallest largest stretch that `count` stretches can have.
     double low = 0, high = stretchWork(before, first, last);
     for (int i = 0; i < 60 && high - low > 1e-6 * high; ++i) {
@@ -131,10 +133,11 @@ std::vector<std::int64_t> splitByCost(std::int64_t first, std::int64_t last, int
     return starts;
 }
 
-std::vector<std::int64_t> queuePieces(std::int64_t first, std::int64_t last, int fps, int processes) {
+std::vector<std::int64_t> queuePieces(const FrameTiming& timing, int processes) {
+    const std::int64_t first = timing.first(), last = timing.last();
     if (last < first) return {};
     if (processes <= 1) return {first};
-    const std::vector<double> before = costBefore(last, fps);
+    const std::vector<double> before = costBefore(last, timing);
     const double whole = stretchWork(before, first, last);
     // A small capture: pieces of a processes-th of it.
     const double smallest = std::min(kMinStartUpsPerPiece * kPieceStartMs, whole / processes);

@@ -9,33 +9,33 @@
 #include <vector>
 
 #include "assets/timeline_table.h"
+#include "runtime/play/frame_timing.h"
 
 // The estimated time, in ms, that a capture spends on the frame at demo time
 // t: the frame's own work plus the cost of every window that contains t.
 double captureFrameCost(std::int32_t t);
 
-// The first grid frame of each of `count` pieces that together hold frames
-// first ... last of the fps grid, placed so that the largest estimated work of
+// The first grid frame of each of `count` pieces that together hold the
+// frames of `timing`, placed so that the largest estimated work of
 // a piece (its own frames: a frame costs only itself) is as small as it can
 // be. Piece i holds frames [result[i], result[i + 1] - 1], the last one up to
-// `last`. Every piece holds at least one frame: count is reduced to the
+// the last frame. Every piece holds at least one frame: count is reduced to the
 // number of frames when there are fewer.
-std::vector<std::int64_t> splitByCost(std::int64_t first, std::int64_t last, int fps, int count);
+std::vector<std::int64_t> splitByCost(const FrameTiming& timing, int count);
 
 // The first grid frame of each piece of the queue that `processes` processes
-// side by side take in turn, for frames first ... last of the fps grid (as
-// splitByCost gives them). The first two thirds of the work are cut into
+// side by side take in turn, for the frames of `timing` (as splitByCost
+// gives them). The first two thirds of the work are cut into
 // pieces of a (3 x processes)-th of it; then each piece takes a processes-th
 // of what is left, down to a smallest piece worth its start-up. So the
 // processes end close together however far the estimates are off (some
 // seconds of a window cost twice what its row says), with not many more
 // pieces than pieces of one size would need. At least `processes` pieces
 // when the frames allow, each of one frame or more.
-std::vector<std::int64_t> queuePieces(std::int64_t first, std::int64_t last, int fps, int processes);
+std::vector<std::int64_t> queuePieces(const FrameTiming& timing, int processes);
 
-// The estimated work, in ms, of frames first ... last of the fps grid at the
-// default size.
-double estimatedWorkMs(std::int64_t first, std::int64_t last, int fps);
+// The estimated work, in ms, of the frames of `timing` at the default size.
+double estimatedWorkMs(const FrameTiming& timing);
 
 // What a capture's frames are, for the memory they take.
 struct FrameMemory {

@@ -26,7 +26,6 @@
 #include "runtime/sys/memory.h"
 #include "runtime/sys/signals.h"
 #include "runtime/capture/sinks.h"
-#include "runtime/play/fast_forward.h"
 #include "runtime/audio/music.h"
 #include "runtime/audio/soundtrack.h"
 
@@ -59,7 +58,8 @@ struct Stretch {
 };
 
 // Starts this program again on one stretch, its stderr piped back to us.
-bool startStretch(const Options& o, std::int64_t offset, Stretch& s, const StretchShape& shape, std::string& error) {
+bool startStretch(const Options& o, const FrameTiming& timing, std::int64_t offset, Stretch& s, const StretchShape& shape,
+                  std::string& error) {
     int err[2];
     if (pipe2(err, O_CLOEXEC) != 0) {
         error = std::string("cannot start a stretch: no pipe: ") + std::strerror(errno);
@@ -67,8 +67,8 @@ bool startStretch(const Options& o, std::int64_t offset, Stretch& s, const Stret
     }
     Options own = o;
     own.captureOut = s.out;
-    own.startMs = gridFrameTime(s.first, o.fps);
-    own.endMs = gridFrameTime(s.last, o.fps);
+    own.startMs = timing.demoMs(s.first);
+    own.endMs = timing.demoMs(s.last);
     own.jobs = 1;
     own.partIndex = own.partCount = 0;  // the stretch is already this process's share
     std::vector<std::string> args = optionArguments(own);
@@ -160,8 +160,8 @@ bool takeStretchRole(int& firstFrame, int& encoderThreads) {
     return true;
 }
 
-StretchShape chooseStretches(const Options& o, std::int64_t first, std::int64_t last) {
-    const std::int64_t total = last - first + 1;
+StretchShape chooseStretches(const Options& o, const FrameTiming& timing) {
+    const std::int64_t total = timing.frames();
     FrameMemory memory;
     memory.width = o.width;
     memory.height = o.height;
@@ -174,7 +174,7 @@ StretchShape chooseStretches(const Options& o, std::int64_t first, std::int64_t 
         // A format whose pieces nothing joins is written by one process.
         if (format->pieces == PieceJoin::None) jobs = 1;
     }
-    const StretchShape shape = chooseStretchShape(usableCores(), estimatedWorkMs(first, last, o.fps), total, jobs,
+    const StretchShape shape = chooseStretchShape(usableCores(), estimatedWorkMs(timing), total, jobs,
                                                   memory, availableMemoryBytes());
     if (!shape.fitsMemory) {
         std::fprintf(stderr,
@@ -189,10 +189,10 @@ StretchShape chooseStretches(const Options& o, std::int64_t first, std::int64_t 
     return shape;
 }
 
-int runStretches(const Options& o, std::int64_t first, std::int64_t last, const StretchShape& shape,
-                 std::int64_t frameBase, const PartRange* part, const CaptureMusic& music, const std::string& ffmpeg,
-                 CaptureOutput& output) {
-    const std::int64_t total = last - first + 1;
+int runStretches(const Options& o, const FrameTiming& timing, const StretchShape& shape, std::int64_t frameBase,
+                 const PartRange* part, const CaptureMusic& music, const std::string& ffmpeg, CaptureOutput& output) {
+    const std::int64_t first = timing.first(), last = timing.last();
+    const std::int64_t total = timing.frames();
     const bool video = o.capture == CaptureKind::Video;
     const CaptureFormat* format = captureFormatFor(o.captureOut);
     const bool withSound = !video || hasSound(*format);
@@ -208,7 +208,7 @@ int runStretches(const Options& o, std::int64_t first, std::int64_t last, const 
     // The pieces, in the order of the timeline: each process takes the next
     // one when it is done with its own, so those that draw cheap frames take
     // more of them, and a stop keeps everything before the first gap.
-    const std::vector<std::int64_t> starts = queuePieces(first, last, o.fps, shape.stretches);
+    const std::vector<std::int64_t> starts = queuePieces(timing, shape.stretches);
     const int count = static_cast<int>(starts.size());
     std::vector<Stretch> pieces(starts.size());
     for (int i = 0; i < count; ++i) {
@@ -240,8 +240,7 @@ int runStretches(const Options& o, std::int64_t first, std::int64_t last, const 
     std::atomic<bool> mixed{false};
     std::thread mixer([&] {
         if (withSound) {
-            mixedWell =
-                captureSoundtrack(music, gridFrameTime(first, o.fps), gridFrameTime(last + 1, o.fps), audio, mixError);
+            mixedWell = captureSoundtrack(music, timing, audio, mixError);
         } else {
             mixedWell = true;
         }
@@ -293,7 +292,7 @@ int runStretches(const Options& o, std::int64_t first, std::int64_t last, const 
         if (!killedAll && grace.expired()) killAll();
         while (ok && !stopping && !pieceStopped && next < count && running() < sideBySide) {
             Stretch& s = pieces[static_cast<std::size_t>(next++)];
-            if (!startStretch(o, frameBase + s.first - first, s, shape, error)) {
+            if (!startStretch(o, timing, frameBase + s.first - first, s, shape, error)) {
                 std::fprintf(stderr, "nimbus-vale: %s\n", error.c_str());
                 ok = false;
                 killAll();
@@ -414,7 +413,7 @@ int runStretches(const Options& o, std::int64_t first, std::int64_t last, const 
             sink.soundPrimingUs = primingUs;
             sink.soundFile = soundFile;
         } else {
-            keepSoundtrackOf(audio, first, kept, total, o.fps);
+            keepSoundtrackOf(audio, timing, kept);
             wav = wavBytes(audio);
         }
         if (part != nullptr) {
@@ -425,10 +424,9 @@ int runStretches(const Options& o, std::int64_t first, std::int64_t last, const 
                 return sealVideoPart(ffmpeg, *format, work, partTagText(held), why);
             };
         }
-        sink.chapters =
-            chapterMetadata(captureChapters(gridFrameTime(first, o.fps), gridFrameTime(first + kept, o.fps)));
-        if (!writeJoinList(list, joined, o.fps, end.error) ||
-            !sink.join(ffmpeg, *format, list, output.work(), kept, o.fps,
+        sink.chapters = chapterMetadata(captureChapters(timing.holding(first, first + kept - 1)));
+        if (!writeJoinList(list, joined, timing.fps(), end.error) ||
+            !sink.join(ffmpeg, *format, list, output.work(), kept, timing.fps(),
                        withSound && sink.soundFile.empty() ? &wav : nullptr)) {
             end.failed = true;
             if (end.error.empty()) end.error = sink.error;
@@ -439,8 +437,7 @@ int runStretches(const Options& o, std::int64_t first, std::int64_t last, const 
         dropFramesFrom(output.work(), frameBase + kept);
         end.part = part;
         end.soundtrack = &audio;
-        end.firstFrame = first;
-        end.fps = o.fps;
+        end.timing = timing;
     }
     return finishOutput(&output, end, progressSummary(progress, &output, o.captureOut));
 }

@@ -14,21 +14,21 @@
 #include "runtime/options/options.h"
 #include "runtime/capture/plan.h"
 
-// How grid frames [first, last] render: the frame loop spends most of its
+// How the frames of `timing` render: the frame loop spends most of its
 // time on one thread (Mesa draws smoothed points and lines there), so
 // separate stretches use more of the machine. Their number and GL threads
 // follow the cores this process may use and the frames' estimated work,
 // unless --jobs gives the number.
-StretchShape chooseStretches(const Options& options, std::int64_t first, std::int64_t last);
+StretchShape chooseStretches(const Options& options, const FrameTiming& timing);
 
-// Renders grid frames [first, last] in the pieces and processes of `shape`,
+// Renders the frames of `timing` in the pieces and processes of `shape`,
 // the pieces' boundaries placed by estimated work, into the output's working
 // name, joins them (a video's soundtrack encoded while they draw) and moves
 // the result into place; returns the exit status. After a stop the output
 // holds every frame up to the first gap. A directory's frames are
 // numbered from frameBase; the output gets the tag of `part` when it is one
 // part of a capture (nullptr when not).
-int runStretches(const Options& options, std::int64_t first, std::int64_t last, const StretchShape& shape,
+int runStretches(const Options& options, const FrameTiming& timing, const StretchShape& shape,
                  std::int64_t frameBase, const PartRange* part, const CaptureMusic& music, const std::string& ffmpeg,
                  CaptureOutput& output);
 

@@ -12,6 +12,7 @@
 #include "engine/frame.h"
 #include "runtime/capture/formats.h"
 #include "runtime/options/values.h"
+#include "runtime/play/frame_timing.h"
 
 struct Options {
     bool smoothing = true;        // "--no-smooth" clears it
@@ -38,6 +39,10 @@ struct Options {
     std::string joinOut;          // --join OUT PART...: the whole, put together from its parts
     std::vector<std::string> joinParts;
 };
+
+// The frame grid of a run with these options: --fps frames a second (a
+// capture's, and the grid a seek replays the history on).
+FrameTiming frameGrid(const Options& options);
 
 // The most parts --part splits a capture into.
 constexpr int kMaxParts = 1000;

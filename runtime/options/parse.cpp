@@ -189,3 +189,5 @@ std::vector<std::string> optionArguments(const Options& o) {
     }
     return args;
 }
+
+FrameTiming frameGrid(const Options& o) { return FrameTiming(o.fps); }

@@ -54,7 +54,7 @@ bool DemoRun::begin() {
     }
     if (start_.startMs > 0) {
         platform_.cueMusic(start_.startMs);
-        fastForward(start_.startMs, start_.historyFps, program_.timeline, program_.timelineLength);
+        fastForward(start_.startMs, start_.grid, program_.timeline, program_.timelineLength);
     }
     platform_.startMusic();
     startTicks_ = clock_.start();
@@ -109,7 +109,7 @@ bool DemoRun::controlledFrame() {
         musicCued_ = true;
         clearColor = Vector3(1, 1, 1);
         restoreGlState(startUpState_);
-        fastForward(f.timeMs, start_.historyFps, program_.timeline, program_.timelineLength);
+        fastForward(f.timeMs, start_.grid, program_.timeline, program_.timelineLength);
     }
     // The music rests while the picture holds (paused, or at the end), cued
     // at the time held, and goes on with the picture from exactly there.

@@ -6,6 +6,7 @@
 
 #include "runtime/play/controls.h"
 #include "runtime/play/fast_forward.h"
+#include "runtime/play/frame_timing.h"
 #include "runtime/play/gl_snapshot.h"
 #include "runtime/play/gl_state.h"
 #include "runtime/play/overlay.h"
@@ -111,10 +112,10 @@ private:
 };
 
 // Where a run begins: at startMs, with the history of the frames before it
-// played on a grid of historyFps frames per second (see fastForward).
+// played on the frame grid `grid` (see fastForward).
 struct RunStart {
     std::int32_t startMs = 0;
-    int historyFps = 60;
+    FrameTiming grid;
     // The live controls (--controls): keys pause, step, jump and loop, and the
     // run holds at its end until Escape.
     bool controls = false;

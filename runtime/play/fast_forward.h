@@ -4,12 +4,8 @@
 
 #include <cstdint>
 
+#include "runtime/play/frame_timing.h"
 #include "runtime/play/timeline.h"
-
-// Demo time of frame k on a grid of fps frames per second: round(k * 1000 / fps).
-std::int32_t gridFrameTime(std::int64_t k, int fps);
-// The index of the first grid frame at or after t.
-std::int64_t firstGridFrameAtOrAfter(std::int32_t t, int fps);
 
 // Brings a run to the moment `target` as a viewer who watched from 0 would
 // find it, without showing anything (into the back buffer, which the next
@@ -20,4 +16,4 @@ std::int64_t firstGridFrameAtOrAfter(std::int32_t t, int fps);
 // frame at `target` would inherit. Nothing else of an earlier frame reaches a
 // later one, so the frames from here on are those of a run from 0: a capture's
 // stretches and pieces, --start, a live jump and a screenshot all start so.
-void fastForward(std::int32_t target, int fps, const TimelineEntry* timeline, int length);
+void fastForward(std::int32_t target, const FrameTiming& grid, const TimelineEntry* timeline, int length);

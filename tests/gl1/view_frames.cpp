@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
     std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
     int failures = 0;
     for (const std::int32_t t : times) {
-        fastForward(t, 60, kTimeline, kTimelineLength);
+        fastForward(t, FrameTiming(60), kTimeline, kTimelineLength);
 #ifdef NV_THROUGH_GL1
         gl1::resetStats();
 #endif

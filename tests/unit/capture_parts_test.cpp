@@ -50,11 +50,11 @@ TEST(CaptureParts, LookNamesEveryOptionThatChangesTheOutput) {
 }
 
 TEST(CaptureParts, PartsAreTheStretchSplitAndCoverTheCapture) {
-    const std::vector<std::int64_t> starts = splitByCost(1200, 1500, 10, 3);
+    const std::vector<std::int64_t> starts = splitByCost(FrameTiming(10).holding(1200, 1500), 3);
     std::int64_t next = 1200;
     for (int k = 1; k <= 3; ++k) {
         PartRange p;
-        ASSERT_TRUE(partOfCapture(1200, 1500, 10, k, 3, p));
+        ASSERT_TRUE(partOfCapture(FrameTiming(10).holding(1200, 1500), k, 3, p));
         EXPECT_EQ(p.first, starts[static_cast<std::size_t>(k - 1)]);
         EXPECT_EQ(p.first, next);
         EXPECT_EQ(p.fps, 10);
@@ -62,7 +62,7 @@ TEST(CaptureParts, PartsAreTheStretchSplitAndCoverTheCapture) {
     }
     EXPECT_EQ(next, 1501);
     PartRange p;
-    EXPECT_FALSE(partOfCapture(10, 12, 60, 4, 4, p));  // three frames, four parts
+    EXPECT_FALSE(partOfCapture(FrameTiming(60).holding(10, 12), 4, 4, p));  // three frames, four parts
 }
 
 TEST(CaptureParts, JoinOrderFollowsTheFramesAndRefusesGapsAndOverlaps) {

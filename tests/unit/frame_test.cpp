@@ -186,7 +186,7 @@ std::vector<FrameDigest> viewFrames(const FrameGeometry& frame, float expectScal
         // What a viewer from the start would see (the automaton's generations,
         // the city's background), played unrecorded.
         rgl::setMode(rgl::Mode::CountOnly);
-        fastForward(w.viewMs, 10, kTimeline, kTimelineLength);
+        fastForward(w.viewMs, FrameTiming(10), kTimeline, kTimelineLength);
         rgl::setMode(rgl::Mode::Record);
         rgl::clearLog();
         drawDemoFrame(w.viewMs, kTimeline, kTimelineLength);

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "runtime/play/fast_forward.h"
+#include "runtime/play/frame_timing.h"
 #include "runtime/capture/formats.h"
 #include "runtime/capture/plan.h"
 
@@ -15,7 +15,7 @@ std::vector<double> stretchWork(const std::vector<std::int64_t>& starts, std::in
     std::vector<double> work;
     for (std::size_t i = 0; i < starts.size(); ++i) {
         const std::int64_t end = i + 1 < starts.size() ? starts[i + 1] - 1 : last;
-        work.push_back(estimatedWorkMs(starts[i], end, fps));
+        work.push_back(estimatedWorkMs(FrameTiming(fps).holding(starts[i], end)));
     }
     return work;
 }
@@ -40,7 +40,7 @@ TEST(StretchPlan, SplitCoversEveryFrameOnceWithBalancedWork) {
         {1020, 1031, 60, 4},     // a few frames each
     };
     for (const Case& c : cases) {
-        const std::vector<std::int64_t> starts = splitByCost(c.first, c.last, c.fps, c.count);
+        const std::vector<std::int64_t> starts = splitByCost(FrameTiming(c.fps).holding(c.first, c.last), c.count);
         ASSERT_EQ(static_cast<int>(starts.size()), c.count) << c.first;
         EXPECT_EQ(starts.front(), c.first);
         for (std::size_t i = 1; i < starts.size(); ++i) EXPECT_GT(starts[i], starts[i - 1]) << c.first;
@@ -55,7 +55,9 @@ TEST(StretchPlan, SplitCoversEveryFrameOnceWithBalancedWork) {
         EXPECT_LE(most, *std::max_element(equalWork.begin(), equalWork.end()) + 1e-9) << c.first;
         // The others come within a tenth of it, or of one frame where the pieces are a few frames each.
         double frame = 0;
-        for (std::int64_t k = c.first; k <= c.last; ++k) frame = std::max(frame, estimatedWorkMs(k, k, c.fps));
+        for (std::int64_t k = c.first; k <= c.last; ++k) {
+            frame = std::max(frame, estimatedWorkMs(FrameTiming(c.fps).holding(k, k)));
+        }
         EXPECT_GE(*std::min_element(work.begin(), work.end()), std::min(0.9 * most, most - frame)) << c.first;
     }
 }
@@ -63,11 +65,11 @@ TEST(StretchPlan, SplitCoversEveryFrameOnceWithBalancedWork) {
 TEST(StretchPlan, WholeDemoSplitIsNotEqualLengths) {
     // The cheap credits and star burst make the first stretch far longer
     // than the one over the jellyfish.
-    const std::vector<std::int64_t> starts = splitByCost(0, 17999, 60, 6);
+    const std::vector<std::int64_t> starts = splitByCost(FrameTiming(60).holding(0, 17999), 6);
     const std::int64_t firstLength = starts[1] - starts[0];
     std::int64_t jellyLength = 0;
     for (std::size_t i = 0; i + 1 < starts.size(); ++i) {
-        if (gridFrameTime(starts[i], 60) <= 175000 && gridFrameTime(starts[i + 1], 60) > 175000) {
+        if (FrameTiming(60).demoMs(starts[i]) <= 175000 && FrameTiming(60).demoMs(starts[i + 1]) > 175000) {
             jellyLength = starts[i + 1] - starts[i];
         }
     }
@@ -76,9 +78,9 @@ TEST(StretchPlan, WholeDemoSplitIsNotEqualLengths) {
 }
 
 TEST(StretchPlan, MoreStretchesThanFramesAreCutToOnePerFrame) {
-    EXPECT_EQ(splitByCost(10, 12, 60, 8), (std::vector<std::int64_t>{10, 11, 12}));
-    EXPECT_EQ(splitByCost(10, 10, 60, 3), (std::vector<std::int64_t>{10}));
-    EXPECT_TRUE(splitByCost(10, 9, 60, 3).empty());
+    EXPECT_EQ(splitByCost(FrameTiming(60).holding(10, 12), 8), (std::vector<std::int64_t>{10, 11, 12}));
+    EXPECT_EQ(splitByCost(FrameTiming(60).holding(10, 10), 3), (std::vector<std::int64_t>{10}));
+    EXPECT_TRUE(splitByCost(FrameTiming(60).holding(10, 9), 3).empty());
 }
 
 // The default frames, and memory enough for any number of their stretches.
@@ -86,7 +88,7 @@ const FrameMemory kSmall = {640, 480, 0, 160, 9.5};
 constexpr std::uint64_t kPlenty = 1ull << 40;
 
 TEST(StretchPlan, ShapeFollowsTheCoresAndTheWork) {
-    const double whole = estimatedWorkMs(0, 17999, 60);
+    const double whole = estimatedWorkMs(FrameTiming(60).holding(0, 17999));
     const StretchShape many = chooseStretchShape(15, whole, 18000, 0, kSmall, kPlenty);
     const StretchShape two = chooseStretchShape(2, whole, 18000, 0, kSmall, kPlenty);
     const StretchShape one = chooseStretchShape(1, whole, 18000, 0, kSmall, kPlenty);
@@ -104,9 +106,9 @@ TEST(StretchPlan, ShapeFollowsTheCoresAndTheWork) {
     // Short work is not worth a stretch's start-up, however many the cores;
     // a second of the heaviest frames is spread over a few processes (on two
     // cores, two).
-    EXPECT_EQ(chooseStretchShape(64, estimatedWorkMs(0, 59, 60), 60, 0, kSmall, kPlenty).stretches, 1);
-    EXPECT_EQ(chooseStretchShape(64, estimatedWorkMs(600, 660, 60), 61, 0, kSmall, kPlenty).stretches, 1);
-    const double lateSecond = estimatedWorkMs(16740, 16800, 60);
+    EXPECT_EQ(chooseStretchShape(64, estimatedWorkMs(FrameTiming(60).holding(0, 59)), 60, 0, kSmall, kPlenty).stretches, 1);
+    EXPECT_EQ(chooseStretchShape(64, estimatedWorkMs(FrameTiming(60).holding(600, 660)), 61, 0, kSmall, kPlenty).stretches, 1);
+    const double lateSecond = estimatedWorkMs(FrameTiming(60).holding(16740, 16800));
     for (const int cores : {15, 64}) {
         const int late = chooseStretchShape(cores, lateSecond, 61, 0, kSmall, kPlenty).stretches;
         EXPECT_GE(late, 2) << cores;
@@ -134,7 +136,7 @@ TEST(StretchPlan, QueuePiecesShrinkTowardsTheEnd) {
     for (const Case& c : cases) {
         const std::string what = std::to_string(c.first) + "-" + std::to_string(c.last) + " at " +
                                  std::to_string(c.fps) + " fps, " + std::to_string(c.processes) + " processes";
-        const std::vector<std::int64_t> starts = queuePieces(c.first, c.last, c.fps, c.processes);
+        const std::vector<std::int64_t> starts = queuePieces(FrameTiming(c.fps).holding(c.first, c.last), c.processes);
         ASSERT_FALSE(starts.empty()) << what;
         EXPECT_EQ(starts.front(), c.first) << what;
         for (std::size_t i = 1; i < starts.size(); ++i) EXPECT_GT(starts[i], starts[i - 1]) << what;
@@ -146,19 +148,19 @@ TEST(StretchPlan, QueuePiecesShrinkTowardsTheEnd) {
     // The whole demo: several pieces a process, not many more, and the last
     // round of pieces far smaller than the first, so that the processes end
     // close together; the largest no more than a thirty-sixth of the whole.
-    const std::vector<std::int64_t> starts = queuePieces(0, 18000, 60, 12);
+    const std::vector<std::int64_t> starts = queuePieces(FrameTiming(60).holding(0, 18000), 12);
     const std::vector<double> work = stretchWork(starts, 18000, 60);
-    const double whole = estimatedWorkMs(0, 18000, 60);
+    const double whole = estimatedWorkMs(FrameTiming(60).holding(0, 18000));
     EXPECT_GE(starts.size(), 24u);
     EXPECT_LE(starts.size(), 60u);
     for (std::size_t i = work.size() - 12; i < work.size(); ++i) EXPECT_LT(work[i], work.front() / 2) << i;
-    EXPECT_LT(*std::max_element(work.begin(), work.end()), whole / 36 + estimatedWorkMs(0, 0, 60) * 200);
+    EXPECT_LT(*std::max_element(work.begin(), work.end()), whole / 36 + estimatedWorkMs(FrameTiming(60).holding(0, 0)) * 200);
     // One process takes the whole as one piece.
-    EXPECT_EQ(queuePieces(0, 18000, 60, 1).size(), 1u);
+    EXPECT_EQ(queuePieces(FrameTiming(60).holding(0, 18000), 1).size(), 1u);
 }
 
 TEST(StretchPlan, ShapeFitsTheMemory) {
-    const double whole = estimatedWorkMs(0, 17999, 60);
+    const double whole = estimatedWorkMs(FrameTiming(60).holding(0, 17999));
     constexpr std::uint64_t kGB = 1000000000;
     const CaptureFormat& mkv = *captureFormatFor("x.mkv");
     const FrameMemory hd = {1920, 1080, 0, mkv.encoderBytesPerPixel, mkv.encoderBytesPerPixelPerThread};
