@@ -5,8 +5,9 @@
 # runtime, its folders run down too:
 #   runtime (entry point) -> capture -> platform -> play, audio -> sys
 # (play draws with GL and knows nothing of SDL, sound or files), and
-# capture -> options -> the formats table (runtime/capture/formats.h): the
-# option table touches no file, so the web page builds it too; the runtime
+# capture -> options -> the formats table (runtime/capture/formats.h) and
+# the frame timing (runtime/play/frame_timing.h, no GL): the option table
+# touches no file, so the web page builds it too; the runtime
 # includes from scenes/ only the timeline table and the shared textures (it
 # names no scene), and no two modules (a .h with its .cpp) include each other
 # in a circle. Prints every breach and exits 1 when there is one.
@@ -48,7 +49,7 @@ function runtimeAllowed(from, to,    f, t) {
     if (f == "runtime/audio") return t == "runtime/sys"
     if (f == "runtime/play") return 0
     if (f == "runtime/platform") return t == "runtime/play" || t == "runtime/audio" || t == "runtime/sys"
-    if (f == "runtime/options") return to == "runtime/capture/formats.h"
+    if (f == "runtime/options") return to == "runtime/capture/formats.h" || to == "runtime/play/frame_timing.h"
     if (f == "runtime/capture") return t == "runtime/platform" || t == "runtime/play" || t == "runtime/audio" ||
                                        t == "runtime/sys" || t == "runtime/options"
     return 0
