@@ -164,10 +164,32 @@ __attribute__((constructor)) void resolveAll() {
     mallopt(M_TRIM_THRESHOLD, 64 << 20);
 }
 
+// Each attribute has an array of its own, vertex i at index i of each, so a
+// block writes (and Mesa reads) only the attributes its vertices carry: the
+// star burst's 30 000 points are 12 bytes each, not 36.
+struct Position {
+    GLfloat v[3];
+};
+struct Colour {
+    GLfloat v[4];
+};
+struct TexCoord {
+    GLfloat v[2];
+};
+static_assert(sizeof(Position) == 12 && sizeof(Colour) == 16 && sizeof(TexCoord) == 8, "tightly packed arrays");
+
+// One vertex with all its attributes: a cut block's shared vertices, kept
+// whole because the next piece may carry more attributes than this one.
 struct Vertex {
-    GLfloat position[3];
-    GLfloat colour[4];
-    GLfloat texCoord[2];
+    Position position;
+    Colour colour;
+    TexCoord texCoord;
+};
+
+struct Arrays {
+    Position* position = nullptr;
+    Colour* colour = nullptr;
+    TexCoord* texCoord = nullptr;
 };
 
 // 4.5 MB: far more than the demo's blocks between two flushes (Mesa's own
@@ -190,9 +212,11 @@ struct Draw {
 
 struct Collected {
     // Where the vertices go: straight into the buffer object the draws read
-    // (below), or here when GL gives no mapping.
-    Vertex* vertices = nullptr;
-    Vertex spare[kVertexCapacity];
+    // (below), or into the spare arrays when GL gives no mapping.
+    Arrays to;
+    Position sparePosition[kVertexCapacity];
+    Colour spareColour[kVertexCapacity];
+    TexCoord spareTexCoord[kVertexCapacity];
     GLsizei used = 0;
     Draw draws[kDrawCapacity];
     int drawCount = 0;
@@ -243,7 +267,12 @@ struct ArrayState {
 ArrayState arrays;
 
 // The buffer object the draws read, and where the next flush's vertices go.
+// Each half holds the arrays one after the other: kRingVertices positions,
+// then as many colours, then as many texture coordinates.
 constexpr GLint kRingVertices = 4 * kVertexCapacity;
+constexpr std::size_t kColourOffset = sizeof(Position) * kRingVertices;
+constexpr std::size_t kTexCoordOffset = kColourOffset + sizeof(Colour) * kRingVertices;
+constexpr std::size_t kHalfBytes = kTexCoordOffset + sizeof(TexCoord) * kRingVertices;
 struct Ring {
     GLuint buffers[2] = {};  // two halves, each written while the other may still be read
     GLsync fences[2] = {};   // when the draws that read a half are done
@@ -279,20 +308,24 @@ void useHalf(int half) {
     ring.half = half;
     real_glBindBuffer(GL_ARRAY_BUFFER, ring.buffers[half]);
     const auto at = [](std::size_t offset) { return reinterpret_cast<const GLvoid*>(offset); };
-    real_glVertexPointer(3, GL_FLOAT, sizeof(Vertex), at(offsetof(Vertex, position)));
-    real_glColorPointer(4, GL_FLOAT, sizeof(Vertex), at(offsetof(Vertex, colour)));
-    real_glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), at(offsetof(Vertex, texCoord)));
+    real_glVertexPointer(3, GL_FLOAT, sizeof(Position), at(0));
+    real_glColorPointer(4, GL_FLOAT, sizeof(Colour), at(kColourOffset));
+    real_glTexCoordPointer(2, GL_FLOAT, sizeof(TexCoord), at(kTexCoordOffset));
 }
 
+// Where a collection from vertex BASE on keeps each attribute, as byte offsets in its half.
+std::size_t positionAt(GLint base) { return sizeof(Position) * static_cast<std::size_t>(base); }
+std::size_t colourAt(GLint base) { return kColourOffset + sizeof(Colour) * static_cast<std::size_t>(base); }
+std::size_t texCoordAt(GLint base) { return kTexCoordOffset + sizeof(TexCoord) * static_cast<std::size_t>(base); }
+
 void acquireCollection() {
-    if (c.vertices) return;
+    if (c.to.position) return;
     if (!real_glIsEnabled(GL_VERTEX_ARRAY)) {
         // A context of its own (a display made anew) starts with every array off.
         real_glGenBuffers(2, ring.buffers);
         for (int half = 1; half >= 0; --half) {
             useHalf(half);
-            real_glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(Vertex) * kRingVertices), nullptr,
-                              GL_STREAM_DRAW);
+            real_glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kHalfBytes), nullptr, GL_STREAM_DRAW);
             ring.fences[half] = nullptr;
         }
         real_glEnableClientState(GL_VERTEX_ARRAY);
@@ -314,46 +347,73 @@ void acquireCollection() {
         ring.next = 0;
     }
     ring.base = ring.next;
-    void* to = real_glMapBufferRange(GL_ARRAY_BUFFER, static_cast<GLintptr>(sizeof(Vertex)) * ring.base,
-                                     static_cast<GLsizeiptr>(sizeof(Vertex) * kVertexCapacity),
-                                     GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT |
-                                         GL_MAP_FLUSH_EXPLICIT_BIT);
+    // One mapping from this collection's first position to its last texture
+    // coordinate. The earlier collections' vertices inside that range are
+    // neither written nor flushed, so the draws still reading them keep them.
+    const std::size_t from = positionAt(ring.base);
+    void* to = real_glMapBufferRange(GL_ARRAY_BUFFER, static_cast<GLintptr>(from),
+                                     static_cast<GLsizeiptr>(texCoordAt(ring.base + kVertexCapacity) - from),
+                                     GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_FLUSH_EXPLICIT_BIT);
     ring.mapped = to != nullptr;
-    c.vertices = ring.mapped ? static_cast<Vertex*>(to) : c.spare;
+    if (ring.mapped) {
+        char* bytes = static_cast<char*>(to);
+        c.to.position = reinterpret_cast<Position*>(bytes);
+        c.to.colour = reinterpret_cast<Colour*>(bytes + (colourAt(ring.base) - from));
+        c.to.texCoord = reinterpret_cast<TexCoord*>(bytes + (texCoordAt(ring.base) - from));
+    } else {
+        c.to = {c.sparePosition, c.spareColour, c.spareTexCoord};
+    }
 }
 
-// Hands the first END vertices to the buffer object; the collection then needs acquiring again.
+// Hands the first END vertices to the buffer object (the colours and texture
+// coordinates only where the draws read them); the collection then needs
+// acquiring again.
 void releaseCollection(GLint end) {
-    if (!c.vertices) return;
-    const auto bytes = static_cast<GLsizeiptr>(sizeof(Vertex) * static_cast<std::size_t>(end));
+    if (!c.to.position) return;
+    const std::size_t n = static_cast<std::size_t>(end);
+    const std::size_t from = positionAt(ring.base);
+    const auto offset = [](std::size_t at) { return static_cast<GLintptr>(at); };
+    const auto size = [](std::size_t bytes) { return static_cast<GLsizeiptr>(bytes); };
     if (ring.mapped) {
-        if (end > 0) real_glFlushMappedBufferRange(GL_ARRAY_BUFFER, 0, bytes);
+        if (n > 0) {
+            real_glFlushMappedBufferRange(GL_ARRAY_BUFFER, 0, size(sizeof(Position) * n));
+            if (c.layoutColour)
+                real_glFlushMappedBufferRange(GL_ARRAY_BUFFER, offset(colourAt(ring.base) - from),
+                                              size(sizeof(Colour) * n));
+            if (c.layoutTexCoord)
+                real_glFlushMappedBufferRange(GL_ARRAY_BUFFER, offset(texCoordAt(ring.base) - from),
+                                              size(sizeof(TexCoord) * n));
+        }
         real_glUnmapBuffer(GL_ARRAY_BUFFER);
-    } else if (end > 0) {
-        real_glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(sizeof(Vertex)) * ring.base, bytes, c.spare);
+    } else if (n > 0) {
+        real_glBufferSubData(GL_ARRAY_BUFFER, offset(from), size(sizeof(Position) * n), c.sparePosition);
+        if (c.layoutColour)
+            real_glBufferSubData(GL_ARRAY_BUFFER, offset(colourAt(ring.base)), size(sizeof(Colour) * n),
+                                 c.spareColour);
+        if (c.layoutTexCoord)
+            real_glBufferSubData(GL_ARRAY_BUFFER, offset(texCoordAt(ring.base)), size(sizeof(TexCoord) * n),
+                                 c.spareTexCoord);
     }
     ring.next = ring.base + end;
-    c.vertices = nullptr;
+    c.to = Arrays{};
 }
 
-// Hands the collected draws to Mesa: one call per run of one mode.
+// Hands the collected draws to Mesa: one call per run of one mode. An
+// attribute the vertices do not carry is the current value, which every
+// vertex of the collection had (a new value would have flushed them first).
 void drawCollected() {
     if (c.drawCount == 0) {
         releaseCollection(0);
         return;
     }
-    const Vertex* v = c.vertices;
     GLint end = 0;
     for (int i = 0; i < c.drawCount; ++i) end = std::max(end, c.draws[i].first + c.draws[i].count);
-    GLfloat colour[4], texCoord[2];
-    std::memcpy(colour, v[c.draws[0].first].colour, sizeof colour);
-    std::memcpy(texCoord, v[c.draws[0].first].texCoord, sizeof texCoord);
     const GLint base = ring.base;
     releaseCollection(end);
     setArray(GL_COLOR_ARRAY, c.layoutColour, arrays.colour);
-    if (!c.layoutColour) setMesaColour(colour);
+    if (!c.layoutColour) setMesaColour(c.colour);
     setArray(GL_TEXTURE_COORD_ARRAY, c.layoutTexCoord, arrays.texCoord);
-    if (!c.layoutTexCoord) setMesaTexCoord(texCoord);
+    if (!c.layoutTexCoord) setMesaTexCoord(c.texCoord);
     for (int i = 0; i < c.drawCount;) {
         int n = 0;
         const GLenum mode = c.draws[i].mode;
@@ -381,16 +441,48 @@ void addDraw(GLenum mode, GLenum joinMode, GLint first, GLsizei count, bool merg
     c.draws[c.drawCount++] = {mode, joinMode, first, count, mergeable};
 }
 
-// Rewrites `quads` quads in place as two triangles each, the triangles
-// llvmpipe makes of them: quad k's four vertices start at s[stride·k], and
-// `corners` picks the six of them. Quads go last to first, so no vertex is
-// overwritten before it is read (each quad's six land at or after its four).
-void quadsAsTriangles(Vertex* s, GLsizei quads, GLsizei stride, const int (&corners)[6]) {
+// Rewrites `quads` quads of one attribute's array in place as two triangles
+// each, the triangles llvmpipe makes of them: quad k's four vertices start at
+// s[stride·k], and `corners` picks the six of them. Quads go last to first,
+// so no vertex is overwritten before it is read (each quad's six land at or
+// after its four).
+template <class Attribute>
+void quadsAsTriangles(Attribute* s, GLsizei quads, GLsizei stride, const int (&corners)[6]) {
     for (GLsizei k = quads - 1; k >= 0; --k) {
-        const Vertex q[4] = {s[stride * k], s[stride * k + 1], s[stride * k + 2], s[stride * k + 3]};
-        Vertex* o = s + 6 * k;
+        const Attribute q[4] = {s[stride * k], s[stride * k + 1], s[stride * k + 2], s[stride * k + 3]};
+        Attribute* o = s + 6 * k;
         for (int i = 0; i < 6; ++i) o[i] = q[corners[i]];
     }
+}
+
+// The same for every attribute the collection's vertices carry.
+void quadsAsTriangles(GLsizei start, GLsizei quads, GLsizei stride, const int (&corners)[6]) {
+    quadsAsTriangles(c.to.position + start, quads, stride, corners);
+    if (c.layoutColour) quadsAsTriangles(c.to.colour + start, quads, stride, corners);
+    if (c.layoutTexCoord) quadsAsTriangles(c.to.texCoord + start, quads, stride, corners);
+}
+
+// Vertex I of the collection, every attribute; those its layout lacks are the current values.
+Vertex collected(GLsizei i) {
+    Vertex v;
+    v.position = c.to.position[i];
+    if (c.layoutColour)
+        v.colour = c.to.colour[i];
+    else
+        std::memcpy(v.colour.v, c.colour, sizeof v.colour);
+    if (c.layoutTexCoord)
+        v.texCoord = c.to.texCoord[i];
+    else
+        std::memcpy(v.texCoord.v, c.texCoord, sizeof v.texCoord);
+    return v;
+}
+
+// Writes every attribute of vertex I, whatever the layout: a carried vertex
+// may be drawn with attributes its first piece did not carry.
+void collect(GLsizei i, const Vertex& v) {
+    c.to.position[i] = v.position;
+    c.to.colour[i] = v.colour;
+    c.to.texCoord[i] = v.texCoord;
 }
 
 // How many vertices a list mode's primitive takes (0: not a list mode).
@@ -418,7 +510,7 @@ void flushCutting() {
     int carried = 0;
     GLsizei drawn = n;
     GLenum mode = c.mode;
-    const Vertex* b = c.vertices + c.start;
+    const auto b = [](GLsizei i) { return collected(c.start + i); };
     switch (c.mode) {
         case GL_POINTS:
         case GL_LINES:
@@ -426,35 +518,35 @@ void flushCutting() {
         case GL_QUADS: {
             const GLsizei step = listStep(c.mode);
             drawn = n - n % step;
-            for (GLsizei i = drawn; i < n; ++i) carry[carried++] = b[i];
+            for (GLsizei i = drawn; i < n; ++i) carry[carried++] = b(i);
             break;
         }
         case GL_LINE_LOOP:
-            if (!c.cut && n > 0) c.loopFirst = b[0];
+            if (!c.cut && n > 0) c.loopFirst = b(0);
             mode = GL_LINE_STRIP;
-            if (n > 0) carry[carried++] = b[n - 1];
+            if (n > 0) carry[carried++] = b(n - 1);
             break;
         case GL_LINE_STRIP:
-            if (n > 0) carry[carried++] = b[n - 1];
+            if (n > 0) carry[carried++] = b(n - 1);
             break;
         case GL_TRIANGLE_STRIP:
             // An even number of triangles drawn keeps the next piece's facing.
             if (n >= 3 && (n - 2) % 2 == 1) drawn = n - 1;
-            for (GLsizei i = drawn >= 2 ? drawn - 2 : 0; i < n; ++i) carry[carried++] = b[i];
+            for (GLsizei i = drawn >= 2 ? drawn - 2 : 0; i < n; ++i) carry[carried++] = b(i);
             break;
         case GL_QUAD_STRIP:
             drawn = n - n % 2;
-            for (GLsizei i = drawn >= 2 ? drawn - 2 : 0; i < n; ++i) carry[carried++] = b[i];
+            for (GLsizei i = drawn >= 2 ? drawn - 2 : 0; i < n; ++i) carry[carried++] = b(i);
             break;
         default:  // GL_TRIANGLE_FAN, GL_POLYGON: the centre and the last vertex
-            if (n >= 1) carry[carried++] = b[0];
-            if (n >= 2) carry[carried++] = b[n - 1];
+            if (n >= 1) carry[carried++] = b(0);
+            if (n >= 2) carry[carried++] = b(n - 1);
             break;
     }
     if (drawn > 0 && drawn >= (listStep(mode) ? listStep(mode) : 2)) addDraw(mode, mode, c.start, drawn, false);
     drawCollected();
     acquireCollection();
-    std::memcpy(c.vertices, carry, sizeof(Vertex) * static_cast<std::size_t>(carried));
+    for (int i = 0; i < carried; ++i) collect(i, carry[i]);
     c.start = 0;
     c.used = carried;
     if (carried < n) c.cut = true;
@@ -477,7 +569,7 @@ void widenLayout(bool& attribute) {
 // Before any other call: the vertices before it are drawn, and Mesa's
 // vertices start over with nothing but a position.
 inline void flushForCall() {
-    if (c.vertices && !c.inBlock) {
+    if (c.to.position && !c.inBlock) {
         drawCollected();
         c.used = 0;
     }
@@ -495,12 +587,10 @@ inline void emit(GLfloat x, GLfloat y, GLfloat z) {
     if (!c.inBlock) return;  // GL ignores a vertex outside a block
     if (c.used == kVertexCapacity) flushCutting();
     c.layoutPosition = true;
-    Vertex& v = c.vertices[c.used++];
-    v.position[0] = x;
-    v.position[1] = y;
-    v.position[2] = z;
-    std::memcpy(v.colour, c.colour, sizeof v.colour);
-    std::memcpy(v.texCoord, c.texCoord, sizeof v.texCoord);
+    const GLsizei i = c.used++;
+    c.to.position[i] = {{x, y, z}};
+    if (c.layoutColour) std::memcpy(c.to.colour[i].v, c.colour, sizeof c.colour);
+    if (c.layoutTexCoord) std::memcpy(c.to.texCoord[i].v, c.texCoord, sizeof c.texCoord);
 }
 
 }  // namespace
@@ -603,7 +693,7 @@ void glEnd() {
     if (mode == GL_LINE_LOOP && c.cut) {
         // Closed as a strip back to the first vertex.
         if (c.used == kVertexCapacity) flushCutting();
-        c.vertices[c.used++] = c.loopFirst;
+        collect(c.used++, c.loopFirst);
         mode = GL_LINE_STRIP;
     }
     c.inBlock = false;
@@ -621,12 +711,11 @@ void glEnd() {
     }
     const bool mergeable = step && n % step == 0;
     const GLenum joinMode = mode;
-    Vertex* s = c.vertices + c.start;
     if (mode == GL_QUAD_STRIP && c.start + 3 * (n - 2) <= kVertexCapacity) {
         // Quad k of the strip, vertices a b c d = 2k, 2k+1, 2k+2, 2k+3, as the
         // two triangles llvmpipe makes of it: (c, a, d) and (a, b, d).
         const GLsizei quads = (n - 2) / 2;
-        quadsAsTriangles(s, quads, 2, {2, 0, 3, 0, 1, 3});
+        quadsAsTriangles(c.start, quads, 2, {2, 0, 3, 0, 1, 3});
         n = 6 * quads;
         mode = GL_TRIANGLES;
     } else if (mode == GL_QUADS && c.drawCount > 0 && c.draws[c.drawCount - 1].mode == GL_TRIANGLES &&
@@ -635,7 +724,7 @@ void glEnd() {
         // join their draw as the triangles llvmpipe makes of a quad q0 q1 q2 q3:
         // (q0, q1, q3) and (q1, q2, q3).
         const GLsizei quads = n / 4;
-        quadsAsTriangles(s, quads, 4, {0, 1, 3, 1, 2, 3});
+        quadsAsTriangles(c.start, quads, 4, {0, 1, 3, 1, 2, 3});
         n = 6 * quads;
         mode = GL_TRIANGLES;
     }
