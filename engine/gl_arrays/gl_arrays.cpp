@@ -137,9 +137,8 @@ F resolve(const char* name) {
     X(void, glGenBuffers, (GLsizei, GLuint*))                                                                 \
     X(void, glBindBuffer, (GLenum, GLuint))                                                                   \
     X(void, glBufferData, (GLenum, GLsizeiptr, const GLvoid*, GLenum))                                        \
+    X(void, glBufferStorage, (GLenum, GLsizeiptr, const GLvoid*, GLbitfield))                                 \
     X(GLvoid*, glMapBufferRange, (GLenum, GLintptr, GLsizeiptr, GLbitfield))                                  \
-    X(GLboolean, glUnmapBuffer, (GLenum))                                                                     \
-    X(void, glFlushMappedBufferRange, (GLenum, GLintptr, GLsizeiptr))                                         \
     X(void, glBufferSubData, (GLenum, GLintptr, GLsizeiptr, const GLvoid*))                                   \
     X(GLsync, glFenceSync, (GLenum, GLbitfield))                                                              \
     X(GLenum, glClientWaitSync, (GLsync, GLbitfield, GLuint64))                                               \
@@ -278,8 +277,8 @@ struct Ring {
     GLsync fences[2] = {};   // when the draws that read a half are done
     int half = 0;
     GLint next = 0;    // where the next collection goes
-    GLint base = 0;    // where the one mapped now begins
-    bool mapped = false;
+    GLint base = 0;    // where the one being collected begins
+    char* mapped[2] = {};  // each half's mapping, for good (null: GL gave none)
 };
 Ring ring;
 
@@ -294,15 +293,16 @@ void setArray(GLenum array, bool on, bool& state) {
 
 // The vertices are written where the draws read them, as Mesa's immediate
 // mode does: into buffer objects of ours, a ring the collections follow each
-// other in, mapped without waiting for the draws before (each collection
-// takes fresh room) and unmapped to draw. The ring has two halves, each a
-// buffer object made once: when one is full the other is taken, after a
-// fence says the draws that read it are done. (Fresh storage at every turn,
-// glBufferData with no data, tripled the page faults.) Arrays from client
-// memory (uploaded anew at every draw) or one range rewritten each flush
-// (which waits for the draws that read it) doubled the frame time of the
-// windows with a thousand small blocks; a copy per flush cost the jellyfish's
-// 240 000 vertices a fifth of its frame.
+// other in, each half mapped once for good (persistent and coherent, as Mesa
+// maps its own immediate-mode buffer), so a flush is only its draws, with no
+// mapping, flush of ranges or unmapping of its own. Each collection takes
+// fresh room, so a draw still in flight keeps what it reads; when one half is
+// full the other is taken, after a fence says the draws that read it are
+// done. (Fresh storage at every turn, glBufferData with no data, tripled the
+// page faults.) Arrays from client memory (uploaded anew at every draw) or
+// one range rewritten each flush (which waits for the draws that read it)
+// doubled the frame time of the windows with a thousand small blocks; a copy
+// per flush cost the jellyfish's 240 000 vertices a fifth of its frame.
 // Binds ring half HALF and points the arrays into it.
 void useHalf(int half) {
     ring.half = half;
@@ -325,7 +325,13 @@ void acquireCollection() {
         real_glGenBuffers(2, ring.buffers);
         for (int half = 1; half >= 0; --half) {
             useHalf(half);
-            real_glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kHalfBytes), nullptr, GL_STREAM_DRAW);
+            const GLbitfield access = GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
+            const auto bytes = static_cast<GLsizeiptr>(kHalfBytes);
+            // Dynamic too, so that the copy at each flush works on it should the mapping fail.
+            real_glBufferStorage(GL_ARRAY_BUFFER, bytes, nullptr, access | GL_DYNAMIC_STORAGE_BIT);
+            ring.mapped[half] = static_cast<char*>(real_glMapBufferRange(GL_ARRAY_BUFFER, 0, bytes, access));
+            // A GL without lasting storage (before 4.4): storage of the plain kind, written at each flush.
+            if (!ring.mapped[half]) real_glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
             ring.fences[half] = nullptr;
         }
         real_glEnableClientState(GL_VERTEX_ARRAY);
@@ -347,46 +353,27 @@ void acquireCollection() {
         ring.next = 0;
     }
     ring.base = ring.next;
-    // One mapping from this collection's first position to its last texture
-    // coordinate. The earlier collections' vertices inside that range are
-    // neither written nor flushed, so the draws still reading them keep them.
-    const std::size_t from = positionAt(ring.base);
-    void* to = real_glMapBufferRange(GL_ARRAY_BUFFER, static_cast<GLintptr>(from),
-                                     static_cast<GLsizeiptr>(texCoordAt(ring.base + kVertexCapacity) - from),
-                                     GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_FLUSH_EXPLICIT_BIT);
-    ring.mapped = to != nullptr;
-    if (ring.mapped) {
-        char* bytes = static_cast<char*>(to);
-        c.to.position = reinterpret_cast<Position*>(bytes);
-        c.to.colour = reinterpret_cast<Colour*>(bytes + (colourAt(ring.base) - from));
-        c.to.texCoord = reinterpret_cast<TexCoord*>(bytes + (texCoordAt(ring.base) - from));
+    if (char* bytes = ring.mapped[ring.half]) {
+        c.to.position = reinterpret_cast<Position*>(bytes + positionAt(ring.base));
+        c.to.colour = reinterpret_cast<Colour*>(bytes + colourAt(ring.base));
+        c.to.texCoord = reinterpret_cast<TexCoord*>(bytes + texCoordAt(ring.base));
     } else {
         c.to = {c.sparePosition, c.spareColour, c.spareTexCoord};
     }
 }
 
-// Hands the first END vertices to the buffer object (the colours and texture
-// coordinates only where the draws read them); the collection then needs
-// acquiring again.
+// Ends the collection at its first END vertices: in a mapped ring they are
+// where the draws read them already (the mapping is coherent); otherwise they
+// go to the buffer object, the colours and texture coordinates only where the
+// draws read them. The next collection then needs acquiring.
 void releaseCollection(GLint end) {
     if (!c.to.position) return;
     const std::size_t n = static_cast<std::size_t>(end);
-    const std::size_t from = positionAt(ring.base);
     const auto offset = [](std::size_t at) { return static_cast<GLintptr>(at); };
     const auto size = [](std::size_t bytes) { return static_cast<GLsizeiptr>(bytes); };
-    if (ring.mapped) {
-        if (n > 0) {
-            real_glFlushMappedBufferRange(GL_ARRAY_BUFFER, 0, size(sizeof(Position) * n));
-            if (c.layoutColour)
-                real_glFlushMappedBufferRange(GL_ARRAY_BUFFER, offset(colourAt(ring.base) - from),
-                                              size(sizeof(Colour) * n));
-            if (c.layoutTexCoord)
-                real_glFlushMappedBufferRange(GL_ARRAY_BUFFER, offset(texCoordAt(ring.base) - from),
-                                              size(sizeof(TexCoord) * n));
-        }
-        real_glUnmapBuffer(GL_ARRAY_BUFFER);
-    } else if (n > 0) {
-        real_glBufferSubData(GL_ARRAY_BUFFER, offset(from), size(sizeof(Position) * n), c.sparePosition);
+    if (!ring.mapped[ring.half] && n > 0) {
+        real_glBufferSubData(GL_ARRAY_BUFFER, offset(positionAt(ring.base)), size(sizeof(Position) * n),
+                             c.sparePosition);
         if (c.layoutColour)
             real_glBufferSubData(GL_ARRAY_BUFFER, offset(colourAt(ring.base)), size(sizeof(Colour) * n),
                                  c.spareColour);
