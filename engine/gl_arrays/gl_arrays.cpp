@@ -279,6 +279,7 @@ struct Ring {
     GLint next = 0;    // where the next collection goes
     GLint base = 0;    // where the one being collected begins
     char* mapped[2] = {};  // each half's mapping, for good (null: GL gave none)
+    GLsync frameFence = nullptr;  // after the last frame's flush: every draw before it
 };
 Ring ring;
 
@@ -318,6 +319,22 @@ std::size_t positionAt(GLint base) { return sizeof(Position) * static_cast<std::
 std::size_t colourAt(GLint base) { return kColourOffset + sizeof(Colour) * static_cast<std::size_t>(base); }
 std::size_t texCoordAt(GLint base) { return kTexCoordOffset + sizeof(TexCoord) * static_cast<std::size_t>(base); }
 
+// Every draw so far is done (a glFinish, or the fence of the last frame's
+// flush has passed): the ring starts again at its beginning. The next frame
+// then writes where this one did, memory still in the caches, instead of
+// walking through tens of megabytes, and a window of a few hundred thousand
+// vertices a frame no longer turns to the other half (whose fence makes
+// llvmpipe draw what it has binned so far) every frame or two.
+void restartRing() {
+    for (GLsync& fence : ring.fences) {
+        if (fence) real_glDeleteSync(fence);
+        fence = nullptr;
+    }
+    if (ring.frameFence) real_glDeleteSync(ring.frameFence);
+    ring.frameFence = nullptr;
+    ring.next = 0;
+}
+
 void acquireCollection() {
     if (c.to.position) return;
     if (!real_glIsEnabled(GL_VERTEX_ARRAY)) {
@@ -334,11 +351,16 @@ void acquireCollection() {
             if (!ring.mapped[half]) real_glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
             ring.fences[half] = nullptr;
         }
+        ring.frameFence = nullptr;
         real_glEnableClientState(GL_VERTEX_ARRAY);
         arrays = ArrayState{};
         real_glDisableClientState(GL_COLOR_ARRAY);
         real_glDisableClientState(GL_TEXTURE_COORD_ARRAY);
         ring.next = 0;
+    }
+    if (ring.frameFence) {
+        const GLenum state = real_glClientWaitSync(ring.frameFence, 0, 0);
+        if (state == GL_ALREADY_SIGNALED || state == GL_CONDITION_SATISFIED) restartRing();
     }
     if (ring.next + kVertexCapacity > kRingVertices) {
         // This half is full: the other one, once the draws that read it are done.
@@ -592,8 +614,19 @@ void glClearColor(GLclampf a, GLclampf b, GLclampf d, GLclampf e) { flushForCall
 void glDepthMask(GLboolean a) { flushForCall(); real_glDepthMask(a); }
 void glDisable(GLenum a) { flushForCall(); real_glDisable(a); }
 void glEnable(GLenum a) { flushForCall(); real_glEnable(a); }
-void glFinish() { flushForCall(); real_glFinish(); }
-void glFlush() { flushForCall(); real_glFlush(); }
+void glFinish() {
+    flushForCall();
+    real_glFinish();
+    if (!c.inBlock && real_glIsEnabled(GL_VERTEX_ARRAY)) restartRing();
+}
+// A frame's end (the platform flushes before each swap): a fence tells the
+// next collections when every draw before it is done.
+void glFlush() {
+    flushForCall();
+    real_glFlush();
+    if (!c.inBlock && !ring.frameFence && real_glIsEnabled(GL_VERTEX_ARRAY))
+        ring.frameFence = real_glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+}
 void glGenTextures(GLsizei a, GLuint* b) { flushForCall(); real_glGenTextures(a, b); }
 void glHint(GLenum a, GLenum b) { flushForCall(); real_glHint(a, b); }
 void glLineWidth(GLfloat a) { flushForCall(); real_glLineWidth(a); }
