@@ -134,11 +134,11 @@ private:
 int runCapture(const Options& asked) {
     // A stop is seen from the very start, before anything else can take the signals.
     installCaptureSignals();
-    // The rate the format keeps: a stretch is handed that one, so only the
-    // capture the user started says so.
+    // The rate the format keeps (the frame grid's): a stretch is handed that
+    // one, so only the capture the user started says so.
     Options o = asked;
+    o.fps = frameGrid(asked).fps();
     const CaptureFormat* format = o.capture == CaptureKind::Video ? captureFormatFor(o.captureOut) : nullptr;
-    if (format != nullptr) o.fps = captureRate(*format, asked.fps);
     if (o.fps != asked.fps) std::fprintf(stderr, "nimbus-vale: %s\n", rateChangeNote(*format, asked.fps, o.fps).c_str());
     // A video without sound needs no music and no soundtrack.
     const bool sound = o.capture != CaptureKind::Shot && (format == nullptr || hasSound(*format));

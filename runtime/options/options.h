@@ -41,7 +41,8 @@ struct Options {
 };
 
 // The frame grid of a run with these options: --fps frames a second (a
-// capture's, and the grid a seek replays the history on).
+// capture's, and the grid a seek replays the history on), or for a video
+// whose format keeps only some rates the fastest of them up to --fps.
 FrameTiming frameGrid(const Options& options);
 
 // The most parts --part splits a capture into.

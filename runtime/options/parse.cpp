@@ -190,4 +190,8 @@ std::vector<std::string> optionArguments(const Options& o) {
     return args;
 }
 
-FrameTiming frameGrid(const Options& o) { return FrameTiming(o.fps); }
+FrameTiming frameGrid(const Options& o) {
+    // A video whose format keeps only some rates is made at the fastest of them up to --fps.
+    const CaptureFormat* format = o.capture == CaptureKind::Video ? captureFormatFor(o.captureOut) : nullptr;
+    return FrameTiming(format != nullptr ? captureRate(*format, o.fps) : o.fps);
+}

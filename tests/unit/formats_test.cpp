@@ -3,6 +3,7 @@
 // so a new row is checked without being named here.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,11 @@ TEST(Formats, CommandLineObeysEachRow) {
         EXPECT_EQ(joined.error.empty(), f.parts) << joined.error;
         EXPECT_EQ(parts.find(f.suffix) != std::string::npos, f.parts) << parts;
         EXPECT_EQ(silent.error.empty(), hasSound(f)) << silent.error;
+        // The frame grid a capture runs on is the rate the row keeps.
+        for (const char* fps : {"60", "30", "7"}) {
+            const ParseResult r = parse({"--capture", out.c_str(), "--fps", fps});
+            EXPECT_EQ(frameGrid(r.options).fps(), captureRate(f, std::atoi(fps))) << fps;
+        }
         for (const ParseResult* r : {&inParts, &joined, &silent}) {
             if (r->error.empty()) continue;
             EXPECT_NE(r->error.find(f.suffix), std::string::npos) << r->error;
