@@ -35,9 +35,18 @@ int main(int argc, char** argv) {
     platform.nativeSize = o.nativeSize;
     platform.designSizeOnSoftwareGl = o.nativeSize && !o.sizeGiven;
     platform.msaa = o.msaa;
+    // The mixer plays the module at its own tempo only, so slow or fast
+    // motion is shown without it (a capture time-stretches the soundtrack).
+    if (o.speed != kNormalSpeed) {
+        platform.music = false;
+        std::printf("nimbus-vale: playing at %s times the speed, without the music\n",
+                    speedText(o.speed).c_str());
+        std::fflush(stdout);
+    }
     SdlClock realClock(o.startMs);
     FixedStepClock fixedClock(o.fixedStepMs, o.startMs);
-    Clock& clock = o.fixedStepMs > 0 ? static_cast<Clock&>(fixedClock) : realClock;
+    Clock& steps = o.fixedStepMs > 0 ? static_cast<Clock&>(fixedClock) : realClock;
+    SpeedClock clock(steps, o.speed, o.startMs);
     RunStart start;
     start.startMs = o.startMs;
     start.grid = frameGrid(o);

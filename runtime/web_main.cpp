@@ -3,6 +3,7 @@
 // (runtime/options/page_settings.h):
 //   (no arguments)   play from the start, with the live controls
 //   --start MS       play from demo time MS
+//   --speed X        play at X times the speed (the page plays the music so too)
 //   --still MS       draw the frame at MS only, as a shot of it would be
 // (The page's frame timings, ?time-windows=N, are a benchmark's: the page
 // calls bench/web_window_frames.cpp for them in place of main.)
@@ -11,7 +12,7 @@
 // Playing, the browser calls back once per frame, and the run never ends: at
 // the end of the timeline it holds, and the page's controls take it anywhere
 // again. Before any of it the page asks for the chapters and checks the start
-// time of its address (nvDescribe, nvCheckStart).
+// time and the speed of its address (nvDescribe, nvCheckStart, nvCheckSpeed).
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 #include <emscripten/html5_webgl.h>
@@ -31,6 +32,10 @@ namespace {
 
 WebPlatform platform;
 AudioClock* audioClock = nullptr;
+SpeedClock* speedClock = nullptr;
+// What the page's settings asked for (--speed: the page plays the music at
+// the same rate, so the clock heard runs so too).
+Options settingsAsked;
 DemoRun* run = nullptr;
 // Between webglcontextlost and webglcontextrestored: nothing is drawn, the
 // music and the controls' time go on.
@@ -40,8 +45,10 @@ bool startRun(std::int32_t startMs, bool paused) {
     RunStart start;
     start.startMs = startMs;
     start.controls = true;
+    start.grid = frameGrid(settingsAsked);
     audioClock = new AudioClock(startMs);
-    run = new DemoRun(platform, *audioClock, kDemoProgram, start);
+    speedClock = new SpeedClock(*audioClock, settingsAsked.speed, startMs);
+    run = new DemoRun(platform, *speedClock, kDemoProgram, start);
     if (!run->begin()) {
         run->end();
         nvPageRunEnded();
@@ -73,6 +80,7 @@ EM_BOOL onContextRestored(int, const void*, void*) {
     nvPageForgetGlObjects();
     run->end();
     delete run;
+    delete speedClock;
     delete audioClock;
     run = nullptr;
     gl1::shutdown();
@@ -101,6 +109,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE int nvCheckStart(const char* text) {
     return -1;
 }
 
+// The speed of the page's address in thousandths, read by the option table as
+// --speed; -1 (the table's line said on the page) when it is not one.
+extern "C" EMSCRIPTEN_KEEPALIVE int nvCheckSpeed(const char* text) {
+    const char* const args[] = {"nimbus-vale", "--speed", text};
+    const PageSettings settings = readPageSettings(3, args);
+    if (settings.error.empty()) return settings.options.speed;
+    nvPageSay(settings.error.c_str());
+    return -1;
+}
+
 // A jump of the live run to demo time ms (the page's slider, chapters, keys).
 extern "C" EMSCRIPTEN_KEEPALIVE void nvSeek(int ms) {
     if (run != nullptr) run->seek(ms);
@@ -116,10 +134,12 @@ int main(int argc, char** argv) {
     const std::int32_t startMs = settings.options.startMs;
     const bool still = settings.still;
     smoothingEnabled = settings.options.smoothing;
+    settingsAsked = settings.options;
     platform.still = still;
     if (still) {
         RunStart start;
         start.startMs = startMs;
+        start.grid = frameGrid(settingsAsked);
         StillClock clock(startMs);
         DemoRun shot(platform, clock, kDemoProgram, start);
         if (shot.begin()) {

@@ -208,6 +208,15 @@ int runCapture(const Options& asked) {
             std::fprintf(stderr, "nimbus-vale: %s\n", why.c_str());
             return 1;
         }
+        if (soundtrackNeedsFfmpeg(music, timing)) {
+            music.ffmpeg = ffmpeg.empty() ? findOnPath("ffmpeg") : ffmpeg;
+            if (music.ffmpeg.empty()) {
+                std::fprintf(stderr, "nimbus-vale: ffmpeg not found on PATH; at --speed %s it time-stretches the "
+                                     "soundtrack (Debian: apt install ffmpeg), or give --no-music\n",
+                             speedText(timing.speed()).c_str());
+                return 2;
+            }
+        }
         if (o.partCount > 0) {
             partRange.music = music.id;
             partTag = partTagText(partRange);

@@ -9,8 +9,12 @@ std::vector<Chapter> captureChapters(std::int32_t firstMs, std::int32_t endMs) {
 }
 
 std::vector<Chapter> captureChapters(const FrameTiming& timing) {
+    return captureChapters(timing, kWindowTimes, kTimelineLength);
+}
+
+std::vector<Chapter> captureChapters(const FrameTiming& timing, const WindowTimes* windows, int count) {
     const std::int32_t firstMs = timing.startDemoMs();
-    std::vector<Chapter> chapters = captureChapters(firstMs, timing.endDemoMs());
+    std::vector<Chapter> chapters = captureChapters(firstMs, timing.endDemoMs(), windows, count);
     for (Chapter& c : chapters) {
         c.startMs = timing.outputOffsetMs(firstMs + c.startMs);
         c.endMs = timing.outputOffsetMs(firstMs + c.endMs);

@@ -24,6 +24,8 @@ std::vector<Chapter> captureChapters(const FrameTiming& timing);
 
 struct WindowTimes;
 // The same, over the `count` windows at `windows` instead of the timeline's.
+std::vector<Chapter> captureChapters(const FrameTiming& timing, const WindowTimes* windows, int count);
+// The same, over the `count` windows at `windows` instead of the timeline's.
 std::vector<Chapter> captureChapters(std::int32_t firstMs, std::int32_t endMs, const WindowTimes* windows, int count);
 
 // The chapters as an ffmpeg metadata file (read with -f ffmetadata).

@@ -405,7 +405,7 @@ int runJoin(const Options& o) {
         return 2;
     }
     const PartRange whole = {parts.front().first, parts.back().last, parts.front().fps, parts.front().look,
-                             parts.front().music};
+                             parts.front().music, parts.front().speed};
     // The join mixes the soundtrack of the whole again: from the music the
     // parts were made with, or not at all.
     CaptureMusic music;
@@ -415,6 +415,7 @@ int runJoin(const Options& o) {
             std::fprintf(stderr, "nimbus-vale: --join: %s\n", why.c_str());
             return 1;
         }
+        music.ffmpeg = ffmpeg;
         if (music.id != whole.music) {
             std::fprintf(stderr, "nimbus-vale: --join: the parts were made with another music.xm than %smusic.xm\n",
                          executableDirectory().c_str());

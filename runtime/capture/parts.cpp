@@ -18,8 +18,9 @@ std::string partLook(const Options& o) {
 }
 
 std::string partTagText(const PartRange& range) {
+    const std::string speed = range.speed != kNormalSpeed ? "speed:" + speedText(range.speed) + " " : "";
     return std::to_string(range.first) + " " + std::to_string(range.last) + " " + std::to_string(range.fps) + " " +
-           range.look + " music:" + range.music;
+           speed + range.look + " music:" + range.music;
 }
 
 namespace {
@@ -45,6 +46,16 @@ bool parsePartTag(const std::string& text, PartRange& range) {
     int fps = 0, used = 0;
     if (std::sscanf(text.c_str(), "%lld %lld %d %n", &first, &last, &fps, &used) != 3 || used == 0) return false;
     if (first < 0 || last < first || fps < 1 || fps > 1000) return false;
+    int speed = kNormalSpeed;
+    if (text.compare(static_cast<std::size_t>(used), 6, "speed:") == 0) {
+        const std::size_t end = text.find(' ', static_cast<std::size_t>(used));
+        if (end == std::string::npos) return false;
+        const std::string value = text.substr(static_cast<std::size_t>(used) + 6, end - static_cast<std::size_t>(used) - 6);
+        long n = 0;
+        if (!optionRowFor("--speed")->value->read(value.c_str(), n)) return false;
+        speed = static_cast<int>(n);
+        used = static_cast<int>(end + 1);
+    }
     const std::size_t musicAt = text.rfind(" music:");
     if (musicAt == std::string::npos || musicAt < static_cast<std::size_t>(used)) return false;
     const std::string music = text.substr(musicAt + 7);
@@ -58,7 +69,7 @@ bool parsePartTag(const std::string& text, PartRange& range) {
         (std::strcmp(smooth, "smooth") != 0 && std::strcmp(smooth, "sharp") != 0)) {
         return false;
     }
-    range = {first, last, fps, look, music};
+    range = {first, last, fps, look, music, speed};
     return true;
 }
 
@@ -98,6 +109,9 @@ std::string orderParts(std::vector<PartRange>& parts, std::vector<std::string>& 
         if (b.fps != a.fps) {
             return paths[i] + " is at " + std::to_string(b.fps) + " fps, " + paths[0] + " at " + std::to_string(a.fps);
         }
+        if (b.speed != a.speed) {
+            return paths[i] + " is at --speed " + speedText(b.speed) + ", " + paths[0] + " at " + speedText(a.speed);
+        }
         if (b.music != a.music) {
             return paths[i] + " was made " + shownMusic(b.music) + ", " + paths[0] + " " + shownMusic(a.music);
         }
@@ -134,11 +148,13 @@ bool partOfCapture(const FrameTiming& timing, int index, int count, PartRange& p
     const std::vector<std::int64_t> starts = splitByCost(timing, count);
     if (index < 1 || index > static_cast<int>(starts.size()) || static_cast<int>(starts.size()) < count) return false;
     const std::size_t i = static_cast<std::size_t>(index - 1);
-    part = {starts[i], i + 1 < starts.size() ? starts[i + 1] - 1 : timing.last(), timing.fps(), "", ""};
+    part = {starts[i], i + 1 < starts.size() ? starts[i + 1] - 1 : timing.last(), timing.fps(), "", "", timing.speed()};
     return true;
 }
 
-FrameTiming partTiming(const PartRange& part) { return FrameTiming(part.fps).holding(part.first, part.last); }
+FrameTiming partTiming(const PartRange& part) {
+    return FrameTiming(part.fps, part.speed).holding(part.first, part.last);
+}
 
 std::string concatList(const std::vector<JoinPiece>& pieces, int fps) {
     std::string list;

@@ -27,6 +27,7 @@ struct PartRange {
     // The music the soundtrack was made from: the SHA-256 of music.xm, or
     // "none" for a capture made with --no-music.
     std::string music;
+    int speed = kNormalSpeed;  // --speed, in demo ms per second
 };
 
 // The music field of a capture made without music.
@@ -35,7 +36,8 @@ constexpr const char* kNoMusic = "none";
 // The look of a capture made with `options` by this program.
 std::string partLook(const Options& options);
 
-// "FIRST LAST FPS LOOK music:MUSIC", and back; false when the text is not one.
+// "FIRST LAST FPS LOOK music:MUSIC", with "speed:X " before LOOK at another
+// speed than the demo's own, and back; false when the text is not one.
 std::string partTagText(const PartRange& range);
 bool parsePartTag(const std::string& text, PartRange& range);
 

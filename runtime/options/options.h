@@ -29,6 +29,7 @@ struct Options {
     std::int32_t startMs = 0;     // --start MS
     std::int32_t endMs = -1;      // --end MS; -1: the end of the run
     int fps = 60;                 // --fps N, for capture and the seek's history
+    int speed = kNormalSpeed;     // --speed X, in demo ms per second (thousandths of X)
     int jobs = 0;                 // --jobs N: capture processes side by side; 0: chosen from the cores
     std::uint32_t fixedStepMs = 0;  // --fixed-step MS; 0: the real clock
     CaptureKind capture = CaptureKind::None;
@@ -40,10 +41,13 @@ struct Options {
     std::vector<std::string> joinParts;
 };
 
-// The frame grid of a run with these options: --fps frames a second (a
-// capture's, and the grid a seek replays the history on), or for a video
-// whose format keeps only some rates the fastest of them up to --fps.
+// The frame grid of a run with these options: --fps frames a second at
+// --speed (a capture's, and the grid a seek replays the history on), or for a
+// video whose format keeps only some rates the fastest of them up to --fps.
 FrameTiming frameGrid(const Options& options);
+
+// A speed as --speed takes it: 500 is "0.5".
+std::string speedText(int speed);
 
 // The most parts --part splits a capture into.
 constexpr int kMaxParts = 1000;

@@ -12,7 +12,7 @@ const ValueRule kTimedFrames = {ValueKind::Count, 1, 10000, "a whole number of f
 
 bool pageTakesOption(const OptionRow& row) {
     // Live controls are always on in the page; the switch is taken as asked.
-    for (const char* name : {"--start", "--no-smooth", "--controls"}) {
+    for (const char* name : {"--start", "--speed", "--no-smooth", "--controls"}) {
         if (std::strcmp(row.name, name) == 0) return true;
     }
     return false;

@@ -93,6 +93,13 @@ std::string checkTogether(Options& o, const std::vector<bool>& given, const Outp
     }
     if (endGiven && o.endMs < o.startMs) return "--end must not come before --start";
     if (endGiven && !captureGiven) return "--end needs --capture";
+    // The demo's clock counts whole milliseconds: a frame rate beyond one
+    // frame per millisecond of the demo would only repeat frames.
+    if (o.fps > o.speed) {
+        return "--fps " + std::to_string(o.fps) + " at --speed " + speedText(o.speed) +
+               ": more frames than milliseconds of the demo; at most " + std::to_string(o.speed) +
+               " frames per second at that speed";
+    }
     if (captureGiven && o.controls) return "--controls plays on the display; a capture takes no keys";
     if (o.partCount > 0 && !captureGiven) return "--part needs --capture";
     if (!o.music && !captureGiven) return "--no-music needs --capture: the demo plays music.xm when it can";
@@ -193,5 +200,5 @@ std::vector<std::string> optionArguments(const Options& o) {
 FrameTiming frameGrid(const Options& o) {
     // A video whose format keeps only some rates is made at the fastest of them up to --fps.
     const CaptureFormat* format = o.capture == CaptureKind::Video ? captureFormatFor(o.captureOut) : nullptr;
-    return FrameTiming(format != nullptr ? captureRate(*format, o.fps) : o.fps);
+    return FrameTiming(format != nullptr ? captureRate(*format, o.fps) : o.fps, o.speed);
 }

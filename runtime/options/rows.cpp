@@ -17,6 +17,8 @@ const ValueRule kSize = {ValueKind::Size, kMinOutputSide, kMaxOutputSide,
 const ValueRule kMsaa = {ValueKind::Choice, 0, 0, "samples per pixel", kMsaaSamples, 4};
 const ValueRule kTimelineTime = {ValueKind::Time, 0, kRunEndMs, "a time in milliseconds", nullptr, 0};
 const ValueRule kFps = {ValueKind::Count, 1, 1000, "a whole number of frames per second", nullptr, 0};
+// Demo milliseconds per second of output: a quarter of the speed to four times it.
+const ValueRule kSpeed = {ValueKind::Decimal, kNormalSpeed / 4, kNormalSpeed * 4, "a speed factor", nullptr, 0};
 const ValueRule kJobs = {ValueKind::Count, 1, 64, "a whole number of processes", nullptr, 0};
 // Each number of --part K/N.
 const ValueRule kPartNumber = {ValueKind::Count, 1, kMaxParts, "a part number", nullptr, 0};
@@ -232,6 +234,35 @@ A format that keeps only some rates takes the fastest of them up to
 .IR N ,
 and says so in one line.)"},
 
+    {"--speed", nullptr, "X", OptionValues::One, true, "the parts hold their frames and times",
+     &kSpeed, [](Options& o, long n) { o.speed = static_cast<int>(n); }, nullptr,
+     [](const Options& o, std::vector<std::string>& args) {
+         if (o.speed != Options().speed) appendValue(args, "--speed", kSpeed.text(o.speed));
+     },
+     "slow or fast motion: the demo at X times its speed\n"
+     "(@RANGE@, default 1); in play without its music, in a\n"
+     "capture with the soundtrack time-stretched to match",
+     R"(Slow or fast motion: the demo runs at
+.I X
+times its speed (@RANGE@, up to three decimals; default 1).
+A capture's frames then show demo times
+.IR k \(mu1000\(mu X / fps
+milliseconds, so
+.B \-\-speed 0.5
+gives twice the frames of the same
+.BR \-\-start " and " \-\-end ,
+its soundtrack is the music time-stretched to match, at the same pitch (by
+.BR ffmpeg (1)'s
+atempo filter, which a capture then needs also for a directory), and its
+chapters are in the video's own time.
+In play the picture runs at that speed and the music is silent (the mixer
+plays the module only at its own tempo); the web page plays the music at
+that speed.
+.B \-\-fps
+may be at most 1000 times
+.IR X :
+the demo's clock counts whole milliseconds.)"},
+
     {"--jobs", nullptr, "N", OptionValues::One, true, "a join renders no frames, so it has no processes of its own",
      &kJobs, [](Options& o, long n) { o.jobs = static_cast<int>(n); }, nullptr,
      [](const Options& o, std::vector<std::string>& args) {
@@ -379,5 +410,7 @@ machine draws.)"},
      "show the version and exit",
      "Show the version and exit."},
 };
+
+std::string speedText(int speed) { return kSpeed.text(speed); }
 
 const int kOptionRowCount = static_cast<int>(sizeof(kOptionRows) / sizeof(kOptionRows[0]));

@@ -11,6 +11,7 @@ enum class ValueKind {
     Time,    // milliseconds from min to max, read as a count
     Size,    // WIDTHxHEIGHT, each side from min to max
     Choice,  // one of the numbers in `choices`
+    Decimal, // a number with up to three decimals ("0.5"), kept in thousandths from min to max
 };
 
 struct ValueRule {
@@ -22,8 +23,11 @@ struct ValueRule {
 
     // The value in `text` within the rule's limits (not for Size): true, with `out`.
     bool read(const char* text, long& out) const;
-    // The range as the error, --help and the manual state it: "1 to 64", "16 to 16384", "2, 4, 8 or 16".
+    // The range as the error, --help and the manual state it: "1 to 64", "16 to 16384", "2, 4, 8 or 16",
+    // "0.25 to 4".
     std::string range() const;
+    // A value as it is written on the command line: "60"; for a Decimal, 500 is "0.5".
+    std::string text(long value) const;
     // What the option named `option` needs, for a value that is missing or out of the rule:
     // "--jobs needs a whole number of processes from 1 to 64", "--msaa needs 2, 4, 8 or 16 samples per pixel".
     std::string error(const char* option) const;
@@ -31,6 +35,10 @@ struct ValueRule {
 
 // A whole non-negative decimal number no larger than `limit`.
 bool readCount(const char* text, long limit, long& out);
+
+// A non-negative number with at most three decimals ("2", "0.25", "1.5"), in
+// thousandths, no larger than `limit` thousandths.
+bool readThousandths(const char* text, long limit, long& out);
 
 // "WIDTHxHEIGHT" in whole pixels; false when the text is not of that form.
 // A side too large for a long reads as LONG_MAX, so it is out of range, not malformed.

@@ -202,7 +202,9 @@ bool SdlPlatform::openDisplay() {
     return true;
 }
 
-void SdlPlatform::openMusic() { ::openMusic(executableDirectory() + "music.xm"); }
+void SdlPlatform::openMusic() {
+    if (music) ::openMusic(executableDirectory() + "music.xm");
+}
 
 void SdlPlatform::registerShutdown() { std::atexit(SDL_Quit); }
 

@@ -30,6 +30,8 @@ public:
     // SIGINT and SIGTERM end the run (installQuitSignals) once the display is
     // open; a capture handles its signals itself.
     bool quitSignals = true;
+    // False: no music is opened, and the run is silent (play at another speed).
+    bool music = true;
 
     bool openDisplay() override;
     void openMusic() override;

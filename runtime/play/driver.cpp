@@ -42,6 +42,13 @@ void stopDemo(Platform& platform, const DemoProgram& program) {
     platform.trace("music closed");
 }
 
+std::uint32_t SpeedClock::scaled(std::uint32_t reading) const {
+    // Unsigned differences, so a tick counter that wraps still gives the right time.
+    const auto since = static_cast<std::int64_t>(static_cast<std::int32_t>(reading - start_ - startMs_));
+    const std::int64_t demo = since * speed_ / kNormalSpeed;
+    return start_ + startMs_ + static_cast<std::uint32_t>(demo);
+}
+
 bool DemoRun::begin() {
     if (!startDemo(platform_, program_)) {
         status_ = 1;

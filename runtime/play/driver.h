@@ -99,6 +99,34 @@ private:
     std::uint32_t next_ = 0;
 };
 
+// Another clock run at `speed` demo ms per second (slow or fast motion): its
+// readings from demoStartMs on, the demo time the run begins at, are scaled,
+// so every frame, jump and pause of the run follows the faster or slower
+// time. At kNormalSpeed it reads as the clock it wraps.
+class SpeedClock : public Clock {
+public:
+    SpeedClock(Clock& clock, int speed, std::int32_t demoStartMs)
+        : clock_(clock), speed_(speed), startMs_(static_cast<std::uint32_t>(demoStartMs)) {}
+    std::uint32_t start() override {
+        start_ = clock_.start();
+        return start_;
+    }
+    std::uint32_t frame() override {
+        last_ = clock_.frame();
+        return scaled(last_);
+    }
+    bool finished() const override { return clock_.finished(); }
+    std::uint32_t now(std::uint32_t) override { return scaled(clock_.now(last_)); }
+
+private:
+    std::uint32_t scaled(std::uint32_t reading) const;
+
+    Clock& clock_;
+    int speed_;
+    std::uint32_t startMs_;
+    std::uint32_t start_ = 0, last_ = 0;
+};
+
 // One moment, once: a screenshot or a still.
 class StillClock : public Clock {
 public:

@@ -436,6 +436,59 @@ CASES
     grep -q -- "--capture" "$work/out" || fail "--help lacks --capture"
     "$bin" --version | grep -q "^nimbus-vale [0-9]" || fail "--version"
     ;;
+speed)
+    # Slow and fast motion: frames at demo times k * 1000 * X / fps, so
+    # --speed 0.5 at 10 fps shows the frames of 20 fps, twice as many as the
+    # same 7.5 s at speed 1, in pieces as in one process; --speed 2 at 10 fps
+    # those of 5 fps. The soundtrack lasts as long as the frames, the chapters
+    # are in the output's time. (60 to 67.5 s: no scene whose frames follow
+    # the frames before it, so another rate draws the same pictures.)
+    range=(--start 60000 --end 67500)
+    "$bin" --capture "$work/slow/" "${range[@]}" --fps 10 --speed 0.5 --jobs 2 2>"$work/err" || fail "half speed"
+    grep -q "captured 151 of 151 frames" "$work/err" || fail "half speed: not 151 frames"
+    "$bin" --capture "$work/twenty/" "${range[@]}" --fps 20 2>"$work/err" || fail "20 fps"
+    rm "$work/twenty/soundtrack.wav"
+    mv "$work/slow/soundtrack.wav" "$work/slow.wav"
+    same_files "$work/twenty" "$work/slow" "half speed at 10 fps against 20 fps"
+    samples=$(ffprobe -v error -show_entries stream=duration_ts -of csv=p=0 "$work/slow.wav")
+    [ "$samples" = 724800 ] || fail "half speed: the soundtrack holds $samples sample frames, not 15.1 s of them"
+    "$bin" --capture "$work/slow.mkv" "${range[@]}" --fps 10 --speed 0.5 2>"$work/err" || fail "half-speed video"
+    "$bin" --capture "$work/fast.mkv" "${range[@]}" --fps 10 --speed 2 --jobs 2 2>"$work/err" || fail "double speed"
+    "$bin" --capture "$work/five.mkv" "${range[@]}" --fps 5 2>"$work/err" || fail "5 fps"
+    similar_videos "$work/fast.mkv" "$work/five.mkv" 38 "double speed at 10 fps against 5 fps"
+    for v in slow fast; do
+        ffprobe -v error -show_entries chapter=start_time,end_time:chapter_tags=title -of csv=p=0 "$work/$v.mkv" \
+            >"$work/$v.chapters"
+        audio=$(ffprobe -v error -select_streams a -show_entries stream=duration -of csv=p=0 "$work/$v.mkv")
+        video=$(ffprobe -v error -select_streams v -show_entries stream=duration -of csv=p=0 "$work/$v.mkv")
+        awk -v a="$audio" -v v="$video" 'BEGIN { exit !(a - v < 0.05 && v - a < 0.05) }' ||
+            flag "$v: the sound lasts $audio s and the pictures $video s"
+    done
+    [ "$(video_frames "$work/slow.mkv")" = 151 ] || flag "half-speed video: not 151 frames"
+    # Atoms until 63 s, then chains: 3 s of the demo in, at 6 s of the
+    # half-speed video and 1.5 s of the double-speed one.
+    printf '%s\n' 0.000000,6.000000,atoms 6.000000,15.100000,chains | cmp -s - "$work/slow.chapters" ||
+        flag "half-speed chapters: $(cat "$work/slow.chapters")"
+    printf '%s\n' 0.000000,1.500000,atoms 1.500000,3.800000,chains | cmp -s - "$work/fast.chapters" ||
+        flag "double-speed chapters: $(cat "$work/fast.chapters")"
+    # Its parts join into that capture: frames, soundtrack and chapters; a
+    # part at another speed joins with none of them.
+    for k in 1 2; do
+        "$bin" --capture "$work/p$k.mkv" "${range[@]}" --fps 10 --speed 0.5 --part $k/2 2>"$work/err" || fail "part $k"
+    done
+    "$bin" --join "$work/joined.mkv" "$work/p2.mkv" "$work/p1.mkv" 2>"$work/err" || fail "join"
+    for f in joined slow; do
+        ffmpeg -nostdin -v error -i "$work/$f.mkv" -map 0:a -c copy -f md5 - >"$work/$f.audio"
+    done
+    ffprobe -v error -show_entries chapter=start_time,end_time:chapter_tags=title -of csv=p=0 "$work/joined.mkv" |
+        cmp -s - "$work/slow.chapters" || flag "the joined chapters differ from one capture's"
+    cmp -s "$work/joined.audio" "$work/slow.audio" || flag "the joined soundtrack differs from one capture's"
+    similar_videos "$work/joined.mkv" "$work/slow.mkv" 151 "joined half-speed parts"
+    "$bin" --capture "$work/q.mkv" "${range[@]}" --fps 10 --part 2/2 2>"$work/err" || fail "part at speed 1"
+    "$bin" --join "$work/mixed.mkv" "$work/p1.mkv" "$work/q.mkv" 2>"$work/err" && flag "joined parts of two speeds"
+    grep -q "at --speed 1, .* at 0.5" "$work/err" || flag "the other speed is not named: $(cat "$work/err")"
+    [ "$failures" = 0 ] || exit 1
+    ;;
 *) unknown_case ;;
 esac
 echo "ok: $case_name"

@@ -37,6 +37,29 @@ TEST(CaptureChapters, OnePerWindowShownBackToBack) {
     }
 }
 
+// In slow or fast motion each chapter starts where its window's first moment
+// is shown, in the output's own time; the last ends with the last frame.
+TEST(CaptureChapters, InTheOutputsTimeAtAnySpeed) {
+    struct Case {
+        int speed;
+        std::vector<Chapter> expected;
+    } cases[] = {
+        {1000, {{0, 7000, "first"}, {7000, 30000, "second"}, {30000, 40100, "third"}}},
+        {500, {{0, 14000, "first"}, {14000, 60000, "second"}, {60000, 80100, "third"}}},
+        {2000, {{0, 3500, "first"}, {3500, 15000, "second"}, {15000, 20100, "third"}}},
+    };
+    for (const Case& c : cases) {
+        const FrameTiming timing = FrameTiming(10, c.speed).over(10000, 50000);
+        const std::vector<Chapter> chapters = captureChapters(timing, fixture::kWindows, fixture::kLength);
+        ASSERT_EQ(chapters.size(), c.expected.size()) << c.speed;
+        for (std::size_t i = 0; i < chapters.size(); ++i) {
+            EXPECT_EQ(chapters[i].startMs, c.expected[i].startMs) << c.speed << " #" << i;
+            EXPECT_EQ(chapters[i].endMs, c.expected[i].endMs) << c.speed << " #" << i;
+            EXPECT_EQ(chapters[i].title, c.expected[i].title) << c.speed << " #" << i;
+        }
+    }
+}
+
 // The capture's own chapters come from the timeline table: one per window, titled with its scene.
 TEST(CaptureChapters, TheWholeDemoHasAChapterForEveryWindowOfTheTable) {
     const std::vector<Chapter> chapters = captureChapters(0, 300017);

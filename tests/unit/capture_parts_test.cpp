@@ -20,6 +20,14 @@ TEST(CaptureParts, TagRoundTripsAndRejectsOtherText) {
     EXPECT_EQ(r.music, kMusic);
     ASSERT_TRUE(parsePartTag(partTagText({0, 9, 10, kLook, kNoMusic}), r));
     EXPECT_EQ(r.music, kNoMusic);
+    EXPECT_EQ(r.speed, kNormalSpeed);
+    // The speed only where it is not the demo's own, so the tags of today's parts stay as they were.
+    EXPECT_EQ(partTagText({0, 9, 10, kLook, kMusic}), "0 9 10 " + std::string(kLook) + " music:" + kMusic);
+    EXPECT_EQ(partTagText({0, 9, 10, kLook, kMusic, 500}), "0 9 10 speed:0.5 " + std::string(kLook) + " music:" + kMusic);
+    ASSERT_TRUE(parsePartTag(partTagText({0, 9, 10, kLook, kMusic, 2250}), r));
+    EXPECT_EQ(r.speed, 2250);
+    EXPECT_EQ(r.look, kLook);
+    EXPECT_EQ(partTiming(r).demoMs(9), 2025);
     const std::string m = " music:" + kMusic;
     for (const std::string& bad : std::vector<std::string>{std::string(), std::string("1 2"), std::string("1 2 3"), std::string("1 2 3 4"),
                                    "5 4 60 640x480 smooth msaa0 v1" + m, "-1 4 60 640x480 smooth msaa0 v1" + m,
@@ -31,7 +39,10 @@ TEST(CaptureParts, TagRoundTripsAndRejectsOtherText) {
                                    std::string("1 2 60 640x480 smooth msaa0 v1"), "1 2 60 640x480 smooth msaa0 v1 music:",
                                    "1 2 60 640x480 smooth msaa0 v1 music:" + kMusic.substr(1),
                                    "1 2 60 640x480 smooth msaa0 v1 music:" + std::string(64, 'A'),
-                                   "1 2 60 640x480 smooth msaa0 v1 music:nothing"}) {
+                                   "1 2 60 640x480 smooth msaa0 v1 music:nothing",
+                                   // Speeds out of the option's range, or no speed at all.
+                                   "1 2 60 speed:5 640x480 smooth msaa0 v1" + m, "1 2 60 speed:0.1 640x480 smooth msaa0 v1" + m,
+                                   "1 2 60 speed: 640x480 smooth msaa0 v1" + m, "1 2 60 speed:fast 640x480 smooth msaa0 v1" + m}) {
         EXPECT_FALSE(parsePartTag(bad, r)) << bad;
     }
 }
@@ -62,6 +73,9 @@ TEST(CaptureParts, PartsAreTheStretchSplitAndCoverTheCapture) {
     }
     EXPECT_EQ(next, 1501);
     PartRange p;
+    ASSERT_TRUE(partOfCapture(FrameTiming(10, 500).holding(2400, 3000), 2, 2, p));
+    EXPECT_EQ(p.speed, 500);
+    EXPECT_EQ(p.last, 3000);
     EXPECT_FALSE(partOfCapture(FrameTiming(60).holding(10, 12), 4, 4, p));  // three frames, four parts
 }
 
@@ -79,6 +93,7 @@ TEST(CaptureParts, JoinOrderFollowsTheFramesAndRefusesGapsAndOverlaps) {
         {{{0, 99, 60, kLook, kMusic}, {99, 199, 60, kLook, kMusic}}, "holds frames that"},
         {{{0, 99, 60, kLook, kMusic}, {0, 99, 60, kLook, kMusic}}, "holds frames that"},
         {{{0, 99, 60, kLook, kMusic}, {100, 199, 30, kLook, kMusic}}, "fps"},
+        {{{0, 99, 60, kLook, kMusic, 500}, {100, 199, 60, kLook, kMusic}}, "y is at --speed 1, x at 0.5"},
         {{{0, 99, 60, kLook, kMusic}, {100, 199, 60, "320x240 smooth msaa0 v1.0.0", kMusic}}, "other options"},
         {{{0, 99, 60, kLook, kMusic}, {100, 199, 60, kLook, kNoMusic}}, "without music"},
         {{{0, 99, 60, kLook, kMusic}, {100, 199, 60, kLook, std::string(64, 'b')}}, "music.xm bbbbbbbbbbbb"},

@@ -167,6 +167,44 @@ protected:
     }
 };
 
+// Slow and fast motion: the time since the run's start runs at the speed,
+// from the demo time it starts at; a counter that wraps keeps counting.
+TEST(SpeedClock, ScalesTheTimeSinceTheStart) {
+    // Readings from just below the counter's wrap: start, then a frame every 100 ms.
+    class WrappingClock : public Clock {
+    public:
+        std::uint32_t start() override { return 0xFFFFFF00u; }
+        std::uint32_t frame() override { return 0xFFFFFF00u + 3000 + 100 * frames_++; }
+
+    private:
+        std::uint32_t frames_ = 0;
+    };
+    struct Case {
+        int speed;
+        std::vector<std::int32_t> demo;  // the first three frames' demo times
+    } cases[] = {
+        {1000, {3000, 3100, 3200}},
+        {500, {3000, 3050, 3100}},
+        {250, {3000, 3025, 3050}},
+        {4000, {3000, 3400, 3800}},
+    };
+    for (const Case& c : cases) {
+        WrappingClock inner;
+        SpeedClock clock(inner, c.speed, 3000);
+        const std::uint32_t start = clock.start();
+        for (std::int32_t expected : c.demo) {
+            EXPECT_EQ(static_cast<std::int32_t>(clock.frame() - start), expected) << c.speed;
+        }
+        // Between frames it reads the frame being drawn, as the clock it wraps does.
+        EXPECT_EQ(static_cast<std::int32_t>(clock.now(0) - start), c.demo.back()) << c.speed;
+    }
+    // A fixed step per frame is a step of the output: at half speed, half of it in the demo.
+    FixedStepClock steps(20, 1000);
+    SpeedClock half(steps, 500, 1000);
+    const std::uint32_t start = half.start();
+    for (std::int32_t expected : {1000, 1010, 1020}) EXPECT_EQ(static_cast<std::int32_t>(half.frame() - start), expected);
+}
+
 TEST_F(Driver, StartUpAndShutdownOrder) {
     ScriptedPlatform platform;
     EXPECT_EQ(run(platform, {300000}), 0);

@@ -151,7 +151,7 @@ TEST(Options, TypedValuesTakeTheirLimitsAndStateTheirRange) {
             if (rule.min > 0) bad.push_back(rule.min - 1);
         }
         auto parseWith = [&](long value) {
-            const std::string text = std::to_string(value);
+            const std::string text = rule.text(value);
             return parse({"--capture", "/tmp/x.mkv", row.name, text.c_str()});
         };
         for (const long v : good) EXPECT_EQ(parseWith(v).error, "") << row.name << " " << v;
@@ -164,7 +164,37 @@ TEST(Options, TypedValuesTakeTheirLimitsAndStateTheirRange) {
             EXPECT_NE(manual.find(rule.range()), std::string::npos) << row.name;
         }
     }
-    EXPECT_GE(typed, 6) << "--msaa, --start, --end, --fps, --jobs and --fixed-step are typed rows";
+    EXPECT_GE(typed, 7) << "--msaa, --start, --end, --fps, --speed, --jobs and --fixed-step are typed rows";
+}
+
+// --speed X: thousandths, from a quarter to four times, written back as given.
+TEST(Options, SpeedIsAFactorToThreeDecimals) {
+    struct Case {
+        const char* text;
+        int speed;  // 0: refused
+    } cases[] = {
+        {"1", 1000}, {"0.5", 500}, {"0.25", 250}, {"4", 4000}, {"1.125", 1125}, {"2.50", 2500}, {"0.249", 0},
+        {"4.001", 0}, {"0.2", 0},  {"1.2345", 0}, {".5", 0},   {"1.", 0},     {"-1", 0},     {"1e0", 0},
+        {"", 0},
+    };
+    for (const Case& c : cases) {
+        const ParseResult r = parse({"--speed", c.text});
+        if (c.speed == 0) {
+            EXPECT_EQ(r.error, "--speed needs a speed factor from 0.25 to 4, to three decimals") << c.text;
+            continue;
+        }
+        EXPECT_EQ(r.error, "") << c.text;
+        EXPECT_EQ(r.options.speed, c.speed) << c.text;
+        EXPECT_EQ(frameGrid(r.options).speed(), c.speed);
+    }
+    EXPECT_EQ(speedText(500), "0.5");
+    EXPECT_EQ(speedText(1125), "1.125");
+    EXPECT_EQ(speedText(4000), "4");
+    // The demo's clock counts milliseconds: no more frames than that.
+    EXPECT_EQ(parse({"--capture", "/tmp/x.mkv", "--fps", "250", "--speed", "0.25"}).error, "");
+    EXPECT_EQ(parse({"--capture", "/tmp/x.mkv", "--fps", "251", "--speed", "0.25"}).error,
+              "--fps 251 at --speed 0.25: more frames than milliseconds of the demo; at most 250 frames per second "
+              "at that speed");
 }
 
 TEST(Options, OutputSizeAndMultisampling) {
@@ -356,6 +386,8 @@ TEST(Options, EveryOptionRoundTripsThroughItsArguments) {
         {"--help"},
         {"--version"},
         {"--capture", "/tmp/x.webm", "--start", "1000", "--end", "2000", "--fps", "25", "--jobs", "3"},
+        {"--capture", "/tmp/frames/", "--speed", "0.25", "--fps", "250"},
+        {"--speed", "1.5", "--fixed-step", "10"},
         {"--capture", "/tmp/x.mkv", "--fps", "60", "--end", "0"},
         {"--capture", "/tmp/frames/", "--no-smooth"},
         {"--capture", "/tmp/shot.png", "--start", "5"},
@@ -401,6 +433,7 @@ TEST(Options, EveryOptionRoundTripsThroughItsArguments) {
         EXPECT_EQ(a.startMs, b.startMs) << what;
         EXPECT_EQ(a.endMs, b.endMs) << what;
         EXPECT_EQ(a.fps, b.fps) << what;
+        EXPECT_EQ(a.speed, b.speed) << what;
         EXPECT_EQ(a.jobs, b.jobs) << what;
         EXPECT_EQ(a.fixedStepMs, b.fixedStepMs) << what;
         EXPECT_EQ(a.capture, b.capture) << what;
@@ -431,6 +464,7 @@ std::vector<const char*> sampleOf(const OptionRow& row) {
         {"--size", {"--size", "800x600"}},     {"--msaa", {"--msaa", "4"}},
         {"--start", {"--start", "1000"}},      {"--capture", {"--capture", "/tmp/x.mkv"}},
         {"--end", {"--end", "1000"}},          {"--fps", {"--fps", "30"}},
+        {"--speed", {"--speed", "0.5"}},
         {"--jobs", {"--jobs", "4"}},           {"--part", {"--part", "1/2"}},
         {"--fixed-step", {"--fixed-step", "20"}},
         {"--join", {"--join", "/tmp/x.mkv", "/tmp/a.mkv"}},
@@ -570,6 +604,9 @@ TEST(Options, WebPageSettingsGoThroughTheTable) {
         {{"--start"}, "--start needs a time in milliseconds from 0 to 300000", 0, false, true, 0},
         {{"--time-windows", "0"}, "--time-windows needs a whole number of frames from 1 to 10000", 0, false, true, 0},
         {{"--fps", "30"}, "the web page takes no --fps", 0, false, true, 0},
+        {{"--speed", "0.5"}, "", 0, false, true, 0},
+        {{"--still", "5000", "--speed", "2"}, "", 5000, true, true, 0},
+        {{"--speed", "5"}, "--speed needs a speed factor from 0.25 to 4, to three decimals", 0, false, true, 0},
         {{"--capture", "/tmp/x.mkv"}, "the web page takes no --capture", 0, false, true, 0},
         {{"--join", "/tmp/x.mkv", "/tmp/a.mkv"}, "the web page takes no --join", 0, false, true, 0},
         {{"--start", "1000", "--frobnicate"}, "unknown option --frobnicate (see --help)", 0, false, true, 0},

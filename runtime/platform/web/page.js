@@ -1,12 +1,14 @@
 // The page around the program: loading it and the soundtrack while the front
 // waits for Start, the soundtrack and its clock, the player's controls over
-// the picture, the canvas following the window, the end screen, and the still
-// frames (index.html?t=MS&still) and frame timings (?time-windows=N) of the
+// the picture, the canvas following the window, the end screen, the address's
+// start time and speed (?t=MS, ?speed=X), and the still frames
+// (index.html?t=MS&still) and frame timings (?time-windows=N) of the
 // tests and benchmarks.
 'use strict';
 
 // The soundtrack on an audio context: cued at a demo time, started from
-// there to the sample. Its clock is the context's, as heard.
+// there to the sample, at the rate of the address's speed (faster or slower,
+// its pitch with it). Its clock is the context's, as heard.
 class Soundtrack {
   constructor(context, buffer) {
     this.context = context;
@@ -14,6 +16,7 @@ class Soundtrack {
     this.source = null;
     this.offset = 0;     // seconds into the soundtrack the next start plays from
     this.startedAt = 0;  // the context time of the last start
+    this.rate = 1;       // seconds of the soundtrack per second heard (?speed=)
     this.gain = context.createGain();
     this.gain.connect(context.destination);
   }
@@ -25,6 +28,7 @@ class Soundtrack {
     this.stop();
     const source = this.context.createBufferSource();
     source.buffer = this.buffer;
+    source.playbackRate.value = this.rate;
     source.connect(this.gain);
     const when = this.context.currentTime;
     source.start(when, this.offset);
@@ -308,7 +312,7 @@ let soundtrack = null;
       if (timedFrames > 0) {
         Module.ccall('nvTimeWindows', 'number', ['string'], [String(timedFrames)]);
       } else {
-        Module.callMain(['--still', t]);
+        Module.callMain(['--still', t, ...(params.has('speed') ? ['--speed', params.get('speed')] : [])]);
       }
     });
     return;
@@ -316,6 +320,9 @@ let soundtrack = null;
 
   // The start time the address names (?t=MS, 1m30s or 90s), checked by the program as --start is.
   let startMs = 0;
+  // The speed it names (?speed=0.5), checked by the program as --speed is: the text handed on, and the rate.
+  let speedText = '';
+  let speed = 1;
   const soundtrackBytes = fetchSoundtrack(progressOf('soundtrack'));
   const decoded = soundtrackBytes.then((bytes) => decodeSoundtrack(new OfflineAudioContext(2, 1, 48000), bytes));
   const ready = Promise.all([runtime, decoded]).then(([, buffer]) => {
@@ -331,6 +338,18 @@ let soundtrack = null;
       } else {
         say(`t=${raw} in the address is no start time (${lines.get('program')}; t also takes 1m30s or 90s): ` +
           'the demo plays from the beginning.', 'address');
+        say('');
+      }
+    }
+    if (params.has('speed')) {
+      const raw = params.get('speed');
+      const thousandths = Module.ccall('nvCheckSpeed', 'number', ['string'], [raw]);
+      if (thousandths >= 0) {
+        speedText = raw;
+        speed = thousandths / 1000;
+      } else {
+        say(`speed=${raw} in the address is no speed (${lines.get('program')}): the demo plays at its own speed.`,
+          'speed');
         say('');
       }
     }
@@ -358,6 +377,7 @@ let soundtrack = null;
     context.resume().catch(() => {});
     const buffer = await ready;
     soundtrack = new Soundtrack(context, buffer);
+    soundtrack.rate = speed;
     applyVolume();
     watchCanvasSize();
     fitCanvas();
@@ -365,7 +385,7 @@ let soundtrack = null;
     canvas.focus();
     if (context.state !== 'running') waitForGesture(context);
     setUpMediaSession();
-    Module.callMain(startMs > 0 ? ['--start', String(startMs)] : []);
+    Module.callMain([...(startMs > 0 ? ['--start', String(startMs)] : []), ...(speed !== 1 ? ['--speed', speedText] : [])]);
   };
 
   // A context that could not start without the viewer's gesture starts on the next one.
@@ -664,7 +684,7 @@ let soundtrack = null;
     positionSaid = now;
     try {
       navigator.mediaSession.setPositionState({ duration: lengthMs / 1000, position: Math.min(shown.ms, lengthMs) / 1000,
-        playbackRate: 1 });
+        playbackRate: speed });
     } catch { /* an old browser */ }
   }
 
