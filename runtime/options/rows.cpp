@@ -147,8 +147,8 @@ milliseconds into the demo (@RANGE@).)"},
      },
      "live keys: Space pause, Left/Right 1 s, Down/Up 10 s,\n"
      "Page Up/Down previous/next window, Home the start,\n"
-     "L loop the window, T overlay, F12 screenshot;\n"
-     "the run then holds at its end until Escape",
+     "L loop the window, T overlay, F12 screenshot,\n"
+     "H these keys; the run then holds at its end until Escape",
      R"(Live keys for making and presenting the demo (also with
 .BR \-\-window ):
 Space pauses and resumes the picture and the music;
@@ -160,10 +160,12 @@ T shows or hides an overlay with the demo time, the windows drawing and the
 frame rate;
 F12 saves the frame as
 .BI nimbus\-vale\- MMMMMM .png
-in the working directory.
+in the working directory;
+H shows or hides a list of these keys;
+Escape ends the run.
 A jump shows what a viewer watching from the start would see, and the music
 follows to the same moment.
-The run holds its last frame until Escape.
+The run holds its last frame until then.
 Not with
 .BR \-\-capture .)"},
 

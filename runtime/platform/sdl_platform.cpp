@@ -45,6 +45,7 @@ Key keyOf(SDLKey sym) {
         case SDLK_HOME: return Key::Home;
         case SDLK_l: return Key::L;
         case SDLK_t: return Key::T;
+        case SDLK_h: return Key::H;
         case SDLK_F12: return Key::F12;
         default: return Key::Other;
     }

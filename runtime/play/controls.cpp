@@ -74,6 +74,7 @@ void Controls::press(ControlKey key, std::uint32_t nowTicks) {
         case ControlKey::Home: jumpTo(0, nowTicks); break;
         case ControlKey::Loop: loopWindow_ = loopWindow_ >= 0 ? -1 : windowAt(now); break;
         case ControlKey::Overlay: overlay_ = !overlay_; break;
+        case ControlKey::KeyHelp: keyHelp_ = !keyHelp_; break;
         case ControlKey::Screenshot: screenshot_ = true; break;
     }
 }

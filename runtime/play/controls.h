@@ -1,5 +1,6 @@
 // Live controls for presenting the demo (--controls): pause, stepping and
-// jumping through the timeline, looping a window, an overlay and screenshots.
+// jumping through the timeline, looping a window, an overlay, a list of the
+// keys and screenshots.
 // The logic here is a pure state machine over key presses and clock readings;
 // the driver turns its jumps into a replayed history and a music seek.
 #pragma once
@@ -20,11 +21,12 @@ enum class ControlKey {
     Home,          // Home
     Loop,          // L
     Overlay,       // T
+    KeyHelp,       // H
     Screenshot,    // F12
 };
 
 // Whether a held key's repeats act: the steps and window jumps do; a held
-// toggle (pause, loop, overlay, screenshot) acts once.
+// toggle (pause, loop, overlay, key help, screenshot) acts once.
 bool controlKeyRepeats(ControlKey key);
 
 // The time a controlled run holds at once it reaches the end of the timeline.
@@ -61,6 +63,7 @@ public:
     // The timeline index being looped, or -1.
     int loopWindow() const { return loopWindow_; }
     bool overlayShown() const { return overlay_; }
+    bool keyHelpShown() const { return keyHelp_; }
     // True once per F12 press: the frame just drawn should be saved.
     bool takeScreenshotRequest();
 
@@ -84,5 +87,6 @@ private:
     std::int32_t lastFrameTime_ = 0;
     int loopWindow_ = -1;
     bool overlay_ = false;
+    bool keyHelp_ = false;
     bool screenshot_ = false;
 };

@@ -144,6 +144,7 @@ bool DemoRun::controlledFrame() {
         info.length = program_.timelineLength;
         drawOverlay(info);
     }
+    if (controls_.keyHelpShown()) drawKeyHelp();
     if (controls_.takeScreenshotRequest()) platform_.saveScreenshot(f.timeMs);
     platform_.swapBuffers();
     return !(quit || clock_.finished());

@@ -9,14 +9,9 @@
 #include "runtime/play/frame_timing.h"
 #include "runtime/play/gl_snapshot.h"
 #include "runtime/play/gl_state.h"
+#include "runtime/play/keys.h"
 #include "runtime/play/overlay.h"
 #include "runtime/play/timeline.h"
-
-enum class InputEvent {
-    None,   // no event was pending
-    Quit,   // Escape pressed, window closed, or a termination signal
-    Other,  // any other event: ignored
-};
 
 // The outside world as the driver sees it: display, music, input and buffer swaps.
 class Platform {

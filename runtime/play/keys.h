@@ -9,13 +9,12 @@
 #include <cstdint>
 
 #include "runtime/play/controls.h"
-#include "runtime/play/driver.h"
 
 // The keys that act, by the names a keyboard gives them; Other for the rest.
 // ShiftL is L with Shift held, which only the page tells from L.
 enum class Key : std::uint8_t {
     Other, Escape, Space, Left, Right, Down, Up, PageUp, PageDown, Home, L, T, F12,
-    K, J, ShiftL, MediaPlayPause, MediaPrevious, MediaNext,
+    K, J, ShiftL, MediaPlayPause, MediaPrevious, MediaNext, H,
     Count
 };
 
@@ -23,13 +22,15 @@ enum class Key : std::uint8_t {
 enum class KeyPlace : std::uint8_t { Both, Native, Page };
 
 // One row per key and the control it drives: the README's key tables, the
-// manual's entry for --controls and the web page's key line name the keys
-// as `label` does.
+// manual's entry for --controls, the web page's key line and the native key
+// help name the keys as `label` does. Escape has a row of its own, driving no
+// control, so that the key help says how to end the run.
 struct KeyRow {
     Key key;
     ControlKey control;
     KeyPlace place;
-    const char* label;  // "Page Up"
+    const char* label;   // "Page Up"
+    const char* effect;  // "the start of the previous window", as the key help says it
 };
 
 extern const KeyRow kKeyRows[];
@@ -41,6 +42,20 @@ bool keyActsOn(KeyPlace place, KeyPlace platform);
 // The control a key asks for on `platform` (Native or Page); None for a key
 // that drives none there (natively Escape quits, apart from the controls).
 ControlKey controlOf(Key key, KeyPlace platform);
+
+// The native key help's text: a title, then the keys that act natively, one
+// line each, in the table's order. Natively no key has two rows, so every
+// key fits.
+constexpr int kKeyHelpMaxLines = 1 + static_cast<int>(Key::Count);
+constexpr int kKeyHelpLineLength = 64;
+int keyHelpLines(char (&lines)[kKeyHelpMaxLines][kKeyHelpLineLength]);
+
+// What a platform's input gives the driver.
+enum class InputEvent {
+    None,   // no event was pending
+    Quit,   // Escape pressed, window closed, or a termination signal
+    Other,  // any other event: ignored
+};
 
 // A key going down (a press, or a repeat while held) or up, as the platform saw it.
 struct KeyEvent {

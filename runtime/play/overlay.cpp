@@ -9,6 +9,7 @@
 #include "engine/gl.h"
 #include "engine/projection2d.h"
 #include "runtime/play/gl_snapshot.h"
+#include "runtime/play/keys.h"
 
 namespace {
 
@@ -36,6 +37,46 @@ void glyphQuad(char ch, float x, float top) {
     glVertex2f(x + w, top);
     glTexCoord2f(u0, v0);
     glVertex2f(x, top);
+}
+
+// A dark panel with `count` lines of text on it, its top left corner at
+// (left, top) in the picture's 640 x 480 design pixels, so it grows with the
+// picture. Leaves the GL state as it found it.
+void drawTextPanel(const char* const* lines, int count, float left, float top) {
+    std::size_t longest = 0;
+    for (int i = 0; i < count; ++i) longest = std::max(longest, std::strlen(lines[i]));
+
+    const GlStateSnapshot saved = readGlState();
+    enterOverlay2D(static_cast<float>(kPictureDesignWidth), static_cast<float>(kPictureDesignHeight));
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+    // The panel under the text keeps it legible on any scene.
+    const float right = left + 2 * kPadding + static_cast<float>(longest * kGlyphCellWidth);
+    const float bottom = top - 2 * kPadding - static_cast<float>(count * kGlyphCellHeight);
+    glDisable(GL_TEXTURE_2D);
+    glColor4f(0, 0, 0, 0.6f);
+    glBegin(GL_QUADS);
+    glVertex2f(left, bottom);
+    glVertex2f(right, bottom);
+    glVertex2f(right, top);
+    glVertex2f(left, top);
+    glEnd();
+
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, glyphTexture);
+    glColor4f(1, 1, 1, 1);
+    glBegin(GL_QUADS);
+    for (int i = 0; i < count; ++i) {
+        const float lineTop = top - kPadding - static_cast<float>(i * kGlyphCellHeight);
+        float x = left + kPadding;
+        for (const char* c = lines[i]; *c != '\0'; ++c, x += static_cast<float>(kGlyphCellWidth)) glyphQuad(*c, x, lineTop);
+    }
+    glEnd();
+
+    leaveOverlay2D();
+    restoreGlState(saved);
 }
 
 }  // namespace
@@ -94,40 +135,16 @@ int overlayLines(const OverlayInfo& info, char (&lines)[kOverlayMaxLines][kOverl
 void drawOverlay(const OverlayInfo& info) {
     char lines[kOverlayMaxLines][kOverlayLineLength];
     const int count = overlayLines(info, lines);
-    std::size_t longest = 0;
-    for (int i = 0; i < count; ++i) longest = std::max(longest, std::strlen(lines[i]));
+    const char* text[kOverlayMaxLines];
+    for (int i = 0; i < count; ++i) text[i] = lines[i];
+    drawTextPanel(text, count, kMargin, static_cast<float>(kPictureDesignHeight) - kMargin);
+}
 
-    const GlStateSnapshot saved = readGlState();
-    // Laid out in the picture's 640 x 480 design pixels, so it grows with the picture.
-    enterOverlay2D(static_cast<float>(kPictureDesignWidth), static_cast<float>(kPictureDesignHeight));
-    glDisable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-
-    // A dark panel under the text keeps it legible on any scene.
-    const float top = static_cast<float>(kPictureDesignHeight) - kMargin;
-    const float right = kMargin + 2 * kPadding + static_cast<float>(longest * kGlyphCellWidth);
-    const float bottom = top - 2 * kPadding - static_cast<float>(count * kGlyphCellHeight);
-    glDisable(GL_TEXTURE_2D);
-    glColor4f(0, 0, 0, 0.6f);
-    glBegin(GL_QUADS);
-    glVertex2f(kMargin, bottom);
-    glVertex2f(right, bottom);
-    glVertex2f(right, top);
-    glVertex2f(kMargin, top);
-    glEnd();
-
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, glyphTexture);
-    glColor4f(1, 1, 1, 1);
-    glBegin(GL_QUADS);
-    for (int i = 0; i < count; ++i) {
-        const float lineTop = top - kPadding - static_cast<float>(i * kGlyphCellHeight);
-        float x = kMargin + kPadding;
-        for (const char* c = lines[i]; *c != '\0'; ++c, x += static_cast<float>(kGlyphCellWidth)) glyphQuad(*c, x, lineTop);
-    }
-    glEnd();
-
-    leaveOverlay2D();
-    restoreGlState(saved);
+void drawKeyHelp() {
+    char lines[kKeyHelpMaxLines][kKeyHelpLineLength];
+    const int count = keyHelpLines(lines);
+    const char* text[kKeyHelpMaxLines];
+    for (int i = 0; i < count; ++i) text[i] = lines[i];
+    // The overlay holds the top left corner; the help stands on the bottom.
+    drawTextPanel(text, count, kMargin, kMargin + 2 * kPadding + static_cast<float>(count * kGlyphCellHeight));
 }

@@ -1,5 +1,6 @@
 // The controls overlay: demo time, the windows drawing and the frame rate in a
-// corner, lettered from the compiled-in glyph atlas.
+// corner, and the key help, the keys of the key table with their effects, in
+// another; both lettered from the compiled-in glyph atlas.
 #pragma once
 
 #include <cstdint>
@@ -39,3 +40,7 @@ int overlayLines(const OverlayInfo& info, char (&lines)[kOverlayMaxLines][kOverl
 // Draws the overlay in the top left corner, over whatever the frame holds,
 // and leaves the GL state as it found it.
 void drawOverlay(const OverlayInfo& info);
+
+// Draws the key help (keyHelpLines) in the bottom left corner, clear of the
+// overlay, and leaves the GL state as it found it.
+void drawKeyHelp();

@@ -1,9 +1,15 @@
 // The controls on the real libraries: SDL key events as controls, with held
-// keys' repeats thinned to one a frame, and the overlay's lettering on Mesa.
+// keys' repeats thinned to one a frame, and the overlay's and the key help's
+// lettering on Mesa.
 #include <gtest/gtest.h>
 
 #include <SDL/SDL.h>
 
+#include <algorithm>
+#include <cstring>
+
+#include "runtime/play/gl_snapshot.h"
+#include "runtime/play/keys.h"
 #include "runtime/play/overlay.h"
 #include "runtime/platform/sdl_platform.h"
 #include "tests/gl/frame_util.h"
@@ -37,7 +43,8 @@ TEST(RealSdlControls, KeysMapToControlsAndEscapeQuits) {
         {SDLK_UP, ControlKey::Forward10s},     {SDLK_PAGEUP, ControlKey::PrevWindow},
         {SDLK_PAGEDOWN, ControlKey::NextWindow}, {SDLK_HOME, ControlKey::Home},
         {SDLK_l, ControlKey::Loop},            {SDLK_t, ControlKey::Overlay},
-        {SDLK_F12, ControlKey::Screenshot},    {SDLK_a, ControlKey::None},
+        {SDLK_F12, ControlKey::Screenshot},    {SDLK_h, ControlKey::KeyHelp},
+        {SDLK_a, ControlKey::None},
     };
     for (const auto& k : keys) {
         push(SDL_KEYDOWN, k.first);
@@ -122,6 +129,54 @@ TEST(RealGlOverlay, LetteringShowsLightOnADarkPanelAndTheFrameBelowIsKept) {
     EXPECT_EQ(changedOutside, 0);
     EXPECT_GT(dark, 2000);
     EXPECT_GT(light, 150);  // the ink of about thirty glyphs
+}
+
+// The key help in the bottom left corner, its lines and its panel as long as
+// keyHelpLines gives them, with the frame around it and Mesa's state kept.
+TEST(RealGlOverlay, KeyHelpShowsInTheBottomLeftCornerAndLeavesTheStateAsItFoundIt) {
+    uploadOverlayGlyphs();
+    frameAt(5000);
+    const auto without = readFrame();
+    char lines[kKeyHelpMaxLines][kKeyHelpLineLength];
+    const int count = keyHelpLines(lines);
+    int longest = 0, inked = 0;
+    for (int i = 0; i < count; ++i) {
+        longest = std::max(longest, static_cast<int>(std::strlen(lines[i])));
+        for (const char* c = lines[i]; *c != '\0'; ++c) inked += *c != ' ';
+    }
+    const GlStateSnapshot before = readGlState();
+    drawKeyHelp();
+    const GlStateSnapshot after = readGlState();
+    const auto with = readFrame();
+
+    for (int i = 0; i < GlStateSnapshot::kCapCount; ++i) EXPECT_EQ(after.enabled[i], before.enabled[i]) << "capability " << i;
+    EXPECT_EQ(after.blendSrc, before.blendSrc);
+    EXPECT_EQ(after.blendDst, before.blendDst);
+    EXPECT_EQ(after.depthMask, before.depthMask);
+    EXPECT_EQ(after.boundTexture, before.boundTexture);
+    EXPECT_EQ(after.matrixMode, before.matrixMode);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(after.color[i], before.color[i]) << "colour " << i;
+
+    // Rows count from the bottom: the panel stands 6 pixels above it and in from the left.
+    const int x1 = 6 + 8 + longest * 8, y1 = 6 + 8 + count * 16;
+    int dark = 0, light = 0, changedOutside = 0;
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            const Rgb c = pixelAt(with, x, y);
+            const bool inPanel = x >= 6 && x < x1 && y >= 6 && y < y1;
+            if (!inPanel) {
+                const Rgb b = pixelAt(without, x, y);
+                changedOutside += c.r != b.r || c.g != b.g || c.b != b.b;
+            } else if (c.r < 110 && c.g < 110 && c.b < 110) {
+                ++dark;
+            } else if (c.r > 200 && c.g > 200 && c.b > 200) {
+                ++light;
+            }
+        }
+    }
+    EXPECT_EQ(changedOutside, 0);
+    EXPECT_GT(dark, (x1 - 6) * (y1 - 6) / 2);
+    EXPECT_GT(light, 4 * inked);  // a few pixels of ink for every character
 }
 
 }  // namespace

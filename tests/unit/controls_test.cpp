@@ -103,19 +103,26 @@ TEST(Controls, EveryJumpAndOnlyAJumpAsksForAReplay) {
         controls.press(key, 30);
         EXPECT_TRUE(controls.frame(30).jumped) << static_cast<int>(key);
     }
-    for (K key : {K::Pause, K::Pause, K::Loop, K::Overlay, K::Screenshot, K::None}) {
+    for (K key : {K::Pause, K::Pause, K::Loop, K::Overlay, K::KeyHelp, K::Screenshot, K::None}) {
         controls.press(key, 40);
         EXPECT_FALSE(controls.frame(40).jumped) << static_cast<int>(key);
     }
 }
 
-TEST(Controls, OverlayToggleAndOneScreenshotPerPress) {
+TEST(Controls, OverlayAndKeyHelpToggleAndOneScreenshotPerPress) {
     Controls controls(kWindows, fixture::kLength, 0, 0);
     EXPECT_FALSE(controls.overlayShown());
+    EXPECT_FALSE(controls.keyHelpShown());
     controls.press(K::Overlay, 0);
     EXPECT_TRUE(controls.overlayShown());
+    controls.press(K::KeyHelp, 0);
+    EXPECT_TRUE(controls.keyHelpShown());
+    EXPECT_TRUE(controls.overlayShown()) << "each toggles on its own";
     controls.press(K::Overlay, 0);
     EXPECT_FALSE(controls.overlayShown());
+    EXPECT_TRUE(controls.keyHelpShown());
+    controls.press(K::KeyHelp, 0);
+    EXPECT_FALSE(controls.keyHelpShown());
     EXPECT_FALSE(controls.takeScreenshotRequest());
     controls.press(K::Screenshot, 0);
     EXPECT_TRUE(controls.takeScreenshotRequest());
@@ -178,11 +185,26 @@ struct Seen {
     }
 };
 
+// The overlay and the key help alike, each over two states a scene could
+// leave: the drawing switches each capability both ways.
 TEST_F(OverlayGl, LeavesTheStateAsItFoundIt) {
     uploadOverlayGlyphs();
     const GLuint atlas = rgl::state().nextTextureName - 1;
-    // Two states a scene could leave: the overlay switches each capability both ways.
-    for (int variant = 0; variant < 2; ++variant) {
+    OverlayInfo info;
+    info.timeMs = 83000;
+    info.fps = 60;
+    info.timeline = kWindows;
+    info.length = fixture::kLength;
+    const struct {
+        const char* name;
+        void (*draw)(const OverlayInfo&);
+    } drawings[] = {
+        {"overlay", [](const OverlayInfo& i) { drawOverlay(i); }},
+        {"key help", [](const OverlayInfo&) { drawKeyHelp(); }},
+    };
+    for (int run = 0; run < 4; ++run) {
+        const auto& drawing = drawings[run / 2];
+        const int variant = run % 2;
         glViewport(0, 0, 640, 480);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
@@ -210,14 +232,9 @@ TEST_F(OverlayGl, LeavesTheStateAsItFoundIt) {
         const Seen before(rgl::state());
         const std::size_t from = rgl::calls().size();
 
-        OverlayInfo info;
-        info.timeMs = 83000;
-        info.fps = 60;
-        info.timeline = kWindows;
-        info.length = fixture::kLength;
-        drawOverlay(info);
+        drawing.draw(info);
 
-        EXPECT_TRUE(Seen(rgl::state()) == before) << "variant " << variant;
+        EXPECT_TRUE(Seen(rgl::state()) == before) << drawing.name << ", variant " << variant;
         // It drew: the panel, then the glyphs with the atlas bound and no depth test.
         bool atlasBound = false, depthTestOff = false;
         int quads = 0;
@@ -227,9 +244,9 @@ TEST_F(OverlayGl, LeavesTheStateAsItFoundIt) {
             if (c.is("glDisable") && c[0] == GL_DEPTH_TEST && quads == 0) depthTestOff = true;
             if (c.is("glBegin")) ++quads;
         }
-        EXPECT_TRUE(depthTestOff);
-        EXPECT_TRUE(atlasBound);
-        EXPECT_EQ(quads, 2);
+        EXPECT_TRUE(depthTestOff) << drawing.name;
+        EXPECT_TRUE(atlasBound) << drawing.name;
+        EXPECT_EQ(quads, 2) << drawing.name;
     }
 }
 

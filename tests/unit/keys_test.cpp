@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <set>
@@ -10,13 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "assets/assets.h"
+#include "engine/frame.h"
 #include "runtime/options/options.h"
 #include "runtime/play/keys.h"
 
 namespace {
 
 // Natively every control has exactly one key; on the page every control but
-// the screenshot (F12 is the browser's) has one at least. On each platform a
+// the screenshot (F12 is the browser's) and the key help (the page shows its
+// keys on its front) has one at least. On each platform a
 // key drives at most one control, and controlOf reads the table as it stands.
 TEST(Keys, EachPlatformHasAKeyForEveryControl) {
     for (const KeyPlace platform : {KeyPlace::Native, KeyPlace::Page}) {
@@ -27,7 +31,8 @@ TEST(Keys, EachPlatformHasAKeyForEveryControl) {
                 return r.control == control && keyActsOn(r.place, platform);
             });
             if (page) {
-                EXPECT_EQ(n > 0, control != ControlKey::Screenshot) << "control " << c << " on the page";
+                const bool nativeOnly = control == ControlKey::Screenshot || control == ControlKey::KeyHelp;
+                EXPECT_EQ(n > 0, !nativeOnly) << "control " << c << " on the page";
             } else {
                 EXPECT_EQ(n, 1) << "control " << c << " natively";
             }
@@ -48,6 +53,37 @@ TEST(Keys, EachPlatformHasAKeyForEveryControl) {
     EXPECT_EQ(controlOf(Key::L, KeyPlace::Page), ControlKey::Forward10s);
     EXPECT_EQ(controlOf(Key::ShiftL, KeyPlace::Page), ControlKey::Loop);
     EXPECT_EQ(controlOf(Key::K, KeyPlace::Native), ControlKey::None);
+}
+
+// The native key help is the table's native rows in its order, each line a
+// key's label and, in one column, its effect, both whole; none of the page's
+// own; every line and the whole panel within the 640 x 480 design picture.
+TEST(Keys, TheKeyHelpListsEveryNativeKeyInTheTablesOrder) {
+    char lines[kKeyHelpMaxLines][kKeyHelpLineLength];
+    const int count = keyHelpLines(lines);
+    std::vector<const KeyRow*> native;
+    for (int i = 0; i < kKeyRowCount; ++i) {
+        if (keyActsOn(kKeyRows[i].place, KeyPlace::Native)) native.push_back(&kKeyRows[i]);
+    }
+    ASSERT_EQ(count, 1 + static_cast<int>(native.size()));
+    EXPECT_STREQ(lines[0], "Keys");
+    const std::size_t column = std::string(lines[1]).find(native[0]->effect);
+    ASSERT_NE(column, std::string::npos);
+    std::size_t longest = 0;
+    for (std::size_t i = 0; i < native.size(); ++i) {
+        const std::string line = lines[1 + i];
+        EXPECT_EQ(line.rfind(native[i]->label, 0), 0u) << line;
+        EXPECT_GT(column, std::strlen(native[i]->label)) << line;
+        EXPECT_EQ(line.substr(std::min(column, line.size())), native[i]->effect) << line;
+        longest = std::max(longest, line.size());
+    }
+    EXPECT_EQ(std::string(lines[count - 1]).rfind("Escape", 0), 0u) << "how to end the run comes last";
+    for (int i = 1; i < count; ++i) {
+        EXPECT_EQ(std::string(lines[i]).rfind("Shift+L", 0), std::string::npos) << "the page's keys stay off it";
+    }
+    // The panel's margins and padding: 6 and 4 design pixels each side.
+    EXPECT_LE(static_cast<int>(longest) * kGlyphCellWidth + 2 * (6 + 4), kPictureDesignWidth);
+    EXPECT_LE(count * kGlyphCellHeight + 2 * (6 + 4), kPictureDesignHeight);
 }
 
 // What take() gives, one call per entry: the control, or the event when no control.
