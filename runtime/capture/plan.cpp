@@ -13,12 +13,14 @@ namespace {
 constexpr double kBackgroundMs = 10;
 
 // Cores one stretch keeps busy: its frame loop, its llvmpipe raster thread
-// and its encoder, which take turns more than they overlap, since every
-// frame is read back before the next one starts (per frame of the jellyfish,
-// with one raster thread: 25 ms raster, 19 ms frame loop, 9.5 ms x264). On
-// two cores two stretches render 1.45 times as fast as one and three hardly
-// faster than two; on 15 cores ten to twelve beat eight.
-constexpr double kCoresPerStretch = 1.25;
+// and its encoder take turns more than they overlap, since every frame is
+// read back before the next one starts (per frame of the jellyfish, with one
+// raster thread: 25 ms raster, 19 ms frame loop, 9.5 ms x264), so a process
+// a core keeps every core busy. On 15 cores the whole demo at 640x480 takes
+// 23.5-24.1 s in 15 processes against 26.4-27.0 s in 12 (and 24.6 s in 18).
+// On two cores two stretches render 1.45 times as fast as one and three
+// hardly faster than two.
+constexpr double kCoresPerStretch = 1.0;
 // A piece pays its start-up (process, scene inits, the quick seek to its
 // first frame, encoder start and the check of its video) beside its
 // frames: about 0.3 s of a core, measured in the units of the timeline

@@ -186,14 +186,14 @@ TEST(StretchPlan, ShapeFitsTheMemory) {
         int jobs, stretches;  // 0: refused
     };
     const Case cases[] = {
-        {kSmall, 23 * kGB, 0, 12},      // the cores bind, as before
-        {hd, 23 * kGB, 0, 12},          // twelve 1080p stretches, one encoder thread each, fit
+        {kSmall, 23 * kGB, 0, 15},      // the cores bind: a process a core
+        {hd, 23 * kGB, 0, 12},          // twelve of fifteen 1080p stretches, one encoder thread each, fit
         {hugeFrames, 23 * kGB, 0, 5},   // a third of 23 GB holds five 1.4 GB stretches
         {hugeFrames, 23 * kGB, 12, 5},  // --jobs too: never more than the memory holds
         {hugeFrames, 2 * kGB, 0, 1},    // one process alone may take most of what there is
         {hugeFrames, kGB, 0, 0},        // not even one
         {hugeVideo, 23 * kGB, 0, 0},    // its encoder alone would want more than 23 GB
-        {hugeFrames, 0, 0, 12},         // nothing could be read: only the cores count
+        {hugeFrames, 0, 0, 15},         // nothing could be read: only the cores count
     };
     for (const Case& c : cases) {
         const StretchShape shape = chooseStretchShape(15, whole, 18000, c.jobs, c.frames, c.available);
@@ -202,7 +202,7 @@ TEST(StretchPlan, ShapeFitsTheMemory) {
         EXPECT_EQ(shape.fitsMemory, c.stretches > 0) << what;
         if (c.stretches == 0) continue;
         EXPECT_EQ(shape.stretches, c.stretches) << what;
-        EXPECT_EQ(shape.memoryBound, c.stretches < 12) << what;
+        EXPECT_EQ(shape.memoryBound, c.stretches < 15) << what;
         EXPECT_EQ(shape.memoryEach, stretchMemoryBytes(c.frames, encoderThreadsFor(15, shape.stretches))) << what;
         if (c.stretches > 1 && c.available > 0) {
             EXPECT_LE(shape.stretches * shape.memoryEach, c.available / 3) << what;
