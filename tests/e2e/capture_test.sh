@@ -26,6 +26,19 @@ frames_match_reference() {
     done
 }
 
+# The pictures' times of a video, in seconds, sorted.
+pts() { ffprobe -v error -select_streams v -show_entries packet=pts_time -of csv=p=0 "$1" | sort -g; }
+# The frames of video B at the times of A's, within 1 ms, $frames of them
+# (the caller's), and alike; WHAT names B in a failure.
+same_times() {
+    pts "$1" >"$work/a.t"
+    pts "$2" >"$work/b.t"
+    [ "$(wc -l <"$work/b.t")" -eq $frames ] || fail "$3 holds $(wc -l <"$work/b.t") of $frames frames"
+    worst=$(paste "$work/a.t" "$work/b.t" | awk '{ d = ($2 - $1) * 1000; if (d < 0) d = -d; if (d > m) m = d } END { print m + 0 }')
+    awk -v w="$worst" 'BEGIN { exit !(w <= 1.001) }' || fail "$3: a frame is $worst ms from its time in one capture"
+    similar_videos "$2" "$1" $frames "$3"
+}
+
 case "$case_name" in
 deterministic)
     # Two captures with the same options give identical frames and soundtrack.
@@ -166,16 +179,6 @@ every_video_format)
     suffixes=$(video_formats "$bin")
     [ -n "$suffixes" ] || fail "no video formats in the table"
     range=(--start 17000 --end 19000 --fps 10) frames=21
-    pts() { ffprobe -v error -select_streams v -show_entries packet=pts_time -of csv=p=0 "$1" | sort -g; }
-    # The frames of video B at the times of A's, within 1 ms.
-    same_times() {
-        pts "$1" >"$work/a.t"
-        pts "$2" >"$work/b.t"
-        [ "$(wc -l <"$work/b.t")" -eq $frames ] || fail "$3 holds $(wc -l <"$work/b.t") of $frames frames"
-        worst=$(paste "$work/a.t" "$work/b.t" | awk '{ d = ($2 - $1) * 1000; if (d < 0) d = -d; if (d > m) m = d } END { print m + 0 }')
-        awk -v w="$worst" 'BEGIN { exit !(w <= 1.001) }' || fail "$3: a frame is $worst ms from its time in one capture"
-        similar_videos "$2" "$1" $frames "$3"
-    }
     for ext in $suffixes; do
         rates=$(format_column "$bin" "$ext" 4)
         [ "$rates" = any ] || [[ ",$rates," == *,10,* ]] || fail "$ext: does not keep 10 fps ($rates): pick another rate"
@@ -220,7 +223,6 @@ join_60fps)
     suffixes=$(video_formats "$bin" 6 parts)
     [ -n "$suffixes" ] || fail "no video formats make parts"
     range=(--start 17000 --end 18500 --fps 60) frames=91 parts=4
-    pts() { ffprobe -v error -select_streams v -show_entries packet=pts_time -of csv=p=0 "$1" | sort -g; }
     for ext in $suffixes; do
         "$bin" --capture "$work/one$ext" "${range[@]}" --jobs 1 2>"$log" || fail "$ext: one capture"
         list=()
@@ -231,12 +233,7 @@ join_60fps)
         "$bin" --join "$work/all$ext" "${list[@]}" 2>"$log" || fail "$ext: join"
         probe=$(ffprobe -v error -show_entries stream=codec_type -of csv=p=0 "$work/all$ext" | grep -v data | sort | tr '\n' ' ')
         [ "$probe" = "audio video " ] || fail "$ext: joined streams: $probe"
-        pts "$work/one$ext" >"$work/one.t"
-        pts "$work/all$ext" >"$work/all.t"
-        [ "$(wc -l <"$work/all.t")" -eq $frames ] || fail "$ext: the join holds $(wc -l <"$work/all.t") of $frames frames"
-        worst=$(paste "$work/one.t" "$work/all.t" | awk '{ d = ($2 - $1) * 1000; if (d < 0) d = -d; if (d > m) m = d } END { print m + 0 }')
-        awk -v w="$worst" 'BEGIN { exit !(w <= 1.001) }' || fail "$ext: a joined frame is $worst ms from its time in one capture"
-        similar_videos "$work/all$ext" "$work/one$ext" $frames "$ext joined"
+        same_times "$work/one$ext" "$work/all$ext" "$ext joined"
         rm -f "$work"/*"$ext"
     done
     ;;

@@ -99,6 +99,32 @@ TEST(RealSdlControls, AHeldKeyActsOnceAFrameWithNoBacklog) {
     poll(p);
 }
 
+// A panel drawn over a frame, x0 <= x < x1, y0 <= y < y1 counted from the
+// bottom row: its dark and light pixels, and the pixels outside it that
+// changed from the frame without it.
+struct PanelPixels {
+    int dark = 0, light = 0, changedOutside = 0;
+};
+
+PanelPixels panelPixels(const std::vector<unsigned char>& with, const std::vector<unsigned char>& without, int x0,
+                        int y0, int x1, int y1) {
+    PanelPixels p;
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            const Rgb c = pixelAt(with, x, y);
+            if (x < x0 || x >= x1 || y < y0 || y >= y1) {
+                const Rgb b = pixelAt(without, x, y);
+                p.changedOutside += c.r != b.r || c.g != b.g || c.b != b.b;
+            } else if (c.r < 110 && c.g < 110 && c.b < 110) {
+                ++p.dark;
+            } else if (c.r > 200 && c.g > 200 && c.b > 200) {
+                ++p.light;
+            }
+        }
+    }
+    return p;
+}
+
 TEST(RealGlOverlay, LetteringShowsLightOnADarkPanelAndTheFrameBelowIsKept) {
     uploadOverlayGlyphs();
     frameAt(5000);
@@ -111,24 +137,10 @@ TEST(RealGlOverlay, LetteringShowsLightOnADarkPanelAndTheFrameBelowIsKept) {
     drawOverlay(info);
     const auto with = readFrame();
     // The panel: top left, two lines of at most 20 characters of 8 x 16 pixels.
-    int dark = 0, light = 0, changedOutside = 0;
-    for (int y = 0; y < 480; ++y) {
-        for (int x = 0; x < 640; ++x) {
-            const Rgb c = pixelAt(with, x, y);
-            const bool inPanel = x >= 6 && x < 6 + 8 + 20 * 8 && y >= 480 - 6 - 8 - 32 && y < 480 - 6;
-            if (!inPanel) {
-                const Rgb b = pixelAt(without, x, y);
-                changedOutside += c.r != b.r || c.g != b.g || c.b != b.b;
-            } else if (c.r < 110 && c.g < 110 && c.b < 110) {
-                ++dark;
-            } else if (c.r > 200 && c.g > 200 && c.b > 200) {
-                ++light;
-            }
-        }
-    }
-    EXPECT_EQ(changedOutside, 0);
-    EXPECT_GT(dark, 2000);
-    EXPECT_GT(light, 150);  // the ink of about thirty glyphs
+    const PanelPixels panel = panelPixels(with, without, 6, 480 - 6 - 8 - 32, 6 + 8 + 20 * 8, 480 - 6);
+    EXPECT_EQ(panel.changedOutside, 0);
+    EXPECT_GT(panel.dark, 2000);
+    EXPECT_GT(panel.light, 150);  // the ink of about thirty glyphs
 }
 
 // The key help in the bottom left corner, its lines and its panel as long as
@@ -159,24 +171,10 @@ TEST(RealGlOverlay, KeyHelpShowsInTheBottomLeftCornerAndLeavesTheStateAsItFoundI
 
     // Rows count from the bottom: the panel stands 6 pixels above it and in from the left.
     const int x1 = 6 + 8 + longest * 8, y1 = 6 + 8 + count * 16;
-    int dark = 0, light = 0, changedOutside = 0;
-    for (int y = 0; y < 480; ++y) {
-        for (int x = 0; x < 640; ++x) {
-            const Rgb c = pixelAt(with, x, y);
-            const bool inPanel = x >= 6 && x < x1 && y >= 6 && y < y1;
-            if (!inPanel) {
-                const Rgb b = pixelAt(without, x, y);
-                changedOutside += c.r != b.r || c.g != b.g || c.b != b.b;
-            } else if (c.r < 110 && c.g < 110 && c.b < 110) {
-                ++dark;
-            } else if (c.r > 200 && c.g > 200 && c.b > 200) {
-                ++light;
-            }
-        }
-    }
-    EXPECT_EQ(changedOutside, 0);
-    EXPECT_GT(dark, (x1 - 6) * (y1 - 6) / 2);
-    EXPECT_GT(light, 4 * inked);  // a few pixels of ink for every character
+    const PanelPixels panel = panelPixels(with, without, 6, 6, x1, y1);
+    EXPECT_EQ(panel.changedOutside, 0);
+    EXPECT_GT(panel.dark, (x1 - 6) * (y1 - 6) / 2);
+    EXPECT_GT(panel.light, 4 * inked);  // a few pixels of ink for every character
 }
 
 }  // namespace
