@@ -244,8 +244,10 @@ int runCapture(const Options& asked) {
         // One process: its raster threads still follow the cores it may use.
         if (std::getenv("LP_NUM_THREADS") == nullptr) setenv("LP_NUM_THREADS", std::to_string(shape.glThreads).c_str(), 1);
         const std::string glThreads = std::getenv("LP_NUM_THREADS");
-        std::fprintf(stderr, "nimbus-vale: rendering %lld frame%s in one process, %s GL thread%s\n",
-                     static_cast<long long>(total), total == 1 ? "" : "s", glThreads.c_str(), glThreads == "1" ? "" : "s");
+        const std::string threads = glThreads == "0" ? "one thread"
+                                                     : glThreads + " GL thread" + (glThreads == "1" ? "" : "s");
+        std::fprintf(stderr, "nimbus-vale: rendering %lld frame%s in one process, %s\n", static_cast<long long>(total),
+                     total == 1 ? "" : "s", threads.c_str());
     }
 
     SoundtrackMix mix;

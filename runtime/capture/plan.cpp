@@ -212,6 +212,11 @@ StretchShape chooseStretchShape(int cores, double workMs, std::int64_t frames, i
     shape.memoryEach = each(shape.stretches);
     shape.encoderThreads = static_cast<int>(encoderThreadsFor(cores, shape.stretches));
     // Each frame loop holds one core; the rest are shared out as raster threads.
-    shape.glThreads = std::max(1, cores / shape.stretches - 1);
+    // A process with no core to spare rasterizes on its frame loop's own
+    // thread (0): a raster thread on the same core only adds hand-overs, and
+    // there llvmpipe's raster thread, preempted between counting a fence done
+    // and unlocking it, wrote into the fence after the frame loop had seen it
+    // done and freed it (a rare heap corruption in long one-core captures).
+    shape.glThreads = std::max(0, cores / shape.stretches - 1);
     return shape;
 }

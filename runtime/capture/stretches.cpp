@@ -220,15 +220,17 @@ int runStretches(const Options& o, const FrameTiming& timing, const StretchShape
     const int sideBySide = std::min(shape.stretches, count);
     const char* userThreads = std::getenv("LP_NUM_THREADS");
     const std::string glThreads = userThreads != nullptr ? userThreads : std::to_string(shape.glThreads);
+    const std::string threads = glThreads == "0" ? "one thread each"
+                                                 : glThreads + " GL thread" + (glThreads == "1" ? "" : "s");
     // Say so when the memory, not the cores, set the number.
     const bool memoryBound = shape.memoryBound && o.jobs == 0;
     const std::string memory = memoryBound ? " (as many as a third of the " + gigabyteText(shape.memoryAvailable) +
                                                  " GB of memory available holds)"
                                            : "";
     std::fprintf(stderr,
-                 "nimbus-vale: rendering %lld frames in %d pieces, %d processes side by side, %s GL thread%s and "
+                 "nimbus-vale: rendering %lld frames in %d pieces, %d processes side by side, %s and "
                  "about %s GB of memory each%s\n",
-                 static_cast<long long>(total), count, sideBySide, glThreads.c_str(), glThreads == "1" ? "" : "s",
+                 static_cast<long long>(total), count, sideBySide, threads.c_str(),
                  gigabyteText(shape.memoryEach).c_str(), memory.c_str());
 
     // The soundtrack of the whole range, mixed on a thread of its own while

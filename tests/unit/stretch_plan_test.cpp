@@ -96,9 +96,12 @@ TEST(StretchPlan, ShapeFollowsTheCoresAndTheWork) {
     // more raster threads than cores.
     EXPECT_GT(many.stretches, 3);
     EXPECT_LE(many.stretches, 15);
-    EXPECT_GE(many.glThreads, 1);
-    EXPECT_LE(many.stretches * many.glThreads, 15);
+    EXPECT_LE(many.stretches * (many.glThreads + 1), 15);
     EXPECT_EQ(one.stretches, 1);
+    // A process with a core and no more rasterizes on its own thread: a raster
+    // thread sharing the core with the frame loop is what corrupted the heap.
+    EXPECT_EQ(one.glThreads, 0);
+    EXPECT_EQ(chooseStretchShape(15, whole, 18000, 15, kSmall, kPlenty).glThreads, 0);
     EXPECT_GE(two.stretches, 1);
     EXPECT_LE(two.stretches * two.glThreads, 2);
     // The leftover cores go to the raster threads.
