@@ -64,7 +64,7 @@ run() {  # name, start ms, end ms, size, then the command prefix that pins the c
     # (A build from before the pieces said "as N stretches side by side".)
     [ -n "$stretches" ] || stretches=$(echo "$shape" | sed -n 's/.* as \([0-9]*\) stretches.*/\1/p')
     [ -n "$stretches" ] || stretches=1
-    # ("one thread each": no raster thread, counted as 0 below.)
+    # ("no raster thread": none, counted as 0 below.)
     threads=$(echo "$shape" | sed -n 's/.*, \([0-9]*\) GL thread.*/\1/p')
     jq -n --arg name "$name" --argjson from "$start" --argjson to "$end" --arg size "$size" \
         --argjson s "$secs" --argjson f "$frames" --argjson n "$stretches" --argjson t "${threads:-0}" \

@@ -220,7 +220,7 @@ int runStretches(const Options& o, const FrameTiming& timing, const StretchShape
     const int sideBySide = std::min(shape.stretches, count);
     const char* userThreads = std::getenv("LP_NUM_THREADS");
     const std::string glThreads = userThreads != nullptr ? userThreads : std::to_string(shape.glThreads);
-    const std::string threads = glThreads == "0" ? "one thread each"
+    const std::string threads = glThreads == "0" ? "no raster thread"
                                                  : glThreads + " GL thread" + (glThreads == "1" ? "" : "s");
     // Say so when the memory, not the cores, set the number.
     const bool memoryBound = shape.memoryBound && o.jobs == 0;
