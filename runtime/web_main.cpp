@@ -99,24 +99,28 @@ extern "C" EMSCRIPTEN_KEEPALIVE void nvDescribe() {
     for (const Chapter& c : captureChapters(0, kRunEndMs)) nvPageChapter(c.startMs, c.endMs, c.title.c_str());
 }
 
-// The start time of the page's address in milliseconds, read by the option
-// table as --start; -1 (the table's line said on the page) when it is not one.
-extern "C" EMSCRIPTEN_KEEPALIVE int nvCheckStart(const char* text) {
-    const char* const args[] = {"nimbus-vale", "--start", text};
+// One setting of the page's address read by the option table as `option`:
+// the value it gives, or -1 (the table's line said on the page) when it is
+// not one.
+namespace {
+template <typename Value>
+int checkedPageValue(const char* option, const char* text, Value Options::*value) {
+    const char* const args[] = {"nimbus-vale", option, text};
     const PageSettings settings = readPageSettings(3, args);
-    if (settings.error.empty()) return settings.options.startMs;
+    if (settings.error.empty()) return static_cast<int>(settings.options.*value);
     nvPageSay(settings.error.c_str());
     return -1;
 }
+}  // namespace
 
-// The speed of the page's address in thousandths, read by the option table as
-// --speed; -1 (the table's line said on the page) when it is not one.
+// The start time of the page's address in milliseconds, as --start.
+extern "C" EMSCRIPTEN_KEEPALIVE int nvCheckStart(const char* text) {
+    return checkedPageValue("--start", text, &Options::startMs);
+}
+
+// The speed of the page's address in thousandths, as --speed.
 extern "C" EMSCRIPTEN_KEEPALIVE int nvCheckSpeed(const char* text) {
-    const char* const args[] = {"nimbus-vale", "--speed", text};
-    const PageSettings settings = readPageSettings(3, args);
-    if (settings.error.empty()) return settings.options.speed;
-    nvPageSay(settings.error.c_str());
-    return -1;
+    return checkedPageValue("--speed", text, &Options::speed);
 }
 
 // A jump of the live run to demo time ms (the page's slider, chapters, keys).

@@ -31,16 +31,6 @@ constexpr int kMinGifDelay = 2;
 // Its palettes and encoder run on one thread, so nothing grows with threads.
 constexpr double kGifBytesPerPixel = 50;
 
-// "a, b or c".
-std::string listed(const std::vector<std::string>& items) {
-    std::string text;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (i > 0) text += i + 1 == items.size() ? " or " : ", ";
-        text += items[i];
-    }
-    return text;
-}
-
 }  // namespace
 
 // The encoders' memory (the last two numbers of a video row, bytes a pixel
@@ -147,6 +137,15 @@ std::string sizeRuleError(const CaptureFormat& format, int width, int height) {
         return std::string("a ") + format.suffix + " video needs an even width and height";
     }
     return "";
+}
+
+std::string listed(const std::vector<std::string>& items) {
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) text += i + 1 == items.size() ? " or " : ", ";
+        text += items[i];
+    }
+    return text;
 }
 
 std::string captureSuffixList(CaptureKind kind) {

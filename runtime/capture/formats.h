@@ -98,6 +98,8 @@ const CaptureFormat* captureFormatOfContent(const std::string& probedFormat, con
 // Why `format` cannot hold frames of width x height; empty when it can.
 std::string sizeRuleError(const CaptureFormat& format, int width, int height);
 
+// Items as the messages list them: "a, b or c".
+std::string listed(const std::vector<std::string>& items);
 // The suffixes of one kind (None: of every row) for messages and --help:
 // ".mp4, .mkv or .webm".
 std::string captureSuffixList(CaptureKind kind);

@@ -39,16 +39,6 @@ std::vector<std::string> suffixesOf(const std::string& standIn) {
 
 constexpr const char* kStandIns[] = {"@SHOT@", "@SOUND@", "@SILENT@", "@PARTS@"};
 
-// ".mp4, .mkv or .webm".
-std::string listedSuffixes(const std::vector<std::string>& suffixes) {
-    std::string list;
-    for (std::size_t i = 0; i < suffixes.size(); ++i) {
-        if (i > 0) list += i + 1 == suffixes.size() ? " or " : ", ";
-        list += suffixes[i];
-    }
-    return list;
-}
-
 // The suffixes as roff lines: ".BR .mp4 ,", ".B .mkv", "or", ".B .webm".
 std::string roffSuffixes(const std::vector<std::string>& suffixes) {
     std::string lines;
@@ -87,7 +77,7 @@ std::string usageText() {
         std::string line = "  " + synopsis(row);
         line += line.size() + 2 <= kHelpIndent ? std::string(kHelpIndent - line.size(), ' ') : "  ";
         std::string help = row.help;
-        for (const char* standIn : kStandIns) help = replaceAll(help, standIn, listedSuffixes(suffixesOf(standIn)));
+        for (const char* standIn : kStandIns) help = replaceAll(help, standIn, listed(suffixesOf(standIn)));
         help = withRange(help, row) + "\n";
         for (std::size_t from = 0, to = 0; from < help.size(); from = to + 1) {
             to = help.find('\n', from);
