@@ -10,6 +10,10 @@
 //       process start to the first finished frame, step by step
 //   nv_bench_gl timeline EVERY OUT.tsv
 //       the time of every EVERY-th frame of the 60 fps grid over the whole run
+//   nv_bench_gl arrays [--samples N] [--reps R] OUT.json
+//       per window: each frame drawn with the vertex arrays and with Mesa's own
+//       immediate mode in turn, in one process, so that both see the machine
+//       as it is at that moment; the ratio per frame, and its median
 //
 // A frame is what the loop does: clear, draw every window containing t, swap
 // the buffers, then glFinish, so the time includes all GL work of the frame.
@@ -29,6 +33,7 @@
 #include "bench/bench_common.h"
 #include "engine/frame.h"
 #include "engine/gl.h"
+#include "engine/gl_arrays/gl_arrays.h"
 #include "runtime/play/driver.h"
 #include "runtime/play/fast_forward.h"
 #include "runtime/play/frame_timing.h"
@@ -420,6 +425,64 @@ int timelineMode(int every, const char* outPath) {
     return std::fclose(out) == 0 ? 0 : 1;
 }
 
+// The arrays against Mesa's immediate mode, frame by frame. A machine shared
+// with other work moves a window's time by 10 to 40 % between runs, which
+// hides a difference of 5 % between two builds run in turn; here each frame
+// is drawn both ways within a few milliseconds, alternating which goes first,
+// and each way keeps its fastest of R draws.
+int arraysMode(int perWindow, int reps, const char* outPath) {
+    std::vector<Step> steps;
+    if (!startUp(steps)) return 1;
+    struct WindowRows {
+        std::vector<double> arrays, immediate, ratio;
+    };
+    std::vector<WindowRows> rows(kTimelineLength);
+    std::vector<double> arraysTimes(static_cast<std::size_t>(reps)), immediateTimes(arraysTimes);
+    const auto draw = [](std::int32_t t, bool immediate) {
+        glArraysUseImmediateMode(immediate);
+        const double ms = realFrame(t);
+        glArraysUseImmediateMode(false);
+        return ms;
+    };
+    for (const bench::Sample& s : bench::samplePlan(perWindow)) {
+        draw(s.t, false);
+        draw(s.t, true);
+        for (std::size_t i = 0; i < arraysTimes.size(); ++i) {
+            const bool immediateFirst = i % 2 == 1;
+            if (immediateFirst) immediateTimes[i] = draw(s.t, true);
+            arraysTimes[i] = draw(s.t, false);
+            if (!immediateFirst) immediateTimes[i] = draw(s.t, true);
+        }
+        WindowRows& r = rows[static_cast<std::size_t>(s.window)];
+        r.arrays.push_back(bench::minimum(arraysTimes));
+        r.immediate.push_back(bench::minimum(immediateTimes));
+        r.ratio.push_back(r.arrays.back() / r.immediate.back());
+    }
+    stopDemo(platform, kDemoProgram);
+
+    std::FILE* out = std::fopen(outPath, "w");
+    if (out == nullptr) return std::fprintf(stderr, "nv_bench_gl: cannot write %s\n", outPath), 1;
+    const std::string config = configJson();
+    std::printf("%s\n", config.c_str());
+    std::printf("%-15s %12s %9s %15s %9s %9s\n", "window", "immediate ms", "arrays ms", "arrays/immediate", "ratio p25",
+                "ratio p75");
+    std::fprintf(out, "{\n  \"config\": %s,\n  \"samples_per_window\": %d, \"reps\": %d,\n  \"windows\": [\n",
+                 config.c_str(), perWindow, reps);
+    for (int w = 0; w < kTimelineLength; ++w) {
+        const WindowRows& r = rows[static_cast<std::size_t>(w)];
+        const double im = bench::percentile(r.immediate, 0.5), ar = bench::percentile(r.arrays, 0.5);
+        const double ratio = bench::percentile(r.ratio, 0.5);
+        const double p25 = bench::percentile(r.ratio, 0.25), p75 = bench::percentile(r.ratio, 0.75);
+        std::printf("%-15s %12.3f %9.3f %15.3f %9.3f %9.3f\n", kTimeline[w].name, im, ar, ratio, p25, p75);
+        std::fprintf(out,
+                     "    {\"window\": %d, \"name\": \"%s\", \"immediate_ms_median\": %.4f, \"arrays_ms_median\": %.4f, "
+                     "\"ratio_median\": %.4f, \"ratio_p25\": %.4f, \"ratio_p75\": %.4f}%s\n",
+                     w, kTimeline[w].name, im, ar, ratio, p25, p75, w + 1 < kTimelineLength ? "," : "");
+    }
+    std::fprintf(out, "  ]\n}\n");
+    return std::fclose(out) == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -433,10 +496,12 @@ int main(int argc, char** argv) {
         return framesMode(perWindow, reps, args[1], args[2], args[3]);
     }
     if (mode == "startup" && args.size() == 2) return startupMode(argv, args[1]);
+    if (mode == "arrays" && args.size() == 2 && perWindow > 0 && reps > 0) return arraysMode(perWindow, reps, args[1]);
     if (mode == "timeline" && args.size() == 3 && std::atoi(args[1]) > 0) return timelineMode(std::atoi(args[1]), args[2]);
     std::fprintf(stderr,
                  "usage: nv_bench_gl frames [--samples N] [--reps R] [--size WxH] CPU.tsv STREAMS OUT.json\n"
                  "       nv_bench_gl startup OUT.json\n"
-                 "       nv_bench_gl timeline EVERY OUT.tsv\n");
+                 "       nv_bench_gl timeline EVERY OUT.tsv\n"
+                 "       nv_bench_gl arrays [--samples N] [--reps R] OUT.json\n");
     return 2;
 }

@@ -29,6 +29,8 @@
 // Nothing is allocated: the buffers are static; a block larger than the
 // buffer is drawn in pieces, each starting with the vertices its primitive
 // needs from the piece before (as Mesa's own buffer does when it wraps).
+#include "engine/gl_arrays/gl_arrays.h"
+
 #include <GL/gl.h>
 #include <dlfcn.h>
 #include <malloc.h>
@@ -143,16 +145,27 @@ F resolve(const char* name) {
     X(GLsync, glFenceSync, (GLenum, GLbitfield))                                                              \
     X(GLenum, glClientWaitSync, (GLsync, GLbitfield, GLuint64))                                               \
     X(void, glDeleteSync, (GLsync))
+// Mesa's own immediate mode, which the benchmark sets beside the arrays.
+#define NV_IMMEDIATE_LIST(X)                                                                                   \
+    X(void, glBegin, (GLenum))                                                                                \
+    X(void, glEnd, ())                                                                                        \
+    X(void, glVertex2f, (GLfloat, GLfloat))                                                                   \
+    X(void, glVertex3f, (GLfloat, GLfloat, GLfloat))                                                          \
+    X(void, glVertex2fv, (const GLfloat*))                                                                    \
+    X(void, glVertex3fv, (const GLfloat*))                                                                    \
+    X(void, glColor3f, (GLfloat, GLfloat, GLfloat))
 
 NV_FORWARD_LIST(NV_REAL)
 NV_READ_LIST(NV_REAL)
 NV_OWN_LIST(NV_REAL)
+NV_IMMEDIATE_LIST(NV_REAL)
 
 #define NV_RESOLVE(ret, name, params) real_##name = resolve<decltype(real_##name)>(#name);
 __attribute__((constructor)) void resolveAll() {
     NV_FORWARD_LIST(NV_RESOLVE)
     NV_READ_LIST(NV_RESOLVE)
     NV_OWN_LIST(NV_RESOLVE)
+    NV_IMMEDIATE_LIST(NV_RESOLVE)
     // llvmpipe allocates and frees a vertex buffer of a few hundred KiB at
     // every draw. When that block is the top of the heap, glibc hands the top
     // back to the kernel at the free and faults it in again at the next draw:
@@ -242,6 +255,11 @@ struct Collected {
 };
 
 Collected c;
+
+// While on, the blocks go to Mesa's own immediate mode call by call, as they
+// were made: the benchmark that times the two frame by frame in one process
+// (bench/gl_bench.cpp, "arrays") turns it on and off between frames.
+bool immediateMode = false;
 
 void setMesaColour(const GLfloat* v) {
     if (std::memcmp(v, c.glColour, sizeof c.glColour) == 0) return;
@@ -693,6 +711,7 @@ const GLubyte* glGetString(GLenum a) { flushForCall(); return real_glGetString(a
 GLboolean glIsEnabled(GLenum a) { flushForCall(); return real_glIsEnabled(a); }
 
 void glBegin(GLenum mode) {
+    if (immediateMode) return real_glBegin(mode);
     if (c.inBlock) return;  // an error GL ignores
     // Attributes given since Mesa's last flush but no vertex: Mesa keeps them
     // as current values, not in its vertices.
@@ -708,6 +727,7 @@ void glBegin(GLenum mode) {
 }
 
 void glEnd() {
+    if (immediateMode) return real_glEnd();
     if (!c.inBlock) return;
     GLenum mode = c.mode;
     if (mode == GL_LINE_LOOP && c.cut) {
@@ -756,24 +776,65 @@ void glEnd() {
     }
 }
 
-void glVertex2f(GLfloat x, GLfloat y) { emit(x, y, 0); }
-void glVertex3f(GLfloat x, GLfloat y, GLfloat z) { emit(x, y, z); }
-void glVertex2fv(const GLfloat* v) { emit(v[0], v[1], 0); }
-void glVertex3fv(const GLfloat* v) { emit(v[0], v[1], v[2]); }
+void glVertex2f(GLfloat x, GLfloat y) {
+    if (immediateMode) return real_glVertex2f(x, y);
+    emit(x, y, 0);
+}
+void glVertex3f(GLfloat x, GLfloat y, GLfloat z) {
+    if (immediateMode) return real_glVertex3f(x, y, z);
+    emit(x, y, z);
+}
+void glVertex2fv(const GLfloat* v) {
+    if (immediateMode) return real_glVertex2fv(v);
+    emit(v[0], v[1], 0);
+}
+void glVertex3fv(const GLfloat* v) {
+    if (immediateMode) return real_glVertex3fv(v);
+    emit(v[0], v[1], v[2]);
+}
 
+// In immediate mode Mesa holds the current values, and so do we, for the
+// arrays that follow.
 void glColor4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
-    if (!c.layoutColour) widenLayout(c.layoutColour);
+    if (immediateMode) {
+        real_glColor4f(r, g, b, a);
+    } else if (!c.layoutColour) {
+        widenLayout(c.layoutColour);
+    }
     c.colour[0] = r;
     c.colour[1] = g;
     c.colour[2] = b;
     c.colour[3] = a;
+    if (immediateMode) std::memcpy(c.glColour, c.colour, sizeof c.glColour);
 }
-void glColor3f(GLfloat r, GLfloat g, GLfloat b) { glColor4f(r, g, b, 1); }
+void glColor3f(GLfloat r, GLfloat g, GLfloat b) {
+    if (immediateMode) {
+        real_glColor3f(r, g, b);
+        const GLfloat v[4] = {r, g, b, 1};
+        std::memcpy(c.colour, v, sizeof c.colour);
+        std::memcpy(c.glColour, v, sizeof c.glColour);
+        return;
+    }
+    glColor4f(r, g, b, 1);
+}
 
 void glTexCoord2f(GLfloat s, GLfloat t) {
-    if (!c.layoutTexCoord) widenLayout(c.layoutTexCoord);
+    if (immediateMode) {
+        real_glTexCoord2f(s, t);
+    } else if (!c.layoutTexCoord) {
+        widenLayout(c.layoutTexCoord);
+    }
     c.texCoord[0] = s;
     c.texCoord[1] = t;
+    if (immediateMode) std::memcpy(c.glTexCoord, c.texCoord, sizeof c.glTexCoord);
 }
 
 }  // extern "C"
+
+void glArraysUseImmediateMode(bool on) {
+    if (on == immediateMode || c.inBlock) return;
+    // What is collected is drawn, and Mesa takes the current values from here on.
+    flushForCall();
+    syncCurrent();
+    immediateMode = on;
+}
