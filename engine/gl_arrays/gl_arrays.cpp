@@ -22,10 +22,12 @@
 //   become one draw, as Mesa merges them; strips, loops and fans stay one
 //   draw each, and the draws of one mode in a row go to Mesa in one
 //   glMultiDrawArrays (Mesa too hands llvmpipe each block as a draw of its
-//   own). A quad strip goes as the very triangles llvmpipe makes of it, and
-//   quads right after triangles join them the same way, so the rising city's
-//   cubes (quad strips between quads) cost one call, not one per block; the
-//   frames are the same bit for bit as with the strips and quads as given.
+//   own). A quad strip goes as the very triangles Mesa makes of it, drawn by
+//   indices into its vertices as they stand, and quads right after triangles
+//   join them the same way, so the rising city's cubes (quad strips between
+//   quads) cost one call, not one per block, and each vertex is shaded once,
+//   as in the strip; the frames are the same bit for bit as with the strips
+//   and quads as given.
 // Nothing is allocated: the buffers are static; a block larger than the
 // buffer is drawn in pieces, each starting with the vertices its primitive
 // needs from the piece before (as Mesa's own buffer does when it wraps).
@@ -136,6 +138,8 @@ F resolve(const char* name) {
     X(void, glDisableClientState, (GLenum))                                                                   \
     X(void, glDrawArrays, (GLenum, GLint, GLsizei))                                                           \
     X(void, glMultiDrawArrays, (GLenum, const GLint*, const GLsizei*, GLsizei))                              \
+    X(void, glDrawElements, (GLenum, GLsizei, GLenum, const GLvoid*))                                         \
+    X(void, glMultiDrawElements, (GLenum, const GLsizei*, GLenum, const GLvoid* const*, GLsizei))             \
     X(void, glGenBuffers, (GLsizei, GLuint*))                                                                 \
     X(void, glBindBuffer, (GLenum, GLuint))                                                                   \
     X(void, glBufferData, (GLenum, GLsizeiptr, const GLvoid*, GLenum))                                        \
@@ -214,12 +218,19 @@ constexpr GLsizei kVertexCapacity = NV_GL_ARRAYS_VERTICES;
 // Mesa draws its vertices once it holds this many separate draws.
 constexpr int kDrawCapacity = 64;
 
+// A quad is drawn as two triangles by six indices; a collection's blocks
+// have at most three indices a vertex (a quad strip's), and a triangle list
+// drawn with indices one a vertex.
+constexpr GLsizei kIndexCapacity = 3 * kVertexCapacity;
+
 struct Draw {
     GLenum mode;      // as drawn
     GLenum joinMode;  // as the block was given, for Mesa's rule of which blocks join
-    GLint first;
+    GLint first;      // its vertices in the collection
     GLsizei count;
-    bool mergeable;  // a list mode Mesa would join the next block of the same mode to
+    bool mergeable;   // a list mode Mesa would join the next block of the same mode to
+    GLsizei indexFirst;  // its indices, when drawn by them (indexCount > 0)
+    GLsizei indexCount;
 };
 
 struct Collected {
@@ -234,6 +245,11 @@ struct Collected {
     int drawCount = 0;
     GLint firsts[kDrawCapacity];
     GLsizei counts[kDrawCapacity];
+    // Indices into the ring half (vertex numbers there), for the quads and
+    // quad strips drawn as triangles.
+    GLuint indices[kIndexCapacity];
+    GLsizei indexUsed = 0;
+    const GLvoid* indexStarts[kDrawCapacity];
 
     // The open block.
     bool inBlock = false;
@@ -442,9 +458,30 @@ void drawCollected() {
     setArray(GL_TEXTURE_COORD_ARRAY, c.layoutTexCoord, arrays.texCoord);
     if (!c.layoutTexCoord) setMesaTexCoord(c.texCoord);
     for (int i = 0; i < c.drawCount;) {
-        int n = 0;
         const GLenum mode = c.draws[i].mode;
-        for (; i < c.drawCount && c.draws[i].mode == mode; ++i, ++n) {
+        int last = i;
+        bool indexed = false;
+        for (; last < c.drawCount && c.draws[last].mode == mode; ++last) indexed = indexed || c.draws[last].indexCount > 0;
+        int n = 0;
+        if (indexed) {
+            // Triangles with quads among them: all by indices, in one call.
+            for (; i < last; ++i, ++n) {
+                Draw& d = c.draws[i];
+                if (d.indexCount == 0) {
+                    d.indexFirst = c.indexUsed;
+                    d.indexCount = d.count;
+                    for (GLsizei k = 0; k < d.count; ++k) c.indices[c.indexUsed++] = static_cast<GLuint>(base + d.first + k);
+                }
+                c.indexStarts[n] = c.indices + d.indexFirst;
+                c.counts[n] = d.indexCount;
+            }
+            if (n == 1)
+                real_glDrawElements(mode, c.counts[0], GL_UNSIGNED_INT, c.indexStarts[0]);
+            else
+                real_glMultiDrawElements(mode, c.counts, GL_UNSIGNED_INT, c.indexStarts, n);
+            continue;
+        }
+        for (; i < last; ++i, ++n) {
             c.firsts[n] = base + c.draws[i].first;
             c.counts[n] = c.draws[i].count;
         }
@@ -454,39 +491,36 @@ void drawCollected() {
             real_glMultiDrawArrays(mode, c.firsts, c.counts, n);
     }
     c.drawCount = 0;
+    c.indexUsed = 0;
 }
 
-void addDraw(GLenum mode, GLenum joinMode, GLint first, GLsizei count, bool mergeable) {
+void addDraw(GLenum mode, GLenum joinMode, GLint first, GLsizei count, bool mergeable, GLsizei indexFirst = 0,
+             GLsizei indexCount = 0) {
     if (c.drawCount > 0) {
         Draw& last = c.draws[c.drawCount - 1];
+        // (Blocks drawn by indices join only each other: their mode and the one they were given tell them apart.)
         if (mergeable && last.mergeable && last.mode == mode && last.joinMode == joinMode &&
-            last.first + last.count == first) {
+            last.first + last.count == first && last.indexFirst + last.indexCount == indexFirst) {
             last.count += count;
+            last.indexCount += indexCount;
             return;
         }
     }
-    c.draws[c.drawCount++] = {mode, joinMode, first, count, mergeable};
+    c.draws[c.drawCount++] = {mode, joinMode, first, count, mergeable, indexFirst, indexCount};
 }
 
-// Rewrites `quads` quads of one attribute's array in place as two triangles
-// each, the triangles llvmpipe makes of them: quad k's four vertices start at
-// s[stride·k], and `corners` picks the six of them. Quads go last to first,
-// so no vertex is overwritten before it is read (each quad's six land at or
-// after its four).
-template <class Attribute>
-void quadsAsTriangles(Attribute* s, GLsizei quads, GLsizei stride, const int (&corners)[6]) {
-    for (GLsizei k = quads - 1; k >= 0; --k) {
-        const Attribute q[4] = {s[stride * k], s[stride * k + 1], s[stride * k + 2], s[stride * k + 3]};
-        Attribute* o = s + 6 * k;
-        for (int i = 0; i < 6; ++i) o[i] = q[corners[i]];
-    }
-}
-
-// The same for every attribute the collection's vertices carry.
+// Adds the indices of `quads` quads of the block from vertex START on, two
+// triangles each: quad k's four vertices are START + stride·k and on, and
+// `corners` picks the six of them. The vertices stay where they are, and
+// llvmpipe shades each once, where writing the triangles out shaded a
+// strip's vertices three times (the rising city's frame 6 % slower than
+// Mesa's immediate mode).
 void quadsAsTriangles(GLsizei start, GLsizei quads, GLsizei stride, const int (&corners)[6]) {
-    quadsAsTriangles(c.to.position + start, quads, stride, corners);
-    if (c.layoutColour) quadsAsTriangles(c.to.colour + start, quads, stride, corners);
-    if (c.layoutTexCoord) quadsAsTriangles(c.to.texCoord + start, quads, stride, corners);
+    const GLuint at = static_cast<GLuint>(ring.base + start);
+    for (GLsizei k = 0; k < quads; ++k) {
+        const GLuint q = at + static_cast<GLuint>(stride * k);
+        for (const int corner : corners) c.indices[c.indexUsed++] = q + static_cast<GLuint>(corner);
+    }
 }
 
 // Vertex I of the collection, every attribute; those its layout lacks are the current values.
@@ -751,25 +785,22 @@ void glEnd() {
     }
     const bool mergeable = step && n % step == 0;
     const GLenum joinMode = mode;
-    if (mode == GL_QUAD_STRIP && c.start + 3 * (n - 2) <= kVertexCapacity) {
+    const GLsizei indexFirst = c.indexUsed;
+    if (mode == GL_QUAD_STRIP) {
         // Quad k of the strip, vertices a b c d = 2k, 2k+1, 2k+2, 2k+3, as the
-        // two triangles llvmpipe makes of it: (c, a, d) and (a, b, d).
-        const GLsizei quads = (n - 2) / 2;
-        quadsAsTriangles(c.start, quads, 2, {2, 0, 3, 0, 1, 3});
-        n = 6 * quads;
+        // two triangles Mesa makes of it: (c, a, d) and (a, b, d).
+        quadsAsTriangles(c.start, (n - 2) / 2, 2, {2, 0, 3, 0, 1, 3});
         mode = GL_TRIANGLES;
-    } else if (mode == GL_QUADS && c.drawCount > 0 && c.draws[c.drawCount - 1].mode == GL_TRIANGLES &&
-               c.start + n / 4 * 6 <= kVertexCapacity) {
+    } else if (mode == GL_QUADS && c.drawCount > 0 && c.draws[c.drawCount - 1].mode == GL_TRIANGLES) {
         // Quads after triangles (a quad strip's, as in the rising city's cubes)
-        // join their draw as the triangles llvmpipe makes of a quad q0 q1 q2 q3:
-        // (q0, q1, q3) and (q1, q2, q3).
-        const GLsizei quads = n / 4;
-        quadsAsTriangles(c.start, quads, 4, {0, 1, 3, 1, 2, 3});
-        n = 6 * quads;
+        // join their draw as the triangles Mesa makes of a quad q0 q1 q2 q3:
+        // (q0, q1, q2) and (q0, q2, q3). (The other diagonal gives the same
+        // pixels only where the quad is flat and of one colour.)
+        quadsAsTriangles(c.start, n / 4, 4, {0, 1, 2, 0, 2, 3});
         mode = GL_TRIANGLES;
     }
     c.used = c.start + n;
-    addDraw(mode, joinMode, c.start, n, mergeable);
+    addDraw(mode, joinMode, c.start, n, mergeable, indexFirst, c.indexUsed - indexFirst);
     if (c.drawCount == kDrawCapacity) {
         drawCollected();
         c.used = 0;
