@@ -6,8 +6,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <set>
+#include <thread>
 
 #include "runtime/sys/file_io.h"
 #include "runtime/sys/process.h"
@@ -17,6 +19,14 @@ namespace {
 // The frames decoded at each piece's start: its keyframe and the two after it
 // (in decode order), enough to reach the frames that refer back to it.
 constexpr int kFramesAtEachStart = 3;
+// Decoders side by side for those frames (59 pieces: 0.33 s in one).
+constexpr std::size_t kStartDecoders = 4;
+
+std::string concatenated(const std::vector<std::string>& texts) {
+    std::string all;
+    for (const std::string& t : texts) all += t;
+    return all;
+}
 
 // The value of `key=` in a line of ffprobe's compact output, "" when absent.
 std::string field(const std::string& line, const char* key) {
@@ -82,7 +92,9 @@ bool listVideoPackets(const std::string& ffprobe, const std::string& path, Video
     // their end.
     const std::string listing = path + ".packets";
     std::string messages;
-    bool ok = readCommandOutput({ffprobe, "-v", "error", "-select_streams", "v:0", "-show_data_hash", "md5",
+    // MurmurHash3 (128 bits) finds a changed byte as surely as MD5 for a copy
+    // that went wrong, and reads the joined whole demo in 0.15 s, not 0.4.
+    bool ok = readCommandOutput({ffprobe, "-v", "error", "-select_streams", "v:0", "-show_data_hash", "murmur3",
                                  "-show_entries", "stream=time_base,extradata_hash:packet=pts,size,flags,data_hash",
                                  "-of", "compact", "-o", "file:" + listing, "file:" + path},
                                 messages, why);
@@ -147,14 +159,8 @@ std::string intervalsFrom(const VideoPackets& video, const std::vector<std::size
     return text;
 }
 
-bool checkJoinedVideo(const std::string& ffprobe, const std::string& path, const std::vector<VideoPackets>& pieces,
-                      std::string& why, VideoPackets* listed) {
-    VideoPackets own;
-    VideoPackets& joined = listed != nullptr ? *listed : own;
-    if (!listVideoPackets(ffprobe, path, joined, why)) {
-        why = "the joined video's packets cannot be listed: " + why;
-        return false;
-    }
+bool checkJoinedVideo(const std::string& ffprobe, const std::string& path, const VideoPackets& joined,
+                      const std::vector<VideoPackets>& pieces, std::string& why) {
     std::vector<std::size_t> starts;
     const std::string difference = compareWithPieces(joined, pieces, starts);
     if (!difference.empty()) {
@@ -163,16 +169,30 @@ bool checkJoinedVideo(const std::string& ffprobe, const std::string& path, const
     }
     // The frames where each piece begins, decoded in the joined file: they
     // are the ones a copy could have given the wrong codec set-up or cut.
-    std::string decoded;
-    if (!readCommandOutput({ffprobe, "-v", "error", "-threads", "1", "-select_streams", "v:0", "-read_intervals",
-                            intervalsFrom(joined, starts, kFramesAtEachStart), "-show_entries", "frame=pts", "-of",
-                            "compact", "file:" + path},
-                           decoded, why)) {
-        why = "the joined video does not decode: " + why;
-        return false;
+    // The capture's cores are idle by now: a few decoders share the pieces.
+    const std::size_t decoders = std::min<std::size_t>(kStartDecoders, starts.size());
+    std::vector<std::string> decoded(decoders), whyNot(decoders);
+    std::vector<char> ok(decoders, 0);
+    std::vector<std::thread> running;
+    for (std::size_t d = 0; d < decoders; ++d) {
+        const std::vector<std::size_t> some(starts.begin() + static_cast<std::ptrdiff_t>(starts.size() * d / decoders),
+                                            starts.begin() + static_cast<std::ptrdiff_t>(starts.size() * (d + 1) / decoders));
+        running.emplace_back([&, d, some] {
+            ok[d] = readCommandOutput({ffprobe, "-v", "error", "-threads", "1", "-select_streams", "v:0", "-read_intervals",
+                                       intervalsFrom(joined, some, kFramesAtEachStart), "-show_entries", "frame=pts",
+                                       "-of", "compact", "file:" + path},
+                                      decoded[d], whyNot[d]);
+        });
     }
+    for (std::thread& t : running) t.join();
     std::set<std::int64_t> shown;
-    for (const std::string& line : outputLines(decoded)) {
+    for (std::size_t d = 0; d < decoders; ++d) {
+        if (!ok[d]) {
+            why = "the joined video does not decode: " + whyNot[d];
+            return false;
+        }
+    }
+    for (const std::string& line : outputLines(concatenated(decoded))) {
         if (line.empty()) continue;
         std::int64_t pts = 0;
         if (line.rfind("frame|", 0) != 0 || !parseInteger(field(line, "pts"), pts)) {

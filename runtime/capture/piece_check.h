@@ -14,13 +14,13 @@
 
 // The picture packets of one video, in decode order.
 struct VideoPackets {
-    // Per packet: its size, its flags (a keyframe's "K") and the MD5 of its
-    // bytes, as ffprobe gives them.
+    // Per packet: its size, its flags (a keyframe's "K") and the checksum of
+    // its bytes (128-bit MurmurHash3), as ffprobe gives them.
     std::vector<std::string> packets;
     // Each packet's presentation time, in num/den seconds.
     std::vector<std::int64_t> pts;
     std::int64_t timeBaseNum = 0, timeBaseDen = 0;
-    // The MD5 of the codec's set-up that the container keeps beside the
+    // The checksum of the codec's set-up that the container keeps beside the
     // packets (H.264's parameter sets); empty when it keeps none.
     std::string setup;
 };
@@ -45,9 +45,10 @@ std::string compareWithPieces(const VideoPackets& joined, const std::vector<Vide
 // it is a keyframe.
 std::string intervalsFrom(const VideoPackets& video, const std::vector<std::size_t>& packets, int count);
 
-// Checks the joined video at `path` against its pieces' packets: the packets
-// compared, then the first frames of every piece decoded in the joined file,
-// without a word from the decoder. False with a reason. `joined`, when given,
-// gets the joined video's packets (for the check of their times).
-bool checkJoinedVideo(const std::string& ffprobe, const std::string& path, const std::vector<VideoPackets>& pieces,
-                      std::string& why, VideoPackets* joined = nullptr);
+// Checks the joined video at `path`, whose packets listVideoPackets gave as
+// `joined`, against its pieces' packets: the packets compared, then the
+// first frames of every piece decoded in the joined file (by a few decoders
+// side by side, each over some of the pieces), without a word from the
+// decoder. False with a reason.
+bool checkJoinedVideo(const std::string& ffprobe, const std::string& path, const VideoPackets& joined,
+                      const std::vector<VideoPackets>& pieces, std::string& why);

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "runtime/capture/ffmpeg.h"
 #include "runtime/capture/parts.h"
@@ -291,10 +292,20 @@ bool FfmpegSink::checkFile(std::string& why) const {
         why = "ffprobe is missing: the video cannot be checked";
         return false;
     }
+    // A copy joined from pieces has its packets listed (for the check
+    // against the pieces, below) while it is counted: each reads the file on
+    // a core of its own, at the capture's end when the others are idle.
+    VideoPackets joined;
+    std::string listWhy;
+    bool listed = false;
+    std::thread lister;
+    if (!pieces.empty()) lister = std::thread([&] { listed = listVideoPackets(ffprobe, out_, joined, listWhy); });
     std::string output;
-    if (!readCommandOutput({ffprobe, "-v", "error", "-count_packets", "-show_entries",
-                            "stream=codec_type,nb_read_packets", "-of", "csv=p=0", "file:" + out_},
-                           output, why)) {
+    const bool counted = readCommandOutput({ffprobe, "-v", "error", "-count_packets", "-show_entries",
+                                            "stream=codec_type,nb_read_packets", "-of", "csv=p=0", "file:" + out_},
+                                           output, why);
+    if (lister.joinable()) lister.join();
+    if (!counted) {
         why = "the video ffmpeg wrote cannot be read: " + why;
         return false;
     }
@@ -320,8 +331,11 @@ bool FfmpegSink::checkFile(std::string& why) const {
         return false;
     }
     if (!pieces.empty()) {
-        VideoPackets joined;
-        return checkJoinedVideo(ffprobe, out_, pieces, why, &joined) &&
+        if (!listed) {
+            why = "the joined video's packets cannot be listed: " + listWhy;
+            return false;
+        }
+        return checkJoinedVideo(ffprobe, out_, joined, pieces, why) &&
                checkFrameTimes(joined.pts, joined.timeBaseNum, joined.timeBaseDen, why);
     }
     // Packets are not pictures: every frame must decode, without a word from

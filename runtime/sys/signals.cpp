@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -19,14 +20,17 @@ namespace {
 constexpr int kMaxChildren = 128;
 
 volatile std::sig_atomic_t signalCount = 0;
-// Children to kill on a second signal; 0 marks a free slot.
-volatile pid_t children[kMaxChildren] = {};
+// Children to kill on a second signal; 0 marks a free slot. Atomic, since
+// threads of the capture start children side by side (the checks at its
+// end) and the signal handler reads them; lock-free, so the handler may.
+std::atomic<pid_t> children[kMaxChildren] = {};
+static_assert(std::atomic<pid_t>::is_always_lock_free, "the signal handler reads the children");
 
 void onCaptureSignal(int) {
     signalCount = signalCount + 1;
     if (signalCount < 2) return;
     for (int i = 0; i < kMaxChildren; ++i) {
-        const pid_t pid = children[i];
+        const pid_t pid = children[i].load();
         if (pid > 0) kill(pid, SIGKILL);
     }
 }
@@ -59,16 +63,15 @@ int captureSignalsSeen() { return signalCount; }
 
 void registerCaptureChild(pid_t pid) {
     for (int i = 0; i < kMaxChildren; ++i) {
-        if (children[i] == 0) {
-            children[i] = pid;
-            return;
-        }
+        pid_t free = 0;
+        if (children[i].compare_exchange_strong(free, pid)) return;
     }
 }
 
 void unregisterCaptureChild(pid_t pid) {
     for (int i = 0; i < kMaxChildren; ++i) {
-        if (children[i] == pid) children[i] = 0;
+        pid_t mine = pid;
+        children[i].compare_exchange_strong(mine, 0);
     }
 }
 
