@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/gl.h"
+
 void fastForward(std::int32_t target, const FrameTiming& grid, const TimelineEntry* timeline, int length) {
     const std::int64_t frames = grid.firstFrameAtOrAfter(target);  // grid frames before the target
     if (frames == 0) return;
@@ -20,7 +22,17 @@ void fastForward(std::int32_t target, const FrameTiming& grid, const TimelineEnt
     replay[count++] = previous;
     std::sort(replay, replay + count);
     count = static_cast<int>(std::unique(replay, replay + count) - replay);
-    for (int j = 0; j < count; ++j) drawDemoFrame(replay[j], timeline, length);
+    // Each window's last frame is drawn for the GL state it leaves behind,
+    // and no pixel of it is left once the frame just before the target is
+    // drawn, so none of its fragments are (a piece of a capture at 280 s
+    // seeks through 14 frames). That last frame is drawn whole: the frame at
+    // the target may draw over what it left in the buffers (the rising
+    // city's depth).
+    glEnable(GL_RASTERIZER_DISCARD);
+    for (int j = 0; j < count; ++j) {
+        if (j == count - 1) glDisable(GL_RASTERIZER_DISCARD);
+        drawDemoFrame(replay[j], timeline, length);
+    }
 
     // The windows whose frames build on the ones before: step through every grid frame of the window.
     for (int i = 0; i < length; ++i) {
