@@ -461,7 +461,9 @@ void drawCollected() {
         const GLenum mode = c.draws[i].mode;
         int last = i;
         bool indexed = false;
-        for (; last < c.drawCount && c.draws[last].mode == mode; ++last) indexed = indexed || c.draws[last].indexCount > 0;
+        for (; last < c.drawCount && c.draws[last].mode == mode; ++last) {
+            indexed = indexed || c.draws[last].indexCount > 0;
+        }
         int n = 0;
         if (indexed) {
             // Triangles with quads among them: all by indices, in one call.
@@ -470,7 +472,9 @@ void drawCollected() {
                 if (d.indexCount == 0) {
                     d.indexFirst = c.indexUsed;
                     d.indexCount = d.count;
-                    for (GLsizei k = 0; k < d.count; ++k) c.indices[c.indexUsed++] = static_cast<GLuint>(base + d.first + k);
+                    for (GLsizei k = 0; k < d.count; ++k) {
+                        c.indices[c.indexUsed++] = static_cast<GLuint>(base + d.first + k);
+                    }
                 }
                 c.indexStarts[n] = c.indices + d.indexFirst;
                 c.counts[n] = d.indexCount;
@@ -824,40 +828,36 @@ void glVertex3fv(const GLfloat* v) {
     emit(v[0], v[1], v[2]);
 }
 
-// In immediate mode Mesa holds the current values, and so do we, for the
-// arrays that follow.
+// In immediate mode each value goes to Mesa as it comes; ours and what we
+// hold as Mesa's follow it, for the arrays after.
 void glColor4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
+    const GLfloat v[4] = {r, g, b, a};
     if (immediateMode) {
         real_glColor4f(r, g, b, a);
+        std::memcpy(c.glColour, v, sizeof v);
     } else if (!c.layoutColour) {
         widenLayout(c.layoutColour);
     }
-    c.colour[0] = r;
-    c.colour[1] = g;
-    c.colour[2] = b;
-    c.colour[3] = a;
-    if (immediateMode) std::memcpy(c.glColour, c.colour, sizeof c.glColour);
+    std::memcpy(c.colour, v, sizeof v);
 }
 void glColor3f(GLfloat r, GLfloat g, GLfloat b) {
-    if (immediateMode) {
-        real_glColor3f(r, g, b);
-        const GLfloat v[4] = {r, g, b, 1};
-        std::memcpy(c.colour, v, sizeof c.colour);
-        std::memcpy(c.glColour, v, sizeof c.glColour);
-        return;
-    }
-    glColor4f(r, g, b, 1);
+    // Mesa's own glColor3f in immediate mode: its vertices then carry three components, as the scenes made them.
+    if (!immediateMode) return glColor4f(r, g, b, 1);
+    real_glColor3f(r, g, b);
+    const GLfloat v[4] = {r, g, b, 1};
+    std::memcpy(c.colour, v, sizeof v);
+    std::memcpy(c.glColour, v, sizeof v);
 }
 
 void glTexCoord2f(GLfloat s, GLfloat t) {
+    const GLfloat v[2] = {s, t};
     if (immediateMode) {
         real_glTexCoord2f(s, t);
+        std::memcpy(c.glTexCoord, v, sizeof v);
     } else if (!c.layoutTexCoord) {
         widenLayout(c.layoutTexCoord);
     }
-    c.texCoord[0] = s;
-    c.texCoord[1] = t;
-    if (immediateMode) std::memcpy(c.glTexCoord, c.texCoord, sizeof c.glTexCoord);
+    std::memcpy(c.texCoord, v, sizeof v);
 }
 
 }  // extern "C"

@@ -7,22 +7,17 @@
 #include "runtime/audio/music.h"
 #include "runtime/capture/ffmpeg.h"
 #include "runtime/capture/parts.h"
+#include "runtime/options/options.h"
 #include "runtime/sys/checksum.h"
 #include "runtime/sys/process.h"
 
 namespace {
 
-// Thousandths as ffmpeg reads a number: 500 is "0.500".
-std::string thousandths(int n) {
-    const std::string part = std::to_string(1000 + n % 1000).substr(1);
-    return std::to_string(n / 1000) + "." + part;
-}
-
 // The atempo filters that play the sound at `speed` demo ms per second: one
 // takes 0.5 to 100, so a speed below a half is a half, then the rest.
 std::string tempoFilters(int speed) {
-    if (speed >= kNormalSpeed / 2) return "atempo=" + thousandths(speed);
-    return "atempo=0.500,atempo=" + thousandths(2 * speed);
+    if (speed >= kNormalSpeed / 2) return "atempo=" + speedText(speed);
+    return "atempo=0.5,atempo=" + speedText(2 * speed);
 }
 
 // Plays `audio` at `speed` through ffmpeg's atempo (the pitch kept), cut or

@@ -3,10 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 #include <set>
 #include <thread>
@@ -21,12 +21,6 @@ namespace {
 constexpr int kFramesAtEachStart = 3;
 // Decoders side by side for those frames (59 pieces: 0.33 s in one).
 constexpr std::size_t kStartDecoders = 4;
-
-std::string concatenated(const std::vector<std::string>& texts) {
-    std::string all;
-    for (const std::string& t : texts) all += t;
-    return all;
-}
 
 // The value of `key=` in a line of ffprobe's compact output, "" when absent.
 std::string field(const std::string& line, const char* key) {
@@ -174,32 +168,36 @@ bool checkJoinedVideo(const std::string& ffprobe, const std::string& path, const
     std::vector<std::string> decoded(decoders), whyNot(decoders);
     std::vector<char> ok(decoders, 0);
     std::vector<std::thread> running;
+    const auto startOf = [&](std::size_t d) {
+        return starts.begin() + static_cast<std::ptrdiff_t>(starts.size() * d / decoders);
+    };
     for (std::size_t d = 0; d < decoders; ++d) {
-        const std::vector<std::size_t> some(starts.begin() + static_cast<std::ptrdiff_t>(starts.size() * d / decoders),
-                                            starts.begin() + static_cast<std::ptrdiff_t>(starts.size() * (d + 1) / decoders));
+        const std::vector<std::size_t> some(startOf(d), startOf(d + 1));
         running.emplace_back([&, d, some] {
-            ok[d] = readCommandOutput({ffprobe, "-v", "error", "-threads", "1", "-select_streams", "v:0", "-read_intervals",
-                                       intervalsFrom(joined, some, kFramesAtEachStart), "-show_entries", "frame=pts",
-                                       "-of", "compact", "file:" + path},
+            ok[d] = readCommandOutput({ffprobe, "-v", "error", "-threads", "1", "-select_streams", "v:0",
+                                       "-read_intervals", intervalsFrom(joined, some, kFramesAtEachStart),
+                                       "-show_entries", "frame=pts", "-of", "compact", "file:" + path},
                                       decoded[d], whyNot[d]);
         });
     }
     for (std::thread& t : running) t.join();
-    std::set<std::int64_t> shown;
     for (std::size_t d = 0; d < decoders; ++d) {
         if (!ok[d]) {
             why = "the joined video does not decode: " + whyNot[d];
             return false;
         }
     }
-    for (const std::string& line : outputLines(concatenated(decoded))) {
-        if (line.empty()) continue;
-        std::int64_t pts = 0;
-        if (line.rfind("frame|", 0) != 0 || !parseInteger(field(line, "pts"), pts)) {
-            why = "the joined video does not decode cleanly: " + line;
-            return false;
+    std::set<std::int64_t> shown;
+    for (const std::string& text : decoded) {
+        for (const std::string& line : outputLines(text)) {
+            if (line.empty()) continue;
+            std::int64_t pts = 0;
+            if (line.rfind("frame|", 0) != 0 || !parseInteger(field(line, "pts"), pts)) {
+                why = "the joined video does not decode cleanly: " + line;
+                return false;
+            }
+            shown.insert(pts);
         }
-        shown.insert(pts);
     }
     for (std::size_t p = 0; p < starts.size(); ++p) {
         if (shown.count(joined.pts[starts[p]]) == 0) {
